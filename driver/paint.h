@@ -1,0 +1,4 @@
+// Painting the whole form.
+#pragma once
+
+void paint_form();

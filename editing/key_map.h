@@ -1,0 +1,50 @@
+// Command codes, key maps and the translation of keys into commands.
+#pragma once
+
+#include <cstdint>
+
+enum {
+    CMD_NONE = 0,
+    CMD_QUIT = 1,
+    CMD_RUN_EXIT = 2,
+    CMD_RUN = 3,
+    CMD_PREV_FIELD = 4,
+    CMD_NEXT_FIELD = 5,
+    CMD_NEXT_FIELD_ALT = 6,
+    CMD_CHAR_LEFT = 8,
+    CMD_CHAR_RIGHT = 9,
+    CMD_WORD_LEFT = 10,
+    CMD_WORD_RIGHT = 11,
+    CMD_DELETE_CHAR = 12,
+    CMD_BACKSPACE = 13,
+    CMD_CLEAR_FIELD = 14,
+    CMD_UNDELETE = 15,
+    CMD_HISTORY_BACK = 16,
+    CMD_HISTORY_FORWARD = 17,
+    CMD_CUT = 18,
+    CMD_COPY = 19,
+    CMD_PASTE = 20,
+    CMD_PASTE_POP = 21,
+    CMD_RESET_DEFAULT = 22,
+    CMD_SWAP_SAVED = 23,
+    CMD_DELETE_TO_END = 24,
+    CMD_DELETE_TO_START = 25,
+    CMD_TOGGLE_TYPING = 26,
+    CMD_SLOTS = 27,
+};
+
+struct KeyMap {
+    unsigned char prefix;
+    unsigned char keys[CMD_SLOTS];
+    KeyMap* next;
+};
+
+extern KeyMap default_key_map;     // its next heads the extra key maps
+extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
+
+void init_key_maps();
+int find_command(const KeyMap* map, int key);
+// The command for a key already read; may read a second key. KEY_END gives
+// CMD_QUIT.
+int read_command(int key);
+int wait_command();

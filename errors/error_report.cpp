@@ -1,0 +1,103 @@
+#include "errors/error_report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/streams.h"
+#include "platform/text_file.h"
+#include "text/sjis.h"
+
+ErrorRecord error_record;
+
+void reset_error_record() { error_record = ErrorRecord{}; }
+
+void raise_error(int number) {
+    error_record.number = static_cast<int16_t>(number);
+    error_record.context[0] = '\0';
+    throw ProgramExit{1};
+}
+
+void raise_error_ctx(int number, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    error_record.number = static_cast<int16_t>(number);
+    sjis_copy(error_record.context, text, static_cast<int>(sizeof error_record.context) - 1);
+    throw ProgramExit{1};
+}
+
+void raise_out_of_memory(int site) {
+    error_record.oom_site = static_cast<int16_t>(site);
+    throw ProgramExit{2};
+}
+
+void exit_program(int status) { throw ProgramExit{status}; }
+
+void fail_cannot_open(const char* name) {
+    err_stream().printf("zarvel error: can't open `%s'\n", name);
+    exit_program(1);
+}
+
+void set_source_name(const char* name) {
+    sjis_copy(error_record.source, name, static_cast<int>(sizeof error_record.source) - 1);
+}
+
+void set_message_file(const std::string& program_path) {
+    std::size_t n = program_path.size();
+    if (n > 4 && strncasecmp(program_path.c_str() + n - 4, ".exe", 4) == 0) {
+        // The new suffix follows the case of the old one, letter by letter,
+        // so that ZARVEL.EXE finds ZARVEL.HLP on a case-sensitive system.
+        std::string path = program_path.substr(0, n - 3);
+        const char* hlp = "hlp";
+        for (int i = 0; i < 3; ++i) {
+            bool upper = program_path[n - 3 + i] >= 'A' && program_path[n - 3 + i] <= 'Z';
+            path += upper ? static_cast<char>(hlp[i] - 0x20) : hlp[i];
+        }
+        error_record.message_file = path;
+    } else {
+        error_record.message_file = program_path + ".hlp";
+    }
+}
+
+// Looks the message up; false when the message file cannot be opened.
+static bool find_message(int number, std::string& message) {
+    if (error_record.message_file.empty()) return false;
+    TextFile* file = text_open(error_record.message_file.c_str());
+    if (!file) return false;
+    message = "unknown error";
+    char line[80];  // lines are read in pieces of 79 bytes
+    while (text_read_line(file, line, sizeof line)) {
+        if (line[0] == '#') continue;
+        if (std::atoi(line) != number) continue;
+        char* end = std::strchr(line, '\n');
+        if (end) *end = '\0';
+        const char* colon = std::strchr(line, ':');
+        message = colon ? colon + 1 : "";
+        break;
+    }
+    text_close(file);
+    return true;
+}
+
+void report_error() {
+    if (error_record.oom_site != 0) {
+        err_stream().printf("zarvel error: out of memory (#%d)\n", error_record.oom_site);
+        err_stream().flush();
+        return;
+    }
+    if (error_record.number == 0) return;
+    OutStream& out = error_record.to_stdout ? std_output() : err_stream();
+    std::string message;
+    if (!find_message(error_record.number, message)) {
+        out.printf("Error %s %d: error number %d\n", error_record.source, error_record.line,
+                   error_record.number);
+    } else {
+        out.printf("Error %s %d: ", error_record.source, error_record.line);
+        out.printf("%s%s\n", message.c_str(), error_record.context);
+    }
+    out.flush();
+}

@@ -1,0 +1,52 @@
+// The error record, raising errors, and the report written at exit.
+//
+// An error fills the record and ends the program by throwing ProgramExit;
+// main catches it and runs the exit handlers, the last of which is
+// report_error. Tests catch ProgramExit and read the record directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Thrown to end the program with a status; caught only in main (and tests).
+struct ProgramExit {
+    int status;
+};
+
+struct ErrorRecord {
+    int16_t number = 0;        // error number; 0 means none
+    char context[20] = "";     // context text, at most 19 bytes
+    int16_t oom_site = 0;      // out-of-memory site; 0 means none
+    char source[80] = "<command line>";  // file being read, at most 79 bytes
+    int16_t line = 0;          // line being read in that file
+    std::string message_file;  // path of the message file; empty: none
+    bool to_stdout = false;    // setting E: the report goes to standard output
+};
+
+extern ErrorRecord error_record;
+
+void reset_error_record();
+
+// Stores the number (and an empty context) and ends with status 1.
+[[noreturn]] void raise_error(int number);
+// Stores the number and the context text made from a printf format with one
+// value; the text is cut to 19 bytes without splitting a double-byte character.
+[[noreturn]] void raise_error_ctx(int number, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Stores the out-of-memory site and ends with status 2.
+[[noreturn]] void raise_out_of_memory(int site);
+// Ends the program with a status without touching the error record.
+[[noreturn]] void exit_program(int status);
+// Writes "zarvel error: can't open `%s'\n" to standard error and ends with 1.
+[[noreturn]] void fail_cannot_open(const char* name);
+
+// Sets the source name (cut to 79 bytes) read by the report.
+void set_source_name(const char* name);
+
+// Derives the message file path from the program's path: a path longer than
+// 4 bytes ending in ".exe" (any case) gets ".hlp" in their place, any other
+// path gets ".hlp" appended.
+void set_message_file(const std::string& program_path);
+
+// The exit handler that writes the report (nothing when no error was stored).
+void report_error();

@@ -1,0 +1,16 @@
+// Field definition lines and string lines.
+#pragma once
+
+#include <cstdint>
+
+#include "model/records.h"
+
+// Parses a field definition line from its field mark; returns the number.
+int parse_field_definition(const char* line, char* scratch);
+void parse_string_line(StringNode* head, const char* text, uint16_t kind);
+// Reads one quoted string into dest; nullptr when not terminated.
+const char* read_quoted_string(char* dest, const char* text);
+
+// Steps, exposed for tests.
+const char* parse_char_class(const char* p, char* set);  // nullptr: unterminated
+void reset_field_definitions();  // forgets the run's date

@@ -1,0 +1,127 @@
+// The records and lists that hold the form: the field ring, string rings
+// (defaults, histories, choices, templates), line lists (screen lines,
+// output entries and their pieces, the kill list), entry lists keyed by
+// field number, and the field position tree. Texts live inside their
+// records' allocations; everything is drawn from the bounded heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum : uint16_t {
+    KIND_TEXT = 0x10,
+    KIND_NUMBER = 0x20,
+    KIND_SELECT = 0x40,
+    KIND_TEMPLATE = 0x80,
+    FLAG_FEP = 0x01,           // text, selection
+    FLAG_UPPER = 0x01,         // template
+    FLAG_HISTORY_LINE = 0x02,  // text
+    FLAG_FREE_TEXT = 0x02,     // selection
+    FLAG_LOWER = 0x02,         // template
+    FLAG_READ_ONLY = 0x04,     // text
+    FLAG_UNDERLINE = 0x04,     // number, selection
+    FLAG_TRIM = 0x04,          // template
+    FLAG_CLEAR = 0x08,         // number
+    FLAG_TYPING = 0x08,        // selection, at run time
+};
+
+struct StringNode {
+    StringNode* prev;
+    StringNode* next;
+    char* text;  // stored right after the node
+};
+
+struct LineNode {
+    LineNode* next;
+    LineNode* pieces;  // output entries: head of the piece list
+    int16_t tag;       // pieces: -1 literal, 0 run counter, N field N
+    char* text;        // stored right after the node
+};
+
+struct FieldEntry {
+    FieldEntry* next;
+    int16_t number;
+    uint16_t kind;  // history-limit list: the limit
+    int16_t first;
+    int16_t second;
+    StringNode* strings;
+};
+
+struct PositionNode {
+    PositionNode* left;
+    PositionNode* right;
+    int16_t number;
+    int16_t width;
+    int16_t column;
+    int16_t row;
+};
+
+struct Field {
+    Field* prev;
+    Field* next;
+    int16_t number;
+    int16_t width;
+    int16_t column;
+    int16_t row;
+    int16_t cursor;
+    int16_t home;
+    uint16_t flags;
+    int16_t count;
+    int16_t limit;
+    int16_t aux;
+    StringNode* strings;
+    StringNode* browse;
+    char* value;  // width + 1 bytes, stored right after the record
+};
+
+// The global heads.
+extern LineNode screen_lines;
+extern LineNode output_entries;
+extern LineNode kill_list;
+extern PositionNode position_root;
+extern FieldEntry no_history_list;
+extern FieldEntry definition_list;
+extern FieldEntry history_limit_list;
+extern Field ring_sentinel;
+
+void init_form_model();
+
+// Allocates from the bounded heap; a failure raises out-of-memory `site`.
+void* model_alloc(std::size_t size, int site);
+void model_free(void* block);
+bool memory_low(std::size_t size);
+
+// Line lists.
+LineNode* append_line(LineNode* head, const char* text);
+// Returns nullptr when memory is low (nothing added).
+LineNode* push_line(LineNode* head, const char* text);
+int top_line(LineNode* head, char* dest, int max);
+int pop_line(LineNode* head);
+
+// Entry lists.
+FieldEntry* add_entry(FieldEntry* list, int number, uint16_t kind, int first, int second,
+                      const char* text, StringNode* collected);
+FieldEntry* find_entry(FieldEntry* list, int number);
+void delete_entry(FieldEntry* list, int number);
+
+// String rings.
+StringNode* new_string_node(const char* text, int room, int site);  // linked to itself
+void ring_init(StringNode* head);  // a temporary head linked to itself
+bool ring_empty(const StringNode* head);
+StringNode* ring_insert(StringNode* node, const char* text);
+void ring_merge(StringNode* dest, StringNode* src);
+void ring_drop_oldest(StringNode* head, int n);
+void ring_clear(StringNode* head);
+int history_add(StringNode* head, const char* text);
+// While a string file is loaded into one ring, an index of its texts makes
+// history_add's search constant-time; the results stay the same.
+void history_index_begin(StringNode* head);
+void history_index_end();
+
+// Position tree.
+int insert_position(PositionNode* root, int number, int width, int column, int row);
+void free_positions(PositionNode* node);
+
+// Field ring.
+Field* find_field(Field* sentinel, int number);
+void build_field_ring(Field* sentinel, PositionNode* tree);

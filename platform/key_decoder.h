@@ -1,0 +1,43 @@
+// Turns the bytes a terminal sends into key bytes: recognised escape
+// sequences of the cursor, editing and function keys become the strings of
+// the function-key table; unknown sequences are dropped whole; an ESC with
+// nothing after it within the escape delay is the byte 0x1B.
+// The decoder does no I/O: it is fed bytes and told when the delay passed.
+#pragma once
+
+#include <string>
+
+// The keys that terminals send sequences for, in the order of the editing
+// entries of the function-key table, then the function keys.
+enum class TermKey {
+    None,
+    PageUp, PageDown, Insert, Delete, Up, Left, Right, Down, Home, End, ShiftHome,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+    ShiftF1, ShiftF2, ShiftF3, ShiftF4, ShiftF5, ShiftF6, ShiftF7, ShiftF8, ShiftF9, ShiftF10,
+};
+
+class KeyDecoder {
+public:
+    // Feeds one byte; bytes ready for the program are appended to `out`.
+    void feed(unsigned char byte, std::string& out);
+    // The escape delay passed with no further byte: a pending lone ESC is
+    // delivered, a pending incomplete sequence is dropped.
+    void timeout(std::string& out);
+    // Whether bytes are held back waiting for the rest of a sequence.
+    bool pending() const { return !held_.empty(); }
+    void reset() { held_.clear(); }
+
+private:
+    std::string held_;
+};
+
+// Recognises a complete sequence (starting with ESC). Returns the key, or
+// TermKey::None for a complete but unknown sequence. `complete` tells
+// whether the bytes form a whole sequence yet.
+TermKey decode_sequence(const std::string& seq, bool& complete);
+
+// The bytes a key types: the string of its function-key table entry. The
+// function keys type theirs only while function-key takeover is installed.
+std::string key_string(TermKey key);
+
+constexpr int ESCAPE_DELAY_MS = 40;

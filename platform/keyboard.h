@@ -1,0 +1,16 @@
+// Key input: one byte per call, raw from the terminal on standard input.
+// Escape sequences of cursor, editing and function keys are replaced by the
+// strings of the function-key table (see key_decoder.h); a lone ESC is ESC.
+#pragma once
+
+#include <string>
+
+constexpr int KEY_END = -1;  // no more input (terminal hung up, read failed)
+
+// Flushes the screen, then returns the next key byte (0-255) or KEY_END.
+int read_key();
+
+// Tests: keys come from this string instead of the terminal; when it is used
+// up, read_key answers KEY_END.
+void keyboard_feed(const std::string& bytes);
+void keyboard_reset();

@@ -1,0 +1,11 @@
+// Small services of the operating system.
+#pragma once
+
+#include <string>
+
+// The local calendar date of the run.
+void local_date(int& year, int& month, int& day);
+// An environment variable, or nullptr when it is not set.
+const char* env_get(const char* name);
+// The full path of the running program (/proc/self/exe), else argv[0].
+std::string program_path(const char* argv0);

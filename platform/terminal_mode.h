@@ -1,0 +1,12 @@
+// The terminal's mode: saved at start-up, switched to raw (every key arrives
+// as its byte, nothing echoed, no signals, no flow control, no CR
+// translation), restored at exit and around command runs.
+#pragma once
+
+// Saves the mode of standard input and switches it to raw. Returns false
+// when standard input is no terminal (nothing is changed then).
+bool terminal_save_and_raw();
+// Puts back the saved mode (nothing when none was saved). Errors ignored.
+void terminal_restore();
+// Switches to raw again after terminal_restore.
+void terminal_raw_again();

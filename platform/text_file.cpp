@@ -1,0 +1,64 @@
+#include "platform/text_file.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+TextFile* text_open(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    return new TextFile{file, true};
+}
+
+TextFile* text_stdin() {
+    static TextFile in{stdin, false};
+    in.file = stdin;
+    return &in;
+}
+
+bool text_read_line(TextFile* file, char* buf, std::size_t cap) {
+    std::size_t n = 0;
+    std::FILE* f = file->file;
+    int c = EOF;
+    while (n + 1 < cap) {
+        c = std::getc(f);
+        if (c == EOF) break;
+        if (c == '\r') {
+            // A CR right before the LF is dropped.
+            int next = std::getc(f);
+            if (next == '\n') {
+                c = '\n';
+            } else {
+                if (next != EOF) std::ungetc(next, f);
+            }
+        }
+        buf[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buf[n] = '\0';
+    return n > 0;
+}
+
+void text_close(TextFile* file) {
+    if (!file) return;
+    if (file->owned) {
+        std::fclose(file->file);
+        delete file;
+    }
+}
+
+bool stdin_is_terminal() { return isatty(0) == 1; }
+
+bool reopen_stdin_on_console() {
+    int fd = ::open("/dev/tty", O_RDWR);
+    if (fd < 0) return false;
+    if (fd != 0) {
+        if (::dup2(fd, 0) < 0) {
+            ::close(fd);
+            return false;
+        }
+        ::close(fd);
+    }
+    clearerr(stdin);
+    return true;
+}

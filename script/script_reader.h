@@ -1,0 +1,29 @@
+// Finding scripts, reading them line by line, includes and string files.
+#pragma once
+
+#include "platform/text_file.h"
+
+// Reader state (the source name and line counter live in error_record).
+struct ReaderState {
+    int16_t depth = 0;          // read_script invocations active
+    int16_t current_field = 0;  // number of the last field definition line
+    int16_t screen_row = 1;     // row of the next format line
+};
+extern ReaderState reader_state;
+
+void reset_reader_state();
+
+// Searches a script (".zvl" rule, ZARVELPATH). On success the source name
+// holds the path opened; on failure it holds the name as the search left it.
+TextFile* open_script(const char* name);
+// Reads and dispatches every line of the open file (does not close it).
+void read_script(TextFile* file);
+// Options I and S: reads the file named at `text` (blanks skipped) into the
+// script (field 0) or as a string file into `field`. Returns the position
+// after the name.
+const char* include_file(const char* text, char* scratch, bool optional, int field);
+void load_string_file(TextFile* file, int field);
+void clean_string_line(char* dest, const char* src);
+bool match_keyword(const char* keyword, const char* text);
+
+constexpr int SCRIPT_LINE_SIZE = 256;

@@ -1,0 +1,56 @@
+// The program's settings: assigned by the command line first and then by
+// the script's option lines, which have the last word.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum : uint16_t {  // terminal type flags
+    TERM_PC98 = 1,
+    TERM_J3 = 2,
+    TERM_FMOA = 4,
+};
+enum : uint16_t {  // terminal options word
+    TOPT_FKEY_TAKEOVER = 1,  // K
+    TOPT_SCREEN_SAVE = 2,    // V
+    TOPT_MODE_SWITCH = 4,    // X
+};
+
+struct Settings {
+    char field_mark = '>';              // c
+    char narrowing_mark = '<';          // b
+    char parameter_mark = '%';          // p
+    char history_mark = '>';            // the field mark when H was read
+    int16_t tab_width = 4;              // t
+    int16_t run_counter = 1;            // r
+    int16_t command_output_mode = 1;    // P sets 0: commands are run
+    bool keep_values = false;           // l
+    bool has_output_file = false;       // f
+    std::string output_file;
+    bool output_append = false;         // f+: open mode "at"
+    bool has_history_file = false;      // H
+    std::string history_file;
+    bool input_method_control = true;   // J clears
+    bool quick_output = false;          // Q
+    bool low_memory_stop = true;        // M clears
+    bool debug_report = false;          // D
+    int16_t search_level = 0;           // s, 0-4
+    bool dedup = true;                  // u+ / u-
+    bool history_recording = true;      // h without a number clears
+    int16_t history_limit = 30;         // m with one number
+    uint16_t terminal_options = 0;      // K, V, X
+    uint16_t terminal_type = 0;         // T
+    int16_t screen_lines = 24;          // L
+};
+
+extern Settings settings;
+
+void reset_settings();
+
+// The mark checks shared by the command line and the option lines; a failed
+// check raises its error (11-13, 41-49).
+void set_field_mark(char c);
+void set_narrowing_mark(char c);
+void set_parameter_mark(char c);
+
+inline bool terminal_is_pc98() { return (settings.terminal_type & TERM_PC98) != 0; }

@@ -1,0 +1,83 @@
+// Runs the built zarvel under a pseudo-terminal: its terminal is the pty
+// (standard input, or only the controlling terminal when standard input is
+// piped), standard output and standard error are captured separately, keys
+// are typed into the pty, and a hung program fails instead of hanging.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct RunOptions {
+    std::vector<std::string> args;  // words after the program name
+    std::vector<std::pair<std::string, std::string>> env;  // added or replaced
+    std::string cwd;                // empty: the current directory
+    bool pipe_stdin = false;        // standard input is a pipe fed with stdin_data
+    std::string stdin_data;
+    std::string program;            // empty: the built zarvel
+    int timeout_ms = 10000;
+};
+
+struct RunResult {
+    std::string out;      // standard output
+    std::string err;      // standard error (the screen)
+    std::string tty;      // bytes the program wrote to the terminal device itself
+    int status = -1;      // exit status, or -1
+    int signal = 0;       // terminating signal, or 0
+    bool timed_out = false;
+    bool mode_restored = false;  // the pty's termios after the exit equals the one before
+};
+
+class Session {
+public:
+    explicit Session(const RunOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Types bytes into the terminal, after a small pause so that the
+    // program has read what came before.
+    void type(const std::string& bytes, int pause_ms = 30);
+    // Waits until standard error holds `text` (true) or the timeout passes.
+    bool wait_for_err(const std::string& text, int timeout_ms = 5000);
+    std::string err_so_far();
+    void send_signal(int sig);
+    int pid() const { return pid_; }
+    // Waits for the exit (killing the program after the timeout).
+    RunResult finish();
+
+private:
+    void pump(int wait_ms);
+    RunOptions options_;
+    int pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    std::string out_, err_, tty_;
+    std::vector<char> saved_mode_;
+    bool finished_ = false;
+    RunResult result_;
+};
+
+// Runs to the end: types every key string in order (with pauses) and waits.
+RunResult run(const RunOptions& options, const std::vector<std::string>& keys = {});
+
+// A fresh temporary directory, removed with its contents at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;  // empty when missing
+    bool exists(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace e2e
