@@ -14,3 +14,5 @@ const char* read_quoted_string(char* dest, const char* text);
 // Steps, exposed for tests.
 const char* parse_char_class(const char* p, char* set);  // nullptr: unterminated
 void reset_field_definitions();  // forgets the run's date
+// Fixes the run's date that the date escapes read (tests).
+void set_run_date(int year, int month, int day);

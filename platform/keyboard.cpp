@@ -1,46 +1,97 @@
 #include "platform/keyboard.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
+#include "platform/key_decoder.h"
 #include "platform/signals.h"
 #include "platform/streams.h"
 
 namespace {
+
 bool feeding = false;
 std::string fed;
 std::size_t fed_pos = 0;
+
+KeyDecoder decoder;
+std::string ready;  // decoded key bytes not yet handed out
+std::size_t ready_pos = 0;
+
+enum class Raw { Byte, Timeout, End };
+
+// Reads one byte from standard input; with a wait limit, gives up after it.
+// An interrupted wait checks for a terminating signal and goes on.
+Raw read_raw(unsigned char& byte, int wait_ms) {
+    for (;;) {
+        check_termination();
+        if (wait_ms >= 0) {
+            pollfd pfd{0, POLLIN, 0};
+            int r = ::poll(&pfd, 1, wait_ms);
+            if (r == 0) return Raw::Timeout;
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return Raw::End;
+            }
+        }
+        ssize_t n = ::read(0, &byte, 1);
+        if (n == 1) return Raw::Byte;
+        if (n < 0 && errno == EINTR) continue;
+        return Raw::End;
+    }
+}
+
+// Feeds the decoder until it has key bytes ready; false at the end of input.
+bool fill_ready() {
+    ready.clear();
+    ready_pos = 0;
+    while (ready.empty()) {
+        if (feeding) {
+            if (fed_pos < fed.size()) {
+                decoder.feed(static_cast<unsigned char>(fed[fed_pos++]), ready);
+            } else if (decoder.pending()) {
+                decoder.timeout(ready);  // nothing more follows a held ESC
+            } else {
+                return false;
+            }
+            continue;
+        }
+        unsigned char byte = 0;
+        Raw got = read_raw(byte, decoder.pending() ? ESCAPE_DELAY_MS : -1);
+        if (got == Raw::Byte) {
+            decoder.feed(byte, ready);
+        } else if (decoder.pending()) {
+            decoder.timeout(ready);
+        } else if (got == Raw::End) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void clear_state() {
+    fed.clear();
+    fed_pos = 0;
+    decoder.reset();
+    ready.clear();
+    ready_pos = 0;
+}
+
 }  // namespace
 
 void keyboard_feed(const std::string& bytes) {
-    if (!feeding) {
-        fed.clear();
-        fed_pos = 0;
-    }
+    if (!feeding) clear_state();
     feeding = true;
     fed += bytes;
 }
 
 void keyboard_reset() {
     feeding = false;
-    fed.clear();
-    fed_pos = 0;
+    clear_state();
 }
 
 int read_key() {
     flush_all_streams();
-    if (feeding) {
-        if (fed_pos >= fed.size()) return KEY_END;
-        return static_cast<unsigned char>(fed[fed_pos++]);
-    }
-    for (;;) {
-        unsigned char byte;
-        ssize_t n = ::read(0, &byte, 1);
-        if (n == 1) return byte;
-        if (n < 0 && errno == EINTR) {
-            check_termination();
-            continue;
-        }
-        return KEY_END;
-    }
+    if (ready_pos >= ready.size() && !fill_ready()) return KEY_END;
+    return static_cast<unsigned char>(ready[ready_pos++]);
 }

@@ -11,3 +11,5 @@ int pending_termination();
 // When a terminating signal was noted, ends the program (ProgramExit) so
 // that the exit handlers run; main then re-raises the signal.
 void check_termination();
+// Tests: default dispositions again and no signal noted.
+void signals_reset();

@@ -10,3 +10,5 @@ bool terminal_save_and_raw();
 void terminal_restore();
 // Switches to raw again after terminal_restore.
 void terminal_raw_again();
+// Tests: forgets the saved mode (nothing is put back).
+void terminal_mode_reset();

@@ -1,6 +1,8 @@
 // Finding scripts, reading them line by line, includes and string files.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/text_file.h"
 
 // Reader state (the source name and line counter live in error_record).

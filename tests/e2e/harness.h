@@ -4,6 +4,7 @@
 // are typed into the pty, and a hung program fails instead of hanging.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,12 @@ private:
     std::vector<char> saved_mode_;
     bool finished_ = false;
     RunResult result_;
+    int in_fd_ = -1;              // write end of the piped standard input
+    std::string in_pending_;      // bytes not yet written to it
+    bool reaped_ = false;         // the child has been waited for
+    int wait_status_ = 0;
+    bool out_open_ = false, err_open_ = false, tty_open_ = false;
+    std::chrono::steady_clock::time_point started_;
 };
 
 // Runs to the end: types every key string in order (with pauses) and waits.
@@ -79,5 +86,16 @@ public:
 private:
     std::string path_;
 };
+
+// The text the message file beside the built zarvel gives for an error
+// number (what follows the colon of its line), or "" when it has none.
+std::string shipped_message(int number);
+
+// Copies the built zarvel into `dir` (without its message file) and returns
+// the copy's path.
+std::string copy_program(const TempDir& dir, const std::string& name = "zarvel");
+
+// Whether `text` is exactly the debug report (two lines, any figures).
+bool is_debug_report(const std::string& text);
 
 }  // namespace e2e

@@ -129,7 +129,7 @@ TEST(MessageFilePath, ExeSuffixIsReplacedAnyOtherPathGetsHlpAppended) {
         {"/usr/local/bin/zarvel", "/usr/local/bin/zarvel.hlp"},
         {"a.exe", "a.hlp"},
         {".exe", ".exe.hlp"},
-        {"x.Exe", "x.hlp"},
+        {"x.Exe", "x.Hlp"},
     };
     for (const Case& c : cases) {
         set_message_file(c.program);

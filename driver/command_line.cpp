@@ -1,0 +1,135 @@
+#include "driver/command_line.h"
+
+#include <cstring>
+
+#include "errors/error_report.h"
+#include "platform/streams.h"
+#include "script/lexical.h"
+#include "script/settings.h"
+
+namespace {
+
+// The option reader: single letters grouped behind one '-', an argument
+// directly after its letter or as the next word. It writes nothing itself.
+struct OptionReader {
+    int argc;
+    char** argv;
+    int index = 1;     // word being read
+    int position = 0;  // letter within the word; 0: at a new word
+    const char* argument = nullptr;
+};
+
+constexpr int OPT_END = -1;      // no more options; index is the script word
+constexpr int OPT_UNKNOWN = '?'; // unknown letter or missing argument
+
+// Returns the next option letter, OPT_END, or OPT_UNKNOWN.
+int next_option(OptionReader& r) {
+    r.argument = nullptr;
+    if (r.position == 0) {
+        if (r.index >= r.argc) return OPT_END;
+        const char* word = r.argv[r.index];
+        // A word not beginning with '-', and a lone "-", are the script argument.
+        if (word[0] != '-' || word[1] == '\0') return OPT_END;
+        if (word[1] == '-') {  // "--..." ends the options and is skipped
+            ++r.index;
+            return OPT_END;
+        }
+        r.position = 1;
+    }
+    const char* word = r.argv[r.index];
+    char letter = word[r.position++];
+    bool word_done = word[r.position] == '\0';
+    const char* spec = letter == ':' ? nullptr : std::strchr(OPTION_STRING, letter);
+    if (!spec) {
+        if (word_done) {
+            ++r.index;
+            r.position = 0;
+        }
+        return OPT_UNKNOWN;
+    }
+    if (spec[1] != ':') {
+        if (word_done) {
+            ++r.index;
+            r.position = 0;
+        }
+        return letter;
+    }
+    // The letter takes an argument: the rest of this word, or the next word.
+    if (!word_done) {
+        r.argument = word + r.position;
+        r.position = 0;
+        ++r.index;
+        return letter;
+    }
+    r.position = 0;
+    if (r.index + 1 >= r.argc) {
+        r.index = r.argc;
+        return OPT_UNKNOWN;
+    }
+    r.argument = r.argv[r.index + 1];
+    r.index += 2;
+    return letter;
+}
+
+// A number option: digits up to the first non-digit (the rest is ignored);
+// no digit at the start raises `error`.
+int16_t number_argument(const char* text, int error) {
+    if (text[0] < '0' || text[0] > '9') raise_error(error);
+    int value = 0;
+    read_number(text, value);
+    return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+void write_usage() {
+    OutStream& out = err_stream();
+    out.printf("%s\n", "Zarvel version 1.3");
+    out.puts(" Usage: zarvel [options] <script file> [arguments]\n");
+    exit_program(1);
+}
+
+int read_command_line(int argc, char** argv) {
+    OptionReader reader{argc, argv};
+    for (;;) {
+        int letter = next_option(reader);
+        if (letter == OPT_END) break;
+        const char* arg = reader.argument;
+        switch (letter) {
+        case 'c': set_field_mark(arg[0]); break;
+        case 'b': set_narrowing_mark(arg[0]); break;
+        case 'p': set_parameter_mark(arg[0]); break;
+        case 't': settings.tab_width = number_argument(arg, 14); break;
+        case 'm': settings.history_limit = number_argument(arg, 15); break;
+        case 'r': settings.run_counter = number_argument(arg, 16); break;
+        case 's':
+            if (arg[0] < '0' || arg[0] > '4') raise_error(54);
+            settings.search_level = static_cast<int16_t>(arg[0] - '0');
+            break;
+        case 'u':
+            if (arg[0] == '+') {
+                settings.dedup = true;
+            } else if (arg[0] == '-') {
+                settings.dedup = false;
+            } else {
+                raise_error(58);
+            }
+            break;
+        case 'l': settings.keep_values = true; break;
+        case 'h': settings.history_recording = false; break;
+        case 'P': settings.command_output_mode = 0; break;
+        case 'Q': settings.quick_output = true; break;
+        case 'M':  // on the command line M also leaves the input method alone
+            settings.low_memory_stop = false;
+            settings.input_method_control = false;
+            break;
+        case 'J': settings.input_method_control = false; break;
+        case 'E': error_record.to_stdout = true; break;
+        case 'D': settings.debug_report = true; break;
+        default:  // K, V, X (no command-line meaning), unknown, missing argument
+            write_usage();
+        }
+    }
+    if (reader.index >= argc) write_usage();
+    return reader.index;
+}

@@ -1,0 +1,141 @@
+#include "driver/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/startup.h"
+#include "editing/field_editors.h"
+#include "errors/error_report.h"
+#include "platform/shell.h"
+#include "platform/terminal_mode.h"
+#include "script/settings.h"
+
+namespace {
+
+constexpr int COMMAND_BUFFER_SIZE = 256;
+
+OutStream output_file;
+bool output_file_open = false;
+
+struct PieceText {
+    const char* text;
+    std::size_t length;
+};
+
+// The text a piece stands for at this moment. `number` receives the run
+// counter's digits.
+PieceText piece_text(const LineNode* piece, char (&number)[16]) {
+    if (piece->tag < 0) return {piece->text, std::strlen(piece->text)};
+    if (piece->tag == 0) {
+        int n = std::snprintf(number, sizeof number, "%d", settings.run_counter);
+        return {number, static_cast<std::size_t>(n)};
+    }
+    const Field* f = find_field(&ring_sentinel, piece->tag);
+    if (!f) return {"", 0};
+    if ((f->flags & KIND_SELECT) && !(f->flags & FLAG_TYPING)) {
+        // A default choice beyond the choices has no value: nothing.
+        if (f->count < 0 || f->count >= f->limit) return {"", 0};
+        const char* value = choice_label(f->strings->prev, f->count)->prev->text;
+        return {value, std::strlen(value)};
+    }
+    std::size_t length = std::strlen(f->value);
+    if ((f->flags & KIND_TEMPLATE) && (f->flags & FLAG_TRIM)) {
+        while (length > 0 && f->value[length - 1] == ' ') --length;
+    }
+    return {f->value, length};
+}
+
+bool run_mode() { return settings.command_output_mode == 0; }
+
+const LineNode* first_piece_of(const LineNode* entry) {
+    return entry->pieces ? entry->pieces->next : nullptr;
+}
+
+bool no_line_end(const LineNode* entry) { return entry->text[0] != 0; }
+
+void run_one(const char* command) {
+    err_stream().printf("%% %s\n", command);
+    if (!has_text(command)) return;
+    // The command gets the terminal as the user had it.
+    flush_all_streams();
+    terminal_restore();
+    int result = run_shell_command(command);
+    terminal_raw_again();
+    if (result != 0) {
+        err_stream().puts("zarvel error: can't execute `command.com'\n");
+        exit_program(1);
+    }
+}
+
+}  // namespace
+
+OutStream& output_stream() { return output_file_open ? output_file : std_output(); }
+
+void open_output_file() {
+    if (!settings.has_output_file) return;
+    if (!output_file.open_file(settings.output_file.c_str(), settings.output_append)) {
+        fail_cannot_open(settings.output_file.c_str());
+    }
+    output_file_open = true;
+}
+
+void reset_commands() {
+    if (output_file_open) output_file.close();
+    output_file_open = false;
+}
+
+bool has_text(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (*p != ' ' && *p != '\t') return true;
+    }
+    return false;
+}
+
+void build_command(char* buffer, LineNode* first_piece) {
+    char number[16];
+    if (!run_mode()) {
+        OutStream& out = output_stream();
+        for (const LineNode* p = first_piece; p; p = p->next) {
+            PieceText t = piece_text(p, number);
+            out.write(t.text, t.length);
+        }
+        return;
+    }
+    // Literals and the run counter may fill the command to COMMAND_MAX
+    // bytes, a field value only to one byte less.
+    std::size_t n = 0;
+    for (const LineNode* p = first_piece; p; p = p->next) {
+        PieceText t = piece_text(p, number);
+        bool fits = p->tag <= 0 ? n + t.length <= COMMAND_MAX : n + t.length < COMMAND_MAX;
+        if (!fits) break;
+        std::memcpy(buffer + n, t.text, t.length);
+        n += t.length;
+    }
+    buffer[n] = '\0';
+}
+
+void run_commands() {
+    static char fallback_buffer[COMMAND_BUFFER_SIZE];
+    char* buffer = command_buffer ? command_buffer : fallback_buffer;
+    for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
+        LineNode* first = const_cast<LineNode*>(first_piece_of(entry));
+        build_command(buffer, first);
+        if (run_mode()) {
+            run_one(buffer);
+        } else if (!no_line_end(entry)) {
+            output_stream().putc('\n');
+        }
+    }
+    if (run_mode()) return;
+    if (!output_file_open) {
+        std_output().flush();
+        return;
+    }
+    // Closed and opened again for appending, so that what this run wrote
+    // is in the file and the next run adds to it.
+    output_file.close();
+    if (!output_file.open_file(settings.output_file.c_str(), true)) {
+        output_file_open = false;
+        fail_cannot_open(settings.output_file.c_str());
+    }
+}

@@ -1,0 +1,120 @@
+#include "driver/history_file.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "errors/error_report.h"
+#include "model/records.h"
+#include "platform/streams.h"
+#include "script/settings.h"
+#include "text/sjis.h"
+
+namespace {
+
+bool history_open = false;
+std::string history_path;  // the file itself
+std::string history_name;  // as the script named it, for the message
+
+// The file itself when the path names a link, so that replacing it keeps
+// the link.
+std::string resolved_path(const std::string& path) {
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real)) return real;
+    return path;
+}
+
+bool write_whole(const std::string& path, const std::string& text, bool sync) {
+    OutStream out;
+    if (!out.open_file(path.c_str(), false)) return false;
+    out.write(text.data(), text.size());
+    bool ok = out.flush();
+    if (ok && sync) ok = ::fsync(out.fd()) == 0;
+    return out.close() && ok;
+}
+
+// Writes the text to a new file beside the target and renames it over the
+// target, so that the old file stays whole until the new one is complete.
+bool replace_file(const std::string& path, const std::string& text) {
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    if (!write_whole(temp, text, true)) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void append_quoted(std::string& out, const char* text) {
+    out += "\t\"";
+    for (const char* p = text; *p; ++p) {
+        // The second byte of a double-byte character may be a backslash;
+        // it is no escape. A lead byte at the very end stands alone.
+        if (is_lead(*p) && p[1] != '\0') {
+            out += p[0];
+            out += p[1];
+            ++p;
+            continue;
+        }
+        if (*p == '"' || *p == '\\') out += '\\';
+        out += *p;
+    }
+    out += "\"\n";
+}
+
+}  // namespace
+
+void open_history_file() {
+    if (!settings.has_history_file) return;
+    const std::string& name = settings.history_file;
+    // Opened for appending only to learn that it can be written: the old
+    // histories stay until the new ones replace them at exit.
+    OutStream probe;
+    if (!probe.open_file(name.c_str(), true)) fail_cannot_open(name.c_str());
+    probe.close();
+    history_name = name;
+    history_path = resolved_path(name);
+    history_open = true;
+}
+
+bool history_file_open() { return history_open; }
+
+std::string format_histories() {
+    std::string out;
+    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+        if (!(f->flags & KIND_TEXT) || (f->flags & FLAG_READ_ONLY)) continue;
+        const StringNode* head = f->strings;
+        if (head->next == head) continue;
+        out += settings.history_mark;
+        out += std::to_string(f->number);
+        out += 'h';
+        for (const StringNode* node = head->prev; node != head; node = node->prev) {
+            append_quoted(out, node->text);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+void save_histories() {
+    if (!history_open) return;
+    history_open = false;
+    std::string text = format_histories();
+    if (replace_file(history_path, text)) return;
+    // No file can be made beside it (a directory without write permission):
+    // write the file in place.
+    if (!write_whole(history_path, text, false)) fail_cannot_open(history_name.c_str());
+}
+
+void reset_history_file() {
+    history_open = false;
+    history_path.clear();
+    history_name.clear();
+}

@@ -1,0 +1,19 @@
+#include <csignal>
+
+#include "driver/startup.h"
+#include "platform/signals.h"
+
+int main(int argc, char** argv) {
+    int status = zarvel_main(argc, argv);
+    // Ended by a terminating signal: now that the exit handlers have put
+    // everything back, die of that signal so that the parent sees it.
+    if (int sig = pending_termination()) {
+        std::signal(sig, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        std::raise(sig);
+    }
+    return status;
+}

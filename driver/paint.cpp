@@ -1,0 +1,71 @@
+#include "driver/paint.h"
+
+#include <cstdio>
+
+#include "editing/field_editors.h"
+#include "model/records.h"
+#include "platform/streams.h"
+#include "script/blocks.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+namespace {
+
+// Screen lines through the console's direct output, which keeps the
+// order of the bytes on the terminal.
+void quick_screen_lines() {
+    int row = 1;
+    for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
+        char place[32];
+        std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
+        console_write(place);
+        console_write(line->text);
+    }
+}
+
+void paint_selection(const Field* f) {
+    OutStream& out = err_stream();
+    int highlight = (f->flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE;
+    StringNode* first_label = f->strings->prev;
+    for (int i = 0; i < f->limit; ++i) {
+        if (i == f->count) term_send(highlight);
+        out.puts(choice_label(first_label, i)->text);
+        term_send(TS_FIELD);
+    }
+}
+
+}  // namespace
+
+void paint_form() {
+    OutStream& out = err_stream();
+    term_send(TS_CURSOR_OFF);
+    term_clear();
+    term_send(TS_SCREEN);
+
+    if (settings.quick_output) {
+        quick_screen_lines();
+    } else {
+        int row = 1;
+        for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
+            out.printf("\x1b[%d;1H%s", row, line->text);
+        }
+    }
+
+    if (run_counter_place.width > 0) {
+        out.printf("\x1b[%d;%dH%*d", run_counter_place.row, run_counter_place.column,
+                   run_counter_place.width, settings.run_counter);
+    }
+
+    term_send(TS_FIELD);
+    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+        out.printf("\x1b[%d;%dH", f->row, f->column);
+        if (f->flags & KIND_NUMBER) {
+            out.printf("%*s", f->width, f->value);
+        } else if (f->flags & KIND_SELECT) {
+            paint_selection(f);
+        } else {
+            out.printf("%-*s", f->width, f->value);
+        }
+    }
+    term_send(TS_CURSOR_ON);
+}

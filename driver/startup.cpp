@@ -1,0 +1,202 @@
+#include "driver/startup.h"
+
+#include <cstring>
+
+#include "driver/command_line.h"
+#include "driver/commands.h"
+#include "driver/exit_handlers.h"
+#include "driver/form_loop.h"
+#include "driver/history_file.h"
+#include "editing/key_map.h"
+#include "editing/line_editing.h"
+#include "errors/error_report.h"
+#include "model/field_definition.h"
+#include "model/linking.h"
+#include "model/records.h"
+#include "platform/heap.h"
+#include "platform/input_method.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+#include "platform/streams.h"
+#include "platform/system.h"
+#include "platform/terminal_mode.h"
+#include "platform/text_file.h"
+#include "script/blocks.h"
+#include "script/script_reader.h"
+#include "script/settings.h"
+#include "text/function_keys.h"
+#include "text/terminal_strings.h"
+
+char* command_buffer = nullptr;
+bool all_read_only_flag = false;
+
+namespace {
+
+constexpr int COMMAND_BUFFER_SIZE = 256;
+constexpr int OOM_COMMAND_BUFFER = 21;
+
+// The blocks the debug report takes are kept on a chain (each block holds
+// the address of the one before), so they stay reachable and can be given
+// back when a test resets the world.
+void* debug_blocks = nullptr;
+
+void keep_debug_block(void* block) {
+    std::memcpy(block, &debug_blocks, sizeof debug_blocks);
+    debug_blocks = block;
+}
+
+void free_debug_blocks() {
+    while (debug_blocks) {
+        void* before;
+        std::memcpy(&before, debug_blocks, sizeof before);
+        heap_free(debug_blocks);
+        debug_blocks = before;
+    }
+}
+
+// Counts how many blocks of `size` bytes the heap still gives; none is freed.
+int take_blocks(std::size_t size) {
+    int count = 0;
+    while (void* block = heap_alloc(size)) {
+        keep_debug_block(block);
+        ++count;
+    }
+    return count;
+}
+
+// What the heap still offers once the script has been read.
+void write_debug_report() {
+    OutStream& out = err_stream();
+    out.puts("zarvel debug: Near Heep memory can be used\n");
+    out.printf("              %4d Kbytes in 1Kbyte and", take_blocks(1024));
+    out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
+}
+
+// Reads standard input as a script, then gives the keyboard back to the
+// form by reopening standard input on the terminal.
+void read_stdin_script() {
+    set_source_name("<stdin>");
+    error_record.line = 0;
+    read_script(text_stdin());
+    if (!reopen_stdin_on_console()) {
+        err_stream().puts("zarvel error: can't open `CON'\n");
+        exit_program(1);
+    }
+}
+
+void read_scripts(const char* name) {
+    if (std::strcmp(name, "-") == 0) {
+        read_stdin_script();
+        return;
+    }
+    if (!stdin_is_terminal()) {
+        read_stdin_script();
+        error_record.line = 0;
+    }
+    TextFile* file = open_script(name);
+    if (!file) fail_cannot_open(error_record.source);
+    read_script(file);
+    text_close(file);
+}
+
+// Start-up in its order, then the form loop; returns the loop's status.
+int start_and_run(int argc, char** argv) {
+    init_form_model();
+    init_key_maps();
+
+    set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
+    register_exit_handler(report_error);
+
+    fkey_link_cursor_keys();
+
+    int script = read_command_line(argc, argv);
+    set_program_arguments(argc - script - 1, argv + script + 1);
+
+    read_scripts(argv[script]);
+
+    link_step();
+    all_read_only_flag = all_read_only();
+
+    if (settings.input_method_control) {
+        fep_begin();
+        register_exit_handler(fep_end);
+    }
+
+    if (terminal_is_pc98()) {
+        if (settings.terminal_options & TOPT_FKEY_TAKEOVER) {
+            fkey_read_saved();
+            fkey_install();
+            register_exit_handler(fkey_restore);
+        }
+        if (settings.terminal_options & TOPT_SCREEN_SAVE) term_save_screen();
+    }
+
+    open_output_file();
+    open_history_file();
+    if (history_file_open()) register_exit_handler(save_histories);
+
+    terminal_save_and_raw();
+    register_exit_handler(terminal_restore);
+
+    signals_ignore_interrupt();
+
+    if (settings.command_output_mode == 0) {
+        command_buffer = static_cast<char*>(model_alloc(COMMAND_BUFFER_SIZE, OOM_COMMAND_BUFFER));
+    }
+
+    if (settings.debug_report) {
+        write_debug_report();
+        exit_program(1);
+    }
+
+    // A terminating signal that came during start-up ends the program here.
+    check_termination();
+    return form_loop();
+}
+
+}  // namespace
+
+int zarvel_main(int argc, char** argv) {
+    heap_limit_from_environment();
+    signals_install();
+    int status;
+    try {
+        status = start_and_run(argc, argv);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    // A handler that itself ends the program decides the status only when
+    // the program was ending normally.
+    int handler_status = run_exit_handlers();
+    if (handler_status >= 0 && status == 0) status = handler_status;
+    flush_all_streams();
+    return status;
+}
+
+void reset_global_state() {
+    if (command_buffer) model_free(command_buffer);
+    command_buffer = nullptr;
+    all_read_only_flag = false;
+    free_debug_blocks();
+
+    reset_exit_handlers();
+    reset_error_record();
+    reset_settings();
+    reset_reader_state();
+    reset_blocks();
+    set_program_arguments(0, nullptr);
+    reset_field_definitions();
+    reset_line_editing();
+    reset_function_keys();
+    reset_terminal_strings();
+    reset_commands();
+    reset_history_file();
+    reset_form_loop_state();
+    keyboard_reset();
+    fep_record(false);
+    terminal_mode_reset();
+    signals_reset();
+    heap_reset_accounting();
+    init_form_model();
+    init_key_maps();
+}

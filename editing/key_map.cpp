@@ -1,0 +1,105 @@
+#include "editing/key_map.h"
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "text/sjis.h"
+#include "text/terminal_strings.h"
+
+KeyMap default_key_map;
+KeyMap prefix_key_maps;
+
+namespace {
+
+struct DefaultKey {
+    int code;
+    unsigned char key;
+};
+
+const DefaultKey DEFAULT_KEYS[] = {
+    {CMD_QUIT, 0x1B},            // ESC
+    {CMD_RUN_EXIT, 0x11},        // Ctrl-Q
+    {CMD_RUN, 0x0D},             // Ctrl-M, Return
+    {CMD_PREV_FIELD, 0x05},      // Ctrl-E
+    {CMD_NEXT_FIELD, 0x18},      // Ctrl-X
+    {CMD_CHAR_LEFT, 0x13},       // Ctrl-S
+    {CMD_CHAR_RIGHT, 0x04},      // Ctrl-D
+    {CMD_WORD_LEFT, 0x01},       // Ctrl-A
+    {CMD_WORD_RIGHT, 0x06},      // Ctrl-F
+    {CMD_DELETE_CHAR, 0x07},     // Ctrl-G
+    {CMD_BACKSPACE, 0x08},       // Ctrl-H
+    {CMD_CLEAR_FIELD, 0x03},     // Ctrl-C
+    {CMD_UNDELETE, 0x15},        // Ctrl-U
+    {CMD_HISTORY_BACK, 0x1A},    // Ctrl-Z
+    {CMD_HISTORY_FORWARD, 0x17}, // Ctrl-W
+    {CMD_CUT, 0x19},             // Ctrl-Y
+    {CMD_COPY, 0x0B},            // Ctrl-K
+    {CMD_PASTE, 0x09},           // Ctrl-I, Tab
+    {CMD_PASTE_POP, 0x0F},       // Ctrl-O
+    {CMD_RESET_DEFAULT, 0x0C},   // Ctrl-L
+    {CMD_SWAP_SAVED, 0x02},      // Ctrl-B
+    {CMD_TOGGLE_TYPING, 0x16},   // Ctrl-V
+};
+
+constexpr int NO_SLOT = 7;  // no command has code 7; its slot never matches
+
+}  // namespace
+
+void init_key_maps() {
+    std::memset(&default_key_map, 0, sizeof default_key_map);
+    for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
+    std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
+}
+
+// The lowest code whose slot holds the key (slot 7 skipped), or -1.
+int find_command(const KeyMap* map, int key) {
+    for (int c = 0; c < CMD_SLOTS; ++c) {
+        if (c == NO_SLOT) continue;
+        if (map->keys[c] == key) return c;
+    }
+    return -1;
+}
+
+// A prefix key is never looked up as a single key: its second key is read
+// once and tried in every prefix map with that prefix, in list order.
+int read_command(int key) {
+    if (key == KEY_END) return CMD_QUIT;
+    int second = -2;  // not read yet
+    for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
+        if (map->prefix != key) continue;
+        if (second == -2) {
+            second = read_key();
+            if (second == KEY_END) return CMD_QUIT;
+        }
+        int code = find_command(map, second);
+        if (code >= 0) return code;
+    }
+    if (second != -2) return CMD_NONE;
+    for (const KeyMap* map = &default_key_map; map; map = map->next) {
+        int code = find_command(map, key);
+        if (code >= 0) return code;
+    }
+    return CMD_NONE;
+}
+
+// Swallows text (double-byte characters whole) until a key means a command.
+int wait_command() {
+    term_send(TS_CURSOR_OFF);
+    for (;;) {
+        int key = read_key();
+        int code;
+        if (key == KEY_END) {
+            code = CMD_QUIT;
+        } else if (is_lead(static_cast<char>(key))) {
+            code = read_key() == KEY_END ? CMD_QUIT : CMD_NONE;
+        } else if (is_print(static_cast<char>(key))) {
+            code = CMD_NONE;
+        } else {
+            code = read_command(key);
+        }
+        if (code != CMD_NONE) {
+            term_send(TS_CURSOR_ON);
+            return code;
+        }
+    }
+}

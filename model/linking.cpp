@@ -1,0 +1,194 @@
+// Linking: after the script has been read, the field ring is built from the
+// position tree and every definition and per-field option is carried into
+// its field. Also the four searches over a history ring.
+#include "model/linking.h"
+
+#include <cstring>
+#include <string>
+
+#include "errors/error_report.h"
+#include "script/settings.h"
+#include "text/sjis.h"
+
+static const char* const CTX_FIELD = " (\x91\xe6 %d \x97\x93)";  // " (第 %d 欄)"
+
+// The field's head takes the place of the entry's head in the entry's ring.
+static void move_strings(Field* field, StringNode* entry_head) {
+    StringNode* head = field->strings;
+    if (entry_head->next == entry_head) {
+        head->next = head;
+        head->prev = head;
+        return;
+    }
+    head->next = entry_head->next;
+    head->prev = entry_head->prev;
+    head->next->prev = head;
+    head->prev->next = head;
+}
+
+// Writes text followed by blanks up to width bytes into dest (width + 1).
+static void pad_to_width(char* dest, const char* text, int width) {
+    int n = static_cast<int>(std::strlen(text));
+    if (n > width) n = width;
+    std::memcpy(dest, text, static_cast<std::size_t>(n));
+    std::memset(dest + n, ' ', static_cast<std::size_t>(width - n));
+    dest[width] = '\0';
+}
+
+static void link_template(Field* field, FieldEntry* entry) {
+    StringNode* head = entry->strings;
+    sjis_truncate(head->text, field->width);
+    sjis_truncate(head->next->text, field->width);
+    field->flags = entry->kind;
+    field->home = entry->first;
+    pad_to_width(field->strings->text, head->text, field->width);
+    ring_insert(field->strings, head->prev->text);  // the template set
+    std::string padded(static_cast<std::size_t>(field->width) + 1, '\0');
+    pad_to_width(padded.data(), head->next->text, field->width);
+    ring_insert(field->strings, padded.c_str());
+    ring_clear(head);
+    delete_entry(&definition_list, entry->number);
+}
+
+static void link_selection(Field* field, FieldEntry* entry) {
+    StringNode* head = entry->strings;
+    field->flags = entry->kind;
+    field->aux = entry->first;
+    field->home = entry->second;
+    field->strings->text[0] = '\0';
+    int count = 0;
+    for (StringNode* s = head->prev; s != head; s = s->prev) {
+        ++count;
+        if (count % 2 == 1 && s->text[0] == '\0') raise_error_ctx(202, CTX_FIELD, field->number);
+    }
+    if (count % 2 == 1) {  // the last label gets an empty value
+        ring_insert(head, "");
+        ++count;
+    }
+    int pairs = count / 2;
+    if (pairs < 2) raise_error_ctx(203, CTX_FIELD, field->number);
+    field->limit = static_cast<int16_t>(pairs);
+    move_strings(field, head);
+    delete_entry(&definition_list, entry->number);
+}
+
+// Text and number fields.
+static void link_plain(Field* field, FieldEntry* entry) {
+    StringNode* head = entry->strings;
+    bool history_line = (entry->kind & KIND_TEXT) && (entry->kind & FLAG_HISTORY_LINE);
+    if (!history_line) field->flags = entry->kind;
+    field->home = entry->first;
+    sjis_truncate(head->text, field->width);
+    std::strcpy(field->strings->text, head->text);
+    int count = 0;
+    for (StringNode* s = head->next; s != head; s = s->next) {
+        sjis_truncate(s->text, field->width);
+        ++count;
+    }
+    field->count = static_cast<int16_t>(count);
+    move_strings(field, head);
+    delete_entry(&definition_list, entry->number);
+}
+
+void link_form() {
+    // Phase 1: the definitions, in the order the fields were first defined.
+    while (FieldEntry* entry = definition_list.next) {
+        Field* field = find_field(&ring_sentinel, entry->number);
+        if (!field) raise_error_ctx(201, CTX_FIELD, entry->number);
+        if (entry->kind & KIND_TEMPLATE) {
+            link_template(field, entry);
+        } else if (entry->kind & KIND_SELECT) {
+            link_selection(field, entry);
+        } else {
+            link_plain(field, entry);
+        }
+    }
+    // Phase 2: history limits and recording of the text fields.
+    for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
+        if (!(field->flags & KIND_TEXT)) continue;
+        if (FieldEntry* limit = find_entry(&history_limit_list, field->number)) {
+            field->limit = static_cast<int16_t>(limit->kind);
+            delete_entry(&history_limit_list, field->number);
+        } else {
+            field->limit = settings.history_limit;
+        }
+        if (field->count > field->limit) {
+            ring_drop_oldest(field->strings, field->count - field->limit);
+            field->count = field->limit;
+        }
+        if (!settings.history_recording) field->aux = 1;
+        if (find_entry(&no_history_list, field->number)) {
+            field->aux = 1;
+            delete_entry(&no_history_list, field->number);
+        }
+    }
+    // Phase 3: every per-field option must have found its text field.
+    if (history_limit_list.next) raise_error_ctx(57, CTX_FIELD, history_limit_list.next->number);
+    if (no_history_list.next) raise_error_ctx(56, CTX_FIELD, no_history_list.next->number);
+}
+
+void link_step() {
+    if (!screen_lines.next) raise_error(1);
+    if (!position_root.right) raise_error(2);
+    build_field_ring(&ring_sentinel, position_root.right);
+    free_positions(position_root.right);
+    position_root.right = nullptr;  // the tree is not used again
+    link_form();
+}
+
+bool all_read_only() {
+    for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
+        if (!(field->flags & KIND_TEXT) || !(field->flags & FLAG_READ_ONLY)) return false;
+    }
+    return true;
+}
+
+// Whether text begins with (prefix) or contains the pattern.
+static bool text_matches(const char* text, const char* pattern, bool prefix, bool fold) {
+    if (prefix) {
+        int n = static_cast<int>(std::strlen(pattern));
+        return fold ? sjis_strnicmp(text, pattern, n) == 0
+                    : std::strncmp(text, pattern, static_cast<std::size_t>(n)) == 0;
+    }
+    return (fold ? sjis_stristr(text, pattern) : sjis_strstr(text, pattern)) != nullptr;
+}
+
+// Walks from the neighbour of start up to and including stop, never
+// matching skip; with `first` the neighbour is tested before the walk's
+// stop condition, so start == stop goes once around the ring.
+static StringNode* ring_find(bool backward, bool prefix, bool first, StringNode* skip,
+                             StringNode* start, StringNode* stop, const char* pattern, bool fold) {
+    auto step = [backward](StringNode* x) { return backward ? x->prev : x->next; };
+    auto behind = [backward](StringNode* x) { return backward ? x->next : x->prev; };
+    StringNode* x = start;
+    if (first) {
+        x = step(x);
+        if (x != skip && text_matches(x->text, pattern, prefix, fold)) return x;
+    }
+    x = step(x);
+    while (behind(x) != stop) {
+        if (x != skip && text_matches(x->text, pattern, prefix, fold)) return x;
+        x = step(x);
+    }
+    return nullptr;
+}
+
+StringNode* ring_find_prefix_prev(bool first, StringNode* skip, StringNode* start, StringNode* stop,
+                                  const char* pattern, bool fold) {
+    return ring_find(true, true, first, skip, start, stop, pattern, fold);
+}
+
+StringNode* ring_find_text_prev(bool first, StringNode* skip, StringNode* start, StringNode* stop,
+                                const char* pattern, bool fold) {
+    return ring_find(true, false, first, skip, start, stop, pattern, fold);
+}
+
+StringNode* ring_find_prefix_next(bool first, StringNode* skip, StringNode* start, StringNode* stop,
+                                  const char* pattern, bool fold) {
+    return ring_find(false, true, first, skip, start, stop, pattern, fold);
+}
+
+StringNode* ring_find_text_next(bool first, StringNode* skip, StringNode* start, StringNode* stop,
+                                const char* pattern, bool fold) {
+    return ring_find(false, false, first, skip, start, stop, pattern, fold);
+}

@@ -1,0 +1,72 @@
+#include "platform/shell.h"
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+#include "platform/streams.h"
+#include "platform/terminal_mode.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts /bin/sh -c command with default signal dispositions and nothing
+// blocked; returns the child's id, or -1 when it cannot be started.
+pid_t start_shell(const char* command) {
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    char shell[] = "sh";
+    char flag[] = "-c";
+    char* words[] = {shell, flag, const_cast<char*>(command), nullptr};
+    pid_t child = -1;
+    int failed = posix_spawn(&child, "/bin/sh", nullptr, &attributes, words, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed ? -1 : child;
+}
+
+// Waits for the child. A terminating signal that interrupts the wait is
+// passed on to the child once, and the wait goes on until it has ended.
+bool wait_for(pid_t child, int& status) {
+    bool passed_on = false;
+    for (;;) {
+        if (int sig = pending_termination(); sig != 0 && !passed_on) {
+            kill(child, sig);
+            passed_on = true;
+        }
+        pid_t done = waitpid(child, &status, 0);
+        if (done == child) return true;
+        if (done < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+}  // namespace
+
+int run_shell_command(const char* command) {
+    // The command's output follows everything written so far, and it gets
+    // the terminal in the mode the user had before the form.
+    flush_all_streams();
+    terminal_restore();
+    int status = 0;
+    pid_t child = start_shell(command);
+    bool ok = child > 0 && wait_for(child, status);
+    terminal_raw_again();
+    check_termination();
+    if (!ok) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}

@@ -1,0 +1,50 @@
+#include "platform/terminal_mode.h"
+
+#include <cerrno>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct termios saved_mode;
+bool mode_saved = false;
+
+// Applies a mode, retrying an interrupted call; other errors are ignored
+// (the terminal may already be gone at exit).
+void set_mode(const struct termios& mode) {
+    while (tcsetattr(0, TCSANOW, &mode) != 0 && errno == EINTR) {
+    }
+}
+
+// Every key arrives as its byte at once: no echo, no line editing, no
+// signals from keys, no flow control, no CR/LF translation, no literal-next
+// or discard handling, no stripping of the eighth bit.
+void switch_to_raw() {
+    struct termios raw = saved_mode;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR |
+                                          ISTRIP | BRKINT);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    set_mode(raw);
+}
+
+}  // namespace
+
+bool terminal_save_and_raw() {
+    if (isatty(0) != 1) return false;
+    if (tcgetattr(0, &saved_mode) != 0) return false;
+    mode_saved = true;
+    switch_to_raw();
+    return true;
+}
+
+void terminal_restore() {
+    if (mode_saved) set_mode(saved_mode);
+}
+
+void terminal_raw_again() {
+    if (mode_saved) switch_to_raw();
+}
+
+void terminal_mode_reset() { mode_saved = false; }

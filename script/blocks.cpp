@@ -1,0 +1,304 @@
+#include "script/blocks.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "errors/error_report.h"
+#include "model/records.h"
+#include "script/lexical.h"
+#include "script/settings.h"
+#include "text/sjis.h"
+
+RunCounterPlace run_counter_place;
+
+static std::vector<std::string> program_arguments;
+
+void reset_blocks() {
+    run_counter_place = RunCounterPlace{};
+    program_arguments.clear();
+}
+
+void set_program_arguments(int count, char** words) {
+    program_arguments.assign(words, words + count);
+}
+
+int program_argument_count() { return static_cast<int>(program_arguments.size()); }
+
+const char* program_argument(int n) {
+    if (n < 1 || n > program_argument_count()) return nullptr;
+    return program_arguments[static_cast<std::size_t>(n - 1)].c_str();
+}
+
+constexpr int TEXT_MAX = 255;  // screen texts and pieces hold at most 255 bytes
+
+static bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
+static bool is_hex_digit(char c) {
+    return is_digit_byte(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+namespace {
+// The screen text of a format line: n bytes so far, z of them taking no
+// column (escape sequences).
+struct ScreenText {
+    char* out;
+    int n = 0;
+    int z = 0;
+    int column() const { return n - z; }
+};
+}  // namespace
+
+// At an ESC byte, or at the 'e' of "\e": writes ESC and the bytes after it up
+// to and including the first letter. No letter before the line end, or no
+// room left, is error 65.
+static const char* copy_escape_sequence(ScreenText& st, const char* s) {
+    st.out[st.n++] = '\x1b';
+    ++st.z;
+    ++s;
+    for (;;) {
+        if (*s == '\0' || st.n >= TEXT_MAX) raise_error(65);
+        char c = *s++;
+        st.out[st.n++] = c;
+        ++st.z;
+        if (is_ascii_letter(c)) return s;
+    }
+}
+
+// At a field mark: reads the placeholder, writes its blanks and records the
+// field's place (field 0: the run counter). Returns the position after it.
+static const char* read_field_place(ScreenText& st, const char* s, int row) {
+    const char field_mark = settings.field_mark;
+    const char narrowing_mark = settings.narrowing_mark;
+    int column = st.column() + 1;
+    int width = 1;
+    ++s;
+    while (*s == field_mark) {
+        ++width;
+        ++s;
+    }
+    if (!is_digit_byte(*s)) raise_error(62);
+    int number = 0;
+    const char* after = read_number(s, number);
+    width += static_cast<int>(after - s);
+    s = after;
+    while (*s == field_mark) {
+        ++width;
+        ++s;
+    }
+    while (*s == narrowing_mark) {
+        --width;
+        ++s;
+    }
+    if (width < 1) raise_error(66);
+    // Blanks that would pass the 255 bytes of screen text are cut, and the
+    // field's width with them, so the field never reaches past its blanks.
+    if (width > TEXT_MAX - st.n) width = TEXT_MAX - st.n;
+    std::memset(st.out + st.n, ' ', static_cast<std::size_t>(width));
+    st.n += width;
+    if (number == 0) {
+        run_counter_place.column = static_cast<int16_t>(column);
+        run_counter_place.row = static_cast<int16_t>(row);
+        run_counter_place.width = static_cast<int16_t>(width);
+    } else if (insert_position(&position_root, number, width, column, row) < 0) {
+        raise_error_ctx(101, " (\x91\xe6 %d \x97\x93)", number);  // " (第 %d 欄)"
+    }
+    return s;
+}
+
+void read_format_line(char* scratch, const char* line, int row) {
+    ScreenText st{scratch};
+    const char* s = line;
+    while (st.n < TEXT_MAX) {
+        const char c = *s;
+        if (c == '\0') break;
+        if (is_lead(c)) {
+            if (!is_trail(s[1])) {
+                ++s;  // a lead byte without its second byte is dropped
+                continue;
+            }
+            if (st.n + 1 >= TEXT_MAX) break;  // the character does not fit
+            st.out[st.n++] = c;
+            st.out[st.n++] = s[1];
+            s += 2;
+            continue;
+        }
+        if (c == '\\') {
+            const char d = s[1];
+            if (d == '\0') break;
+            if (is_lead(d)) {
+                ++s;
+            } else if (d == 'e') {
+                s = copy_escape_sequence(st, s + 1);
+            } else if (is_print(d)) {
+                st.out[st.n++] = d;
+                s += 2;
+            } else {
+                ++s;  // the backslash is dropped; the byte is taken on its own
+            }
+            continue;
+        }
+        if (c == '\x1b') {
+            s = copy_escape_sequence(st, s);
+        } else if (c == '\t') {
+            const int tab = settings.tab_width;
+            if (tab > 0) {
+                for (int k = tab - st.column() % tab; k > 0 && st.n < TEXT_MAX; --k) st.out[st.n++] = ' ';
+            }
+            ++s;
+        } else if (c == settings.field_mark) {
+            s = read_field_place(st, s, row);
+        } else {
+            if (is_print(c)) st.out[st.n++] = c;
+            ++s;
+        }
+    }
+    st.out[st.n] = '\0';
+}
+
+namespace {
+// The literal text of an output line, gathered and closed into pieces of at
+// most 255 bytes; how it is split is invisible in the commands built.
+struct PieceBuffer {
+    LineNode* head;
+    char* buf;
+    int n = 0;
+
+    void close() {
+        buf[n] = '\0';
+        append_line(head, buf)->tag = -1;
+        n = 0;
+    }
+    void add(char c) {
+        // A NUL byte (an escape of value 0) would end the piece's text and lose
+        // what follows it, so it is left out.
+        if (c == '\0') return;
+        if (n >= TEXT_MAX) close();
+        buf[n++] = c;
+    }
+    void add_pair(char lead, char trail) {
+        if (n + 2 > TEXT_MAX) close();
+        buf[n++] = lead;
+        buf[n++] = trail;
+    }
+    void add_text(const char* text) {
+        // An inserted text longer than a piece holds is cut to 255 bytes.
+        char cut[TEXT_MAX + 1];
+        int len = sjis_copy(cut, text, TEXT_MAX);
+        if (n + len > TEXT_MAX) close();
+        std::memcpy(buf + n, cut, static_cast<std::size_t>(len));
+        n += len;
+    }
+};
+}  // namespace
+
+// Up to three octal digits; a value above 255 is error 102.
+static const char* read_octal_escape(const char* s, int& value) {
+    char digits[4];
+    int k = 0;
+    value = 0;
+    while (k < 3 && *s >= '0' && *s <= '7') {
+        value = value * 8 + (*s - '0');
+        digits[k++] = *s++;
+    }
+    digits[k] = '\0';
+    if (value > 255) raise_error_ctx(102, " (\\%s)", digits);
+    return s;
+}
+
+// Up to two hexadecimal digits (the caller saw the first).
+static const char* read_hex_escape(const char* s, int& value) {
+    value = 0;
+    for (int k = 0; k < 2 && is_hex_digit(*s); ++k, ++s) {
+        char c = *s;
+        int digit = is_digit_byte(c) ? c - '0' : (fold_upper(c) - 'A' + 10);
+        value = value * 16 + digit;
+    }
+    return s;
+}
+
+static char letter_escape(char c) {
+    switch (c) {
+    case 'e': return '\x1b';
+    case 'v': return '\v';
+    case 't': return '\t';
+    case 'r': return '\r';
+    case 'n': return '\n';
+    case 'f': return '\f';
+    case 'b': return '\b';
+    default: return c;
+    }
+}
+
+void read_output_line(char* scratch, const char* line) {
+    LineNode* entry = append_line(&output_entries, "");
+    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), 11));
+    PieceBuffer pieces{entry->pieces, scratch};
+    const char field_mark = settings.field_mark;
+    const char parameter_mark = settings.parameter_mark;
+
+    const char* s = line;
+    while (*s != '\0') {
+        const char c = *s;
+        if (is_lead(c)) {
+            if (is_trail(s[1])) {
+                pieces.add_pair(c, s[1]);
+                s += 2;
+            } else {
+                ++s;
+            }
+        } else if (c == '\\') {
+            const char d = s[1];
+            if (d == '\0') {
+                entry->text[0] = 1;  // no line end after this entry
+                break;
+            }
+            if (is_lead(d)) {
+                ++s;
+                continue;
+            }
+            int value = 0;
+            if (d >= '0' && d <= '7') {
+                s = read_octal_escape(s + 1, value);
+                pieces.add(static_cast<char>(value));
+            } else if ((d == 'x' || d == 'X') && is_hex_digit(s[2])) {
+                s = read_hex_escape(s + 2, value);
+                pieces.add(static_cast<char>(value));
+            } else {
+                pieces.add(letter_escape(d));
+                s += 2;
+            }
+        } else if (c == field_mark) {
+            if (!is_digit_byte(s[1])) raise_error(62);
+            pieces.close();
+            int number = 0;
+            s = read_number(s + 1, number);
+            append_line(entry->pieces, "")->tag = static_cast<int16_t>(number);
+        } else if (c == parameter_mark) {
+            const char d = s[1];
+            if (d == parameter_mark) {
+                pieces.add(parameter_mark);
+                s += 2;
+            } else if (is_digit_byte(d)) {
+                int number = 0;
+                s = read_number(s + 1, number);
+                if (number == 0) {
+                    for (int i = 1; i <= program_argument_count(); ++i) {
+                        if (i > 1) pieces.add(' ');
+                        pieces.add_text(program_argument(i));
+                    }
+                } else if (const char* argument = program_argument(number)) {
+                    pieces.add_text(argument);
+                }
+            } else {
+                const char* value = nullptr;
+                s = read_env_reference(s + 1, value);
+                if (value) pieces.add_text(value);
+            }
+        } else {
+            pieces.add(c);
+            ++s;
+        }
+    }
+    pieces.close();
+}

@@ -1,0 +1,78 @@
+#include "script/lexical.h"
+
+#include <cstring>
+
+#include "errors/error_report.h"
+#include "platform/system.h"
+#include "script/settings.h"
+
+const char* skip_blanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+const char* skip_separators(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+    return p;
+}
+
+void cut_line_end(char* text) {
+    char* end = std::strchr(text, '\n');
+    if (end) *end = '\0';
+}
+
+const char* read_number(const char* p, int& value) {
+    int v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p - '0');
+        if (v > 32767) raise_error(61);
+        ++p;
+    }
+    value = v;
+    return p;
+}
+
+// Longest file-name word is 254 bytes; reaching 255 is error 64.
+constexpr int WORD_MAX = 254;
+// Longest variable name is 125 bytes; reaching 126 is error 64.
+constexpr int ENV_NAME_MAX = 125;
+
+const char* read_word(const char* p, char* dest) {
+    const char mark = settings.parameter_mark;
+    int n = 0;
+    while (*p != '\0' && *p != ' ' && *p != '\t') {
+        if (*p == mark && p[1] == mark) {
+            if (n >= WORD_MAX) raise_error(64);
+            dest[n++] = mark;
+            p += 2;
+        } else if (*p == mark) {
+            const char* value = nullptr;
+            p = read_env_reference(p + 1, value);
+            if (value) {
+                std::size_t len = std::strlen(value);
+                if (len > static_cast<std::size_t>(WORD_MAX - n)) raise_error(64);
+                std::memcpy(dest + n, value, len);
+                n += static_cast<int>(len);
+            }
+        } else {
+            if (n >= WORD_MAX) raise_error(64);
+            dest[n++] = *p++;
+        }
+    }
+    dest[n] = '\0';
+    return p;
+}
+
+const char* read_env_reference(const char* p, const char*& value) {
+    const char mark = settings.parameter_mark;
+    char name[ENV_NAME_MAX + 1];
+    int n = 0;
+    while (*p != mark) {
+        if (*p == '\0' || *p == ' ' || *p == '\t') raise_error(63);
+        if (n >= ENV_NAME_MAX) raise_error(64);
+        name[n++] = *p++;
+    }
+    name[n] = '\0';
+    value = env_get(name);
+    return p + 1;
+}

@@ -1,0 +1,214 @@
+#include "script/option_lines.h"
+
+#include <cstring>
+#include <string>
+
+#include "errors/error_report.h"
+#include "model/records.h"
+#include "script/key_definitions.h"
+#include "script/lexical.h"
+#include "script/script_reader.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+static bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+static char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// Whether text begins with `word` (upper case), letters compared without
+// regard to case.
+static bool starts_with_folded(const char* text, const char* word) {
+    for (; *word; ++word, ++text) {
+        if (fold(*text) != *word) return false;
+    }
+    return true;
+}
+
+const char* set_terminal_type(const char* text) {
+    const char* on;
+    const char* off;
+    if (starts_with_folded(text, "PC98") || starts_with_folded(text, "98")) {
+        settings.terminal_type |= TERM_PC98;
+        on = "\x1b[>5l";
+        off = "\x1b[>5h";
+    } else if (starts_with_folded(text, "J3")) {
+        settings.terminal_type |= TERM_J3;
+        on = "\x1b[>5l";
+        off = "\x1b[>5h";
+    } else if (starts_with_folded(text, "FM") || starts_with_folded(text, "OA")) {
+        settings.terminal_type |= TERM_FMOA;
+        on = "\x1b[0v";
+        off = "\x1b[1v";
+    } else {
+        raise_error(18);
+    }
+    std::strcpy(term_strings[TS_CURSOR_ON], on);
+    std::strcpy(term_strings[TS_CURSOR_OFF], off);
+    while (*text != '\0' && !is_blank(*text) && *text != '#') ++text;
+    return text;
+}
+
+// f and H: reads a file-name word into the setting. `p` is just after the
+// letter and its '+'.
+static const char* set_string_option(std::string& setting, char* scratch, const char* p, char letter) {
+    p = skip_blanks(p);
+    if (*p == '\0') raise_error_ctx(53, " (-%c \xb5\xcc\xdf\xbc\xae\xdd)", letter);  // " (-%c ｵﾌﾟｼｮﾝ)"
+    p = read_word(p, scratch);
+    setting = scratch;
+    return p;
+}
+
+// Reads the number after blanks; raises `error` when no digit is there.
+static const char* read_required_number(const char* p, int& value, int error) {
+    p = skip_blanks(p);
+    if (!is_digit_byte(*p)) raise_error(error);
+    return read_number(p, value);
+}
+
+// Puts (number, kind) on an entry list, replacing an earlier entry for it.
+static void replace_entry(FieldEntry* list, int number, uint16_t kind) {
+    if (find_entry(list, number)) delete_entry(list, number);
+    StringNode collected;
+    ring_init(&collected);
+    add_entry(list, number, kind, 0, 0, "", &collected);
+}
+
+// Applies a flag letter; false when c is none.
+static bool apply_flag(char c) {
+    switch (c) {
+    case 'l': settings.keep_values = true; break;
+    case 'P': settings.command_output_mode = 0; break;
+    case 'K': settings.terminal_options |= TOPT_FKEY_TAKEOVER; break;
+    case 'V': settings.terminal_options |= TOPT_SCREEN_SAVE; break;
+    case 'X': settings.terminal_options |= TOPT_MODE_SWITCH; break;
+    case 'J': settings.input_method_control = false; break;
+    case 'E': error_record.to_stdout = true; break;
+    case 'Q': settings.quick_output = true; break;
+    case 'M': settings.low_memory_stop = false; break;
+    case 'D': settings.debug_report = true; break;
+    default: return false;
+    }
+    return true;
+}
+
+// Applies the argument letter at p, if it is one, and returns the position
+// after its argument; any other character is left unconsumed.
+static const char* apply_argument(const char* p, char* scratch, int& field) {
+    const char letter = *p;
+    int value = 0;
+    switch (letter) {
+    case 'c':
+    case 'b':
+    case 'p': {
+        p = skip_blanks(p + 1);
+        if (*p == '\0') raise_error(letter == 'c' ? 36 : letter == 'b' ? 37 : 38);
+        if (letter == 'c') set_field_mark(*p);
+        else if (letter == 'b') set_narrowing_mark(*p);
+        else set_parameter_mark(*p);
+        return p + 1;
+    }
+    case 't':
+        p = read_required_number(p + 1, value, 14);
+        settings.tab_width = static_cast<int16_t>(value);
+        return p;
+    case 'r':
+        p = read_required_number(p + 1, value, 16);
+        settings.run_counter = static_cast<int16_t>(value);
+        return p;
+    case 'L':
+        p = read_required_number(p + 1, value, 17);
+        settings.screen_lines = static_cast<int16_t>(value);
+        return p;
+    case 'm': {
+        p = read_required_number(p + 1, value, 15);
+        const char* q = skip_blanks(p);
+        if (is_digit_byte(*q)) {
+            int limit = 0;
+            p = read_number(q, limit);
+            replace_entry(&history_limit_list, value, static_cast<uint16_t>(limit));
+        } else {
+            settings.history_limit = static_cast<int16_t>(value);
+        }
+        return p;
+    }
+    case 'h': {
+        ++p;
+        const char* q = skip_blanks(p);
+        if (is_digit_byte(*q)) {
+            p = read_number(q, value);
+            replace_entry(&no_history_list, value, 0);
+        } else {
+            settings.history_recording = false;
+        }
+        return p;
+    }
+    case 'u':
+        p = skip_blanks(p + 1);
+        if (*p == '+') settings.dedup = true;
+        else if (*p == '-') settings.dedup = false;
+        else raise_error(58);
+        return p + 1;
+    case 's':
+        p = skip_blanks(p + 1);
+        if (*p < '0' || *p > '4') raise_error(54);
+        settings.search_level = static_cast<int16_t>(*p - '0');
+        return p + 1;
+    case 'f':
+        ++p;
+        if (*p == '+') {
+            settings.output_append = true;
+            ++p;
+        }
+        p = set_string_option(settings.output_file, scratch, p, 'f');
+        settings.has_output_file = true;
+        return p;
+    case 'H':
+        p = set_string_option(settings.history_file, scratch, p + 1, 'H');
+        settings.has_history_file = true;
+        settings.history_mark = settings.field_mark;
+        return p;
+    case 'I':
+    case 'S': {
+        ++p;
+        bool optional = *p == '?';
+        if (optional) ++p;
+        p = skip_blanks(p);
+        if (letter == 'S') {
+            if (field == 0) raise_error(91);
+            return include_file(p, scratch, optional, field);
+        }
+        p = include_file(p, scratch, optional, 0);
+        // An included script may define fields; a later S of this line
+        // loads into the field it left current.
+        field = reader_state.current_field;
+        return p;
+    }
+    case 'T':
+        return set_terminal_type(skip_blanks(p + 1));
+    case 'k':
+        return read_key_definition(p + 1, scratch);
+    case 'F':
+        return read_function_key_definition(skip_blanks(p + 1), scratch);
+    default:
+        return p;
+    }
+}
+
+void read_option_line(const char* text, char* scratch, int current_field) {
+    int field = current_field;
+    const char* p = text;
+    for (;;) {
+        // p is just after an option's '-'.
+        if (*p == '\0' || is_blank(*p)) raise_error(39);
+        if (*p == '#') raise_error(40);
+        while (*p != '#' && apply_flag(*p)) ++p;
+        if (*p == '#') return;  // the rest of the line is a comment
+        p = apply_argument(p, scratch, field);
+        if (*p == '\0' || *p == '#') return;
+        if (!is_blank(*p)) raise_error_ctx(52, " (`%c')", *p);
+        p = skip_blanks(p);
+        if (*p == '\0' || *p == '#') return;
+        if (*p != '-') raise_error_ctx(51, " (`%c')", *p);
+        ++p;
+    }
+}

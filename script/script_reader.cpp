@@ -1,0 +1,262 @@
+#include "script/script_reader.h"
+
+#include <cstring>
+#include <string>
+
+#include "errors/error_report.h"
+#include "model/field_definition.h"
+#include "model/records.h"
+#include "platform/system.h"
+#include "script/blocks.h"
+#include "script/lexical.h"
+#include "script/option_lines.h"
+#include "script/settings.h"
+#include "text/sjis.h"
+
+ReaderState reader_state;
+
+void reset_reader_state() { reader_state = ReaderState{}; }
+
+constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
+constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused
+constexpr int NESTING_MAX = 8;       // read_script invocations at once
+constexpr const char* DEFAULT_SEARCH_PATH = "/usr/lib/zarvel;/usr/local/lib/zarvel";
+constexpr const char* SEARCH_PATH_SEPARATORS = " \t,;";
+
+static bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+
+// Whether the text, scanned by whole characters, holds a path separator, and
+// whether its last character is one. A lead byte takes the byte after it, so
+// a second byte 0x5C is never taken for a backslash.
+static void scan_separators(const char* text, std::size_t len, bool& has, bool& ends) {
+    has = ends = false;
+    for (std::size_t i = 0; i < len;) {
+        if (is_lead(text[i]) && i + 1 < len) {
+            ends = false;
+            i += 2;
+            continue;
+        }
+        ends = is_path_separator(text[i]);
+        if (ends) has = true;
+        ++i;
+    }
+}
+
+static bool is_absolute(const char* name) {
+    return is_path_separator(name[0]) || (name[0] != '\0' && name[1] == ':');
+}
+
+TextFile* open_script(const char* name) {
+    char path[PATH_LIMIT + 8];
+    int len = sjis_copy(path, name, SCRIPT_NAME_MAX);
+
+    // The extension rule looks at the last component only.
+    int dot = -1;
+    for (int i = 0; i < len;) {
+        if (is_lead(path[i]) && i + 1 < len) {
+            i += 2;
+            continue;
+        }
+        if (is_path_separator(path[i])) {
+            dot = -1;
+        } else if (path[i] == '.') {
+            dot = i;
+        }
+        ++i;
+    }
+    if (dot < 0) {
+        if (len + 4 >= PATH_LIMIT) {
+            set_source_name(path);
+            return nullptr;
+        }
+        std::memcpy(path + len, ".zvl", 5);
+        len += 4;
+    } else if (dot == len - 1) {
+        path[--len] = '\0';
+    }
+    set_source_name(path);
+
+    if (TextFile* file = text_open(path)) return file;
+    if (is_absolute(path)) return nullptr;
+
+    const char* list = env_get("ZARVELPATH");
+    if (!list) list = DEFAULT_SEARCH_PATH;
+    const char* p = list;
+    for (;;) {
+        const char* start = p;
+        while (*p != '\0' && !std::strchr(SEARCH_PATH_SEPARATORS, *p)) ++p;
+        std::string dir(start, p);
+        while (*p != '\0' && std::strchr(SEARCH_PATH_SEPARATORS, *p)) ++p;
+
+        bool has_separator, ends_in_separator;
+        scan_separators(dir.data(), dir.size(), has_separator, ends_in_separator);
+        bool append_slash = has_separator ? !ends_in_separator : (!dir.empty() && dir.back() != ':');
+        if (append_slash) dir += '/';
+        if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) return nullptr;
+        dir += path;
+        if (TextFile* file = text_open(dir.c_str())) {
+            set_source_name(dir.c_str());
+            return file;
+        }
+        if (*p == '\0') return nullptr;
+    }
+}
+
+bool match_keyword(const char* keyword, const char* text) {
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
+    auto alnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    for (;;) {
+        if (fold(*keyword) != fold(*text)) return false;
+        ++keyword;
+        if (*keyword == '\0' || !alnum(text[1])) return true;
+        ++text;
+    }
+}
+
+// Reads the lines of a format or output block up to its terminator, a line
+// whose first byte is '.'; end of file inside the block is error 106 / 107.
+static void read_block(TextFile* file, char* line, char* scratch, bool format) {
+    for (;;) {
+        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? 106 : 107);
+        ++error_record.line;
+        cut_line_end(line);
+        if (line[0] == '.') return;
+        if (format) {
+            read_format_line(scratch, line, reader_state.screen_row);
+            append_line(&screen_lines, scratch);
+            ++reader_state.screen_row;
+        } else {
+            read_output_line(scratch, line);
+        }
+    }
+}
+
+static void read_string_line(const char* text) {
+    int field = reader_state.current_field;
+    if (field == 0) raise_error(83);
+    FieldEntry* entry = find_entry(&definition_list, field);
+    if (!entry) raise_error(110);
+    if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
+        raise_error_ctx(84, " (\x91\xe6 %d \x97\x93)", field);  // " (第 %d 欄)"
+    }
+    parse_string_line(entry->strings, text, entry->kind);
+}
+
+void read_script(TextFile* file) {
+    if (++reader_state.depth > NESTING_MAX) {
+        raise_error_ctx(105, " ( %d \x89\xf1\x82\xdc\x82\xc5)", NESTING_MAX - 1);  // " ( %d 回まで)"
+    }
+    char line[SCRIPT_LINE_SIZE];
+    char scratch[SCRIPT_LINE_SIZE];
+    while (text_read_line(file, line, sizeof line)) {
+        ++error_record.line;
+        cut_line_end(line);
+        const char* p = skip_blanks(line);
+        if (*p == '\0' || *p == '#') continue;
+        if (*p == '-') {
+            read_option_line(p + 1, scratch, reader_state.current_field);
+        } else if (*p == '"' || *p == '\'') {
+            read_string_line(p);
+        } else if (match_keyword("format", p)) {
+            read_block(file, line, scratch, true);
+        } else if (match_keyword("output", p)) {
+            read_block(file, line, scratch, false);
+        } else if (*p == settings.field_mark) {
+            reader_state.current_field = static_cast<int16_t>(parse_field_definition(p, scratch));
+        } else {
+            raise_error(108);
+        }
+    }
+    --reader_state.depth;
+}
+
+const char* include_file(const char* text, char* scratch, bool optional, int field) {
+    if (*text == '\0') raise_error(35);
+    const char* after = read_word(text, scratch);
+
+    char saved_name[sizeof error_record.source];
+    std::memcpy(saved_name, error_record.source, sizeof saved_name);
+    int16_t saved_line = error_record.line;
+    error_record.line = 0;
+
+    TextFile* file = open_script(scratch);
+    if (!file) {
+        std::memcpy(error_record.source, saved_name, sizeof saved_name);
+        error_record.line = saved_line;
+        if (optional) return after;
+        fail_cannot_open(scratch);
+    }
+    if (field == 0) {
+        read_script(file);
+    } else {
+        load_string_file(file, field);
+    }
+    text_close(file);
+    std::memcpy(error_record.source, saved_name, sizeof saved_name);
+    error_record.line = saved_line;
+    return after;
+}
+
+namespace {
+// Keeps the history index of one ring alive while a string file is loaded,
+// and ends it however the loading ends.
+struct HistoryIndexScope {
+    bool active = false;
+    void begin(StringNode* head) {
+        history_index_begin(head);
+        active = true;
+    }
+    ~HistoryIndexScope() {
+        if (active) history_index_end();
+    }
+};
+}  // namespace
+
+void load_string_file(TextFile* file, int field) {
+    char line[SCRIPT_LINE_SIZE];
+    char text[SCRIPT_LINE_SIZE];
+    FieldEntry* entry = nullptr;  // looked up at the first string
+    HistoryIndexScope index;
+    while (text_read_line(file, line, sizeof line)) {
+        ++error_record.line;
+        clean_string_line(text, line);
+        if (text[0] == '\0') continue;
+        if (!entry) {
+            entry = find_entry(&definition_list, field);
+            if (!entry) raise_error(110);
+            if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
+                raise_error_ctx(84, " (\x91\xe6 %d \x97\x93)", field);  // " (第 %d 欄)"
+            }
+            if (!(entry->kind & KIND_SELECT)) index.begin(entry->strings);
+        }
+        if (entry->kind & KIND_SELECT) {
+            ring_insert(entry->strings, text);
+        } else if (history_add(entry->strings, text) < 0 && settings.low_memory_stop) {
+            raise_error(4);
+        }
+    }
+}
+
+void clean_string_line(char* dest, const char* src) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    int n = 0;
+    while (*s != '\0' && *s != '\n') {
+        unsigned char c = *s;
+        if (c == '\t') {
+            dest[n++] = ' ';
+            ++s;
+        } else if (is_lead(static_cast<char>(c))) {
+            if (is_trail(static_cast<char>(s[1]))) {
+                dest[n++] = static_cast<char>(c);
+                dest[n++] = static_cast<char>(s[1]);
+                s += 2;
+            } else {
+                ++s;  // a lead byte without its second byte is dropped
+            }
+        } else {
+            if (is_print(static_cast<char>(c))) dest[n++] = static_cast<char>(c);
+            ++s;
+        }
+    }
+    dest[n] = '\0';
+}

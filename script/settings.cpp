@@ -1,0 +1,41 @@
+#include "script/settings.h"
+
+#include "errors/error_report.h"
+
+Settings settings;
+
+void reset_settings() { settings = Settings{}; }
+
+// A mark must be a printable single byte: ASCII 0x20-0x7E or half-width
+// katakana 0xA0-0xDF.
+static bool printable_single(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xDF); }
+
+static bool digit_or_bracket(char c) { return c == '[' || (c >= '0' && c <= '9'); }
+
+// Whether the byte may stand as the second byte of a double-byte character.
+static bool possible_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+void set_field_mark(char c) {
+    if (!printable_single(static_cast<unsigned char>(c))) raise_error(11);
+    if (c == '#' || c == '-' || c == '"' || c == '\'' || c == '\\') raise_error(41);
+    if (digit_or_bracket(c)) raise_error(42);
+    if (c == settings.narrowing_mark || c == settings.parameter_mark) raise_error(46);
+    settings.field_mark = c;
+}
+
+void set_narrowing_mark(char c) {
+    if (!printable_single(static_cast<unsigned char>(c))) raise_error(12);
+    if (c == '#' || c == '"' || c == '\'' || c == '\\') raise_error(43);
+    if (digit_or_bracket(c)) raise_error(44);
+    if (c == settings.field_mark) raise_error(47);
+    settings.narrowing_mark = c;
+}
+
+void set_parameter_mark(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (!printable_single(b)) raise_error(13);
+    if (c == '\\') raise_error(45);
+    if (c == settings.field_mark) raise_error(48);
+    if (possible_trail(b)) raise_error(49);
+    settings.parameter_mark = c;
+}

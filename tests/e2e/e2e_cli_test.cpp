@@ -1,0 +1,354 @@
+// The command line of the real program: usage text, option errors and their
+// report, the message file lookup, the script argument and standard input.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::RunOptions;
+using e2e::RunResult;
+using e2e::TempDir;
+
+const std::string USAGE =
+    "Zarvel version 1.3\n"
+    " Usage: zarvel [options] <script file> [arguments]\n";
+
+// A form that passes every check with the default marks.
+const std::string PLAIN_FORM = "format\n >1>>>>\n.\n";
+
+std::string command_line_report(int number) {
+    return "Error <command line> 0: " + e2e::shipped_message(number) + "\n";
+}
+
+// Runs zarvel in `dir` with nothing found along the search path but `dir`.
+RunResult run_in(const TempDir& dir, const std::vector<std::string>& args,
+                 const std::string& program = "") {
+    RunOptions o;
+    o.args = args;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    o.program = program;
+    return e2e::run(o);
+}
+
+TEST(E2eMessages, ShippedFileHasTheMessagesTheTestsUse) {
+    for (int n : {1, 2, 14, 41, 46, 49, 108, 201})
+        EXPECT_FALSE(e2e::shipped_message(n).empty()) << "no message for " << n;
+}
+
+// ---------------------------------------------------------------- usage
+
+class E2eUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(E2eUsage, WritesTheTwoLinesAndEndsWithOne) {
+    TempDir dir;
+    dir.write("form.zvl", PLAIN_FORM);
+    RunResult r = run_in(dir, GetParam());
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, USAGE);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.mode_restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, E2eUsage,
+    ::testing::Values(std::vector<std::string>{},                 // nothing at all
+                      std::vector<std::string>{"-l"},             // options, no script
+                      std::vector<std::string>{"-D", "-lh"},      // grouped flags, no script
+                      std::vector<std::string>{"-K", "form"},     // accepted, no meaning here
+                      std::vector<std::string>{"-V", "form"},
+                      std::vector<std::string>{"-lX", "form"},
+                      std::vector<std::string>{"-z", "form"},     // unknown letter
+                      std::vector<std::string>{"-t"},             // missing argument
+                      std::vector<std::string>{"--"},             // "--" ends the options
+                      std::vector<std::string>{"-l", "--"}));
+
+// ------------------------------------------------- errors in the options
+
+struct OptionError {
+    std::vector<std::string> args;
+    int number;
+};
+
+class E2eOptionError : public ::testing::TestWithParam<OptionError> {};
+
+TEST_P(E2eOptionError, NamesTheCommandLineAndLineZero) {
+    TempDir dir;
+    dir.write("form.zvl", PLAIN_FORM);
+    RunResult r = run_in(dir, GetParam().args);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, command_line_report(GetParam().number));
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, E2eOptionError,
+    ::testing::Values(
+        OptionError{{"-t", "x", "form"}, 14}, OptionError{{"-tx", "form"}, 14},
+        OptionError{{"-t", "", "form"}, 14}, OptionError{{"-m", "x", "form"}, 15},
+        OptionError{{"-r", "-1", "form"}, 16}, OptionError{{"-t", "40000", "form"}, 61},
+        OptionError{{"-r", "32768", "form"}, 61}, OptionError{{"-s", "5", "form"}, 54},
+        OptionError{{"-s", "x", "form"}, 54}, OptionError{{"-u", "x", "form"}, 58},
+        OptionError{{"-u", "", "form"}, 58},
+        // The marks, in the order of their checks.
+        OptionError{{"-c", "\x01", "form"}, 11}, OptionError{{"-c", "", "form"}, 11},
+        OptionError{{"-b", "\x7f", "form"}, 12}, OptionError{{"-p", "\xff", "form"}, 13},
+        OptionError{{"-c", "#", "form"}, 41}, OptionError{{"-c", "-", "form"}, 41},
+        OptionError{{"-c", "\\", "form"}, 41}, OptionError{{"-c", "5", "form"}, 42},
+        OptionError{{"-c", "[", "form"}, 42}, OptionError{{"-b", "'", "form"}, 43},
+        OptionError{{"-b", "9", "form"}, 44}, OptionError{{"-p", "\\", "form"}, 45},
+        OptionError{{"-c", "<", "form"}, 46}, OptionError{{"-c", "%", "form"}, 46},
+        OptionError{{"-c", "!", "-b", "!", "form"}, 47}, OptionError{{"-b", ">", "form"}, 47},
+        OptionError{{"-p", ">", "form"}, 48}, OptionError{{"-p", "A", "form"}, 49},
+        OptionError{{"-p", "\xa0", "form"}, 49},
+        // The first faulty option ends the program; later ones are not read.
+        OptionError{{"-l", "-t", "x", "-c", "#", "form"}, 14}));
+
+TEST(E2eErrorReport, SettingESendsTheReportToStandardOutput) {
+    TempDir dir;
+    RunResult r = run_in(dir, {"-E", "-t", "x", "form"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, command_line_report(14));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(E2eErrorReport, WithoutAMessageFileTheNumberIsShown) {
+    TempDir dir;
+    std::string program = e2e::copy_program(dir);
+    RunResult r = run_in(dir, {"-t", "x", "form"}, program);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error <command line> 0: error number 14\n");
+}
+
+TEST(E2eErrorReport, MessageFileBesideTheProgramIsLookedUpByNumber) {
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"# comments only\n12:other\n", "unknown error"},
+        {"#14:a comment, never a message\n14:bad t\n", "bad t"},
+        {" +14:signed and blank before the number\n", "signed and blank before the number"},
+        {"14:first colon: the rest is the message\n", "first colon: the rest is the message"},
+        {"14:\n", ""},
+        {"14:dos line end\r\n", "dos line end"},
+        // A line of more than 79 bytes is read in pieces; a piece that begins
+        // with a number is a line of its own.
+        {"99:" + std::string(76, 'x') + "14:from the second piece\n", "from the second piece"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string program = e2e::copy_program(dir);
+        dir.write("zarvel.hlp", c.file);
+        RunResult r = run_in(dir, {"-t", "x", "form"}, program);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error <command line> 0: " + c.message + "\n") << c.file;
+    }
+}
+
+// ------------------------------------------------ command lines that pass
+
+struct Passing {
+    std::vector<std::string> args;
+    std::string form;
+};
+
+class E2ePassingOptions : public ::testing::TestWithParam<Passing> {};
+
+// With -D the program reads the script, prints the debug report and ends.
+TEST_P(E2ePassingOptions, ReachTheDebugReport) {
+    TempDir dir;
+    dir.write("form.zvl", GetParam().form);
+    std::vector<std::string> args = {"-D"};
+    for (const auto& a : GetParam().args) args.push_back(a);
+    RunResult r = run_in(dir, args);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.mode_restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, E2ePassingOptions,
+    ::testing::Values(
+        Passing{{"form"}, PLAIN_FORM},
+        Passing{{"-b", "%", "form"}, PLAIN_FORM},  // narrowing mark may equal the parameter mark
+        Passing{{"-t", "8x", "form"}, PLAIN_FORM},  // digits up to the first non-digit
+        Passing{{"-t8", "-m", "32767", "-r0", "form"}, PLAIN_FORM},
+        Passing{{"-lhPQMJE", "form"}, PLAIN_FORM},
+        Passing{{"-s", "4", "-u+", "-u", "-", "form"}, PLAIN_FORM},
+        Passing{{"-s4x", "form"}, PLAIN_FORM},  // only the first character counts
+        Passing{{"-c", "!x", "form"}, "format\n !1!!\n.\n"},
+        Passing{{"-c!", "-b", "~", "-p", "$", "form"}, "format\n !1!!~\n.\n"},
+        Passing{{"-p", "!", "form"}, PLAIN_FORM},
+        Passing{{"-c", "\xa0", "form"}, "format\n \xa0" "1\n.\n"},  // a kana mark
+        Passing{{"form", "a", "b", "-t", "x"}, PLAIN_FORM},  // words after the script are arguments
+        Passing{{"--", "form"}, PLAIN_FORM}));
+
+TEST(E2eScriptArgument, AWordAfterDoubleDashIsTheScriptEvenWithADash) {
+    TempDir dir;
+    dir.write("-x.zvl", PLAIN_FORM);
+    RunResult r = run_in(dir, {"-D", "--", "-x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
+}
+
+TEST(E2eScriptArgument, MissingScriptIsReportedWithTheNameSearched) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{"form"}, "form.zvl"},
+        {{"-b", "%", "form"}, "form.zvl"},
+        {{"-D", "form.txt"}, "form.txt"},
+        {{"form."}, "form"},
+        {{"sub.d/form"}, "sub.d/form.zvl"},
+        {{"/zarvel-e2e-nowhere/form"}, "/zarvel-e2e-nowhere/form.zvl"},
+        // The name is kept to 79 bytes; a name that leaves no room for the
+        // extension is searched as it is.
+        {{std::string(300, 'a')}, std::string(79, 'a')},
+        {{std::string(76, 'a')}, std::string(76, 'a')},
+        {{std::string(75, 'a')}, std::string(75, 'a') + ".zvl"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        RunResult r = run_in(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.shown;
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "'\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// ----------------------------------------------------- standard input
+
+struct StdinCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdin_script;
+    std::string form;  // form.zvl, when not empty
+};
+
+class E2eStdinScript : public ::testing::TestWithParam<StdinCase> {};
+
+TEST_P(E2eStdinScript, IsReadBeforeTheNamedScript) {
+    const StdinCase& c = GetParam();
+    TempDir dir;
+    if (!c.form.empty()) dir.write("form.zvl", c.form);
+    RunOptions o;
+    o.args = c.args;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    o.pipe_stdin = true;
+    o.stdin_data = c.stdin_script;
+    RunResult r = e2e::run(o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
+}
+
+std::string report(const std::string& where, int number) {
+    return "Error " + where + ": " + e2e::shipped_message(number) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, E2eStdinScript,
+    ::testing::Values(
+        StdinCase{"DashReadsStandardInput", {"-D", "-"}, PLAIN_FORM, ""},
+        StdinCase{"DashWithArguments", {"-D", "-", "a", "b"}, PLAIN_FORM, ""},
+        StdinCase{"PipedBeforeNamed", {"-D", "form"}, "-t 8\n", PLAIN_FORM},
+        // Settings made on standard input hold for the named script.
+        StdinCase{"SettingsCarryOver", {"-D", "form"}, "-c !\n", "format\n !1!!\n.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(E2eStdinScript, ErrorsNameStdinAndTheirLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdin_script, form, err;
+    };
+    const std::vector<Case> cases = {
+        {{"-D", "-"}, "# one\nfmt\n", "", report("<stdin> 2", 108)},
+        {{"-D", "form"}, "\n\nfmt\n", PLAIN_FORM, report("<stdin> 3", 108)},
+        {{"-D", "form"}, "# a\n# b\n# c\n", "fmt\n", report("form.zvl 1", 108)},
+        {{"-D", "-"}, "-c !\n", "", report("<stdin> 1", 1)},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.form.empty()) dir.write("form.zvl", c.form);
+        RunOptions o;
+        o.args = c.args;
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}};
+        o.pipe_stdin = true;
+        o.stdin_data = c.stdin_script;
+        RunResult r = e2e::run(o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err) << c.stdin_script;
+    }
+}
+
+// ------------------------------------------------------------ the harness
+
+TEST(E2eHarness, SeparatesTheStreamsAndTheTerminal) {
+    RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "cat; echo to-err >&2; echo to-tty > /dev/tty; exit 3"};
+    o.pipe_stdin = true;
+    o.stdin_data = std::string(200000, 'i');  // more than a pipe holds
+    RunResult r = e2e::run(o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, o.stdin_data);
+    EXPECT_EQ(r.err, "to-err\n");
+    EXPECT_NE(r.tty.find("to-tty"), std::string::npos);
+    EXPECT_TRUE(r.mode_restored);
+}
+
+TEST(E2eHarness, KillsAHungProgram) {
+    RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "echo started >&2; exec sleep 30"};
+    o.timeout_ms = 300;
+    e2e::Session s(o);
+    EXPECT_TRUE(s.wait_for_err("started"));
+    RunResult r = s.finish();
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGKILL);
+}
+
+TEST(E2eHarness, NoticesAModeLeftChanged) {
+    RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "stty raw -echo"};
+    RunResult r = e2e::run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.mode_restored);
+}
+
+// The real form: painted on standard error, left with ESC before any run.
+TEST(E2eHarness, DrivesTheRealForm) {
+    TempDir dir;
+    dir.write("form.zvl", "format\n Name >1>>>>>>\n.\noutput\necho >1\n.\n");
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    e2e::Session s(o);
+    EXPECT_TRUE(s.wait_for_err(" Name "));
+    s.type("\x1b");
+    RunResult r = s.finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.mode_restored);
+}
+
+}  // namespace

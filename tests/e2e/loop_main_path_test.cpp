@@ -1,0 +1,277 @@
+// The whole main path of the real program under a pseudo-terminal: filling
+// the form, the command lines in both output modes, the history file from
+// one use to the next, and every ending.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::RunOptions;
+using e2e::RunResult;
+using e2e::Session;
+using e2e::TempDir;
+
+// Keys with the default key map.
+const std::string ESC = "\x1b";
+const std::string RUN = "\r";
+const std::string RUN_EXIT = "\x11";
+const std::string NEXT = "\x18";
+const std::string HIST_FORWARD = "\x17";
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(ZARVEL_FIXTURES) + "/loop/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RunOptions in_dir(const TempDir& dir, const std::vector<std::string>& args) {
+    RunOptions o;
+    o.args = args;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    return o;
+}
+
+std::vector<std::string> files_in(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The run counter of cp.zvl, as painted at each showing.
+std::string counter_painted(int n) { return "\x1b[1;15H  " + std::to_string(n); }
+
+// A form with one text field with a history file, for the endings.
+const std::string ONE_FIELD =
+    "-H one.his\n"
+    "format\n"
+    "Run >0> Value: >1>>>>>>>>>\n"
+    ".\n"
+    "output\n"
+    "echo >1\n"
+    ".\n"
+    "-I? one.his\n";
+
+std::string one_field_counter(int n) { return "\x1b[1;5H  " + std::to_string(n); }
+
+}  // namespace
+
+TEST(LoopMainPath, TypicalUseWritesCommandAndHistoryReadBackNextStart) {
+    TempDir dir;
+    dir.write("cp.zvl", fixture("cp.zvl"));
+    {
+        Session s(in_dir(dir, {"cp", "a.txt"}));
+        ASSERT_TRUE(s.wait_for_err("Directory:"));
+        ASSERT_TRUE(s.wait_for_err(counter_painted(1)));
+        s.type("/tmp/dest");
+        s.type(NEXT);
+        s.type("P");  // chooses Plain by its initial
+        s.type(RUN);
+        ASSERT_TRUE(s.wait_for_err(counter_painted(2)));
+        s.type(ESC);
+        RunResult r = s.finish();
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "copy a.txt /tmp/dest -n\n");
+        EXPECT_TRUE(r.mode_restored);
+    }
+    EXPECT_EQ(dir.read("cp.his"), ">1h\t\"/tmp/dest\"\n\n");
+    // Nothing but the script and the history file: no temporary file left.
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"cp.his", "cp.zvl"}));
+
+    // The next start includes the history file: the newest string comes
+    // first, and the default choice is back.
+    RunResult r = e2e::run(in_dir(dir, {"cp", "b.txt"}), {HIST_FORWARD, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "copy b.txt /tmp/dest -p\n");
+    EXPECT_EQ(dir.read("cp.his"), ">1h\t\"/tmp/dest\"\n\n");
+}
+
+struct EndingCase {
+    const char* name;
+    std::vector<std::string> keys;
+    int status;
+    std::string out;
+};
+
+std::ostream& operator<<(std::ostream& os, const EndingCase& c) { return os << c.name; }
+
+class LoopEndings : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(LoopEndings, StatusOutputAndTerminal) {
+    TempDir dir;
+    dir.write("one.zvl", ONE_FIELD);
+    RunResult r = e2e::run(in_dir(dir, {"one"}), GetParam().keys);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_TRUE(r.mode_restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LoopEndings,
+    ::testing::Values(EndingCase{"QuitBeforeRun", {"abc", ESC}, 255, ""},
+                      EndingCase{"RunThenQuit", {"abc", RUN, ESC}, 0, "echo abc\n"},
+                      EndingCase{"RunExit", {"abc", RUN_EXIT}, 0, "echo abc\n"},
+                      EndingCase{"CtrlCDoesNotEnd", {"abc", "\x03", "x", RUN_EXIT}, 0, "echo x\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoopMainPath, HistoryFileNotEmptiedWhileFormShownAndKillLeavesItWhole) {
+    TempDir dir;
+    dir.write("one.zvl", ONE_FIELD);
+    const std::string old = ">1h\t\"first\"\n\t\"second\"\n\n";
+    dir.write("one.his", old);
+    Session s(in_dir(dir, {"one"}));
+    ASSERT_TRUE(s.wait_for_err(one_field_counter(1)));
+    s.type("new");
+    s.type(RUN);
+    ASSERT_TRUE(s.wait_for_err(one_field_counter(2)));
+    EXPECT_EQ(dir.read("one.his"), old);
+    s.send_signal(SIGKILL);
+    RunResult r = s.finish();
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_EQ(dir.read("one.his"), old);
+}
+
+class LoopTerminationSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(LoopTerminationSignal, RestoresTerminalAndSavesHistories) {
+    TempDir dir;
+    dir.write("one.zvl", ONE_FIELD);
+    dir.write("one.his", ">1h\t\"first\"\n\n");
+    Session s(in_dir(dir, {"one"}));
+    ASSERT_TRUE(s.wait_for_err(one_field_counter(1)));
+    s.type("new");
+    s.type(RUN);
+    ASSERT_TRUE(s.wait_for_err(one_field_counter(2)));
+    s.send_signal(GetParam());
+    RunResult r = s.finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.status != 0 || r.signal == GetParam()) << r.status;
+    EXPECT_TRUE(r.mode_restored);
+    EXPECT_EQ(r.out, "echo new\n");
+    EXPECT_EQ(dir.read("one.his"), ">1h\t\"first\"\n\t\"new\"\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LoopTerminationSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hup"; });
+
+TEST(LoopMainPath, RunModeEchoesAndRunsCommands) {
+    TempDir dir;
+    dir.write("run.zvl",
+              "-P\n"
+              "format\n"
+              "Name: >1>>>>>>>\n"
+              ".\n"
+              "output\n"
+              "echo >1 \\>\\> out.txt\n"  // a field mark is made literal by a backslash
+              "   \n"
+              "echo %1 \\>\\> out.txt\n"
+              ".\n");
+    Session s(in_dir(dir, {"run", "arg"}));
+    ASSERT_TRUE(s.wait_for_err("Name:"));
+    s.type("hello");
+    s.type(RUN);
+    ASSERT_TRUE(s.wait_for_err("% echo arg >> out.txt\n"));
+    s.type("again");
+    s.type(RUN_EXIT);
+    RunResult r = s.finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.mode_restored);
+    EXPECT_EQ(dir.read("out.txt"), "hello\narg\nagain\narg\n");
+    // The blank command is echoed as well.
+    EXPECT_NE(r.err.find("% echo hello >> out.txt\n%    \n% echo arg >> out.txt\n"), std::string::npos);
+}
+
+TEST(LoopMainPath, RunModeFailingCommandEndsWithOneAndSavesHistories) {
+    TempDir dir;
+    dir.write("fail.zvl",
+              "-P -H fail.his\n"
+              "format\n"
+              "Name: >1>>>>>>>\n"
+              ".\n"
+              "output\n"
+              "exit >1\n"
+              "echo never \\> never.txt\n"
+              ".\n");
+    RunResult r = e2e::run(in_dir(dir, {"fail"}), {"3", RUN});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("% exit 3\nzarvel error: can't execute `command.com'\n"), std::string::npos);
+    EXPECT_TRUE(r.mode_restored);
+    EXPECT_FALSE(dir.exists("never.txt"));
+    EXPECT_EQ(dir.read("fail.his"), ">1h\t\"3\"\n\n");
+}
+
+TEST(LoopMainPath, OutputFileEmptiedAtStartAndAppendedEachRun) {
+    TempDir dir;
+    dir.write("out.txt", "stale\n");
+    dir.write("f.zvl",
+              "-f out.txt\n"
+              "format\n"
+              "Name: >1>>>>>>>\n"
+              ".\n"
+              "output\n"
+              "run >0 >1\\\n"
+              " end\n"
+              ".\n");
+    Session s(in_dir(dir, {"f"}));
+    ASSERT_TRUE(s.wait_for_err("Name:"));
+    s.type("a");
+    s.type(RUN);
+    s.type("b");
+    s.type(RUN);
+    // Each run is in the file while the form is still shown.
+    for (int i = 0; i < 100 && dir.read("out.txt") != "run 1 a end\nrun 2 b end\n"; ++i) s.type("", 20);
+    EXPECT_EQ(dir.read("out.txt"), "run 1 a end\nrun 2 b end\n");
+    s.type(ESC);
+    RunResult r = s.finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
+    TempDir dir;
+    dir.write("h.zvl", "-H nodir/h.his\nformat\nName: >1>>>\n.\n");
+    RunResult r = e2e::run(in_dir(dir, {"h"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zarvel error: can't open `nodir/h.his'\n");
+    EXPECT_TRUE(r.mode_restored);
+}
+
+TEST(LoopMainPath, FormWithoutHistoriesLeavesEmptyHistoryFile) {
+    TempDir dir;
+    dir.write("e.zvl", "-H e.his\nformat\nName: >1>>>\n.\n");
+    dir.write("e.his", ">1h\t\"stale\"\n\n");
+    // Quitting at once: no history at all reaches the file (the stale one
+    // was never included).
+    RunResult r = e2e::run(in_dir(dir, {"e"}), {ESC});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(dir.exists("e.his"));
+    EXPECT_EQ(dir.read("e.his"), "");
+}
+
+TEST(LoopMainPath, QuickOutputWritesScreenLinesToTheTerminal) {
+    TempDir dir;
+    dir.write("q.zvl", "-Q\nformat\nScreen text here >1>>>\n.\n");
+    RunResult r = e2e::run(in_dir(dir, {"q"}), {"xy", ESC});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.tty.find("\x1b[1;1HScreen text here"), std::string::npos);
+    EXPECT_EQ(r.err.find("Screen text here"), std::string::npos);
+    // The field itself is still painted on standard error.
+    EXPECT_NE(r.err.find("\x1b[1;18H    "), std::string::npos);
+}

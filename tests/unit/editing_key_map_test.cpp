@@ -1,0 +1,221 @@
+// Translating keys into command codes: the default keys, slot order, the
+// extra and prefix key maps, and waiting for a command while text is
+// swallowed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <deque>
+#include <vector>
+
+#include "editing/key_map.h"
+#include "platform/keyboard.h"
+#include "platform/streams.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+namespace {
+
+class EditingKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_key_maps();
+        reset_terminal_strings();
+        reset_settings();
+        keyboard_reset();
+        maps_.clear();
+    }
+    void TearDown() override {
+        init_key_maps();
+        keyboard_reset();
+    }
+
+    // A zero-filled map appended to a list (the extra maps hang off the
+    // default map, the prefix maps off their static head).
+    KeyMap* append(KeyMap* head, unsigned char prefix = 0) {
+        maps_.push_back(KeyMap{});
+        KeyMap* map = &maps_.back();
+        map->prefix = prefix;
+        KeyMap* last = head;
+        while (last->next) last = last->next;
+        last->next = map;
+        return map;
+    }
+
+    // After a translation: whether the keyboard has nothing left.
+    static bool keys_used_up() { return read_key() == KEY_END; }
+
+private:
+    std::deque<KeyMap> maps_;  // stable addresses
+};
+
+TEST_F(EditingKeys, DefaultKeysTranslateToTheirCommands) {
+    struct Case {
+        int key;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {0x1B, CMD_QUIT},          {0x11, CMD_RUN_EXIT},      {0x0D, CMD_RUN},
+        {0x05, CMD_PREV_FIELD},    {0x18, CMD_NEXT_FIELD},    {0x13, CMD_CHAR_LEFT},
+        {0x04, CMD_CHAR_RIGHT},    {0x01, CMD_WORD_LEFT},     {0x06, CMD_WORD_RIGHT},
+        {0x07, CMD_DELETE_CHAR},   {0x08, CMD_BACKSPACE},     {0x03, CMD_CLEAR_FIELD},
+        {0x15, CMD_UNDELETE},      {0x1A, CMD_HISTORY_BACK},  {0x17, CMD_HISTORY_FORWARD},
+        {0x19, CMD_CUT},           {0x0B, CMD_COPY},          {0x09, CMD_PASTE},
+        {0x0F, CMD_PASTE_POP},     {0x0C, CMD_RESET_DEFAULT}, {0x02, CMD_SWAP_SAVED},
+        {0x16, CMD_TOGGLE_TYPING}, {0x14, CMD_NONE},          {0x00, CMD_NONE},
+        {0x1C, CMD_NONE},          {'a', CMD_NONE},           {KEY_END, CMD_QUIT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_command(c.key), c.code) << "key " << c.key;
+    EXPECT_EQ(default_key_map.keys[CMD_NEXT_FIELD_ALT], 0);
+    EXPECT_EQ(default_key_map.keys[7], 0);
+    EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_END], 0);
+    EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_START], 0);
+}
+
+TEST_F(EditingKeys, FindCommandTakesTheLowestSlotAndNeverSlotSeven) {
+    KeyMap map{};
+    map.keys[9] = 0x14;
+    map.keys[5] = 0x14;
+    map.keys[7] = 0x1C;
+    EXPECT_EQ(find_command(&map, 0x14), 5);
+    EXPECT_EQ(find_command(&map, 0x1C), -1);
+    EXPECT_EQ(find_command(&map, 0x00), 0);  // unbound slots hold 0
+    EXPECT_EQ(find_command(&map, KEY_END), -1);
+    map.keys[0] = 0x14;
+    EXPECT_EQ(find_command(&map, 0x14), 0);
+}
+
+TEST_F(EditingKeys, SlotZeroSetByAScriptTurnsTheKeyIntoNone) {
+    default_key_map.keys[CMD_NONE] = 0x05;
+    EXPECT_EQ(read_command(0x05), CMD_NONE);
+}
+
+TEST_F(EditingKeys, SlotSevenHasNoEffectInAnyMap) {
+    default_key_map.keys[7] = 0x14;
+    KeyMap* extra = append(&default_key_map);
+    extra->keys[7] = 0x1C;
+    KeyMap* prefix = append(&prefix_key_maps, 0x1D);
+    prefix->keys[7] = 'z';
+    EXPECT_EQ(read_command(0x14), CMD_NONE);
+    EXPECT_EQ(read_command(0x1C), CMD_NONE);
+    keyboard_feed("z");
+    EXPECT_EQ(read_command(0x1D), CMD_NONE);
+}
+
+TEST_F(EditingKeys, ExtraMapsAddKeysButCannotRebindDefaultOnes) {
+    KeyMap* first = append(&default_key_map);
+    first->keys[CMD_PREV_FIELD] = 0x14;
+    first->keys[CMD_QUIT] = 0x0D;  // Return is already CMD_RUN in the default map
+    KeyMap* second = append(&default_key_map);
+    second->keys[CMD_NEXT_FIELD] = 0x14;  // the first extra map wins
+    second->keys[CMD_DELETE_TO_END] = 0x1C;
+    EXPECT_EQ(read_command(0x14), CMD_PREV_FIELD);
+    EXPECT_EQ(read_command(0x0D), CMD_RUN);
+    EXPECT_EQ(read_command(0x1C), CMD_DELETE_TO_END);
+}
+
+TEST_F(EditingKeys, PrefixMapConsumesTheSecondKey) {
+    KeyMap* map = append(&prefix_key_maps, 0x11);  // Ctrl-Q
+    map->keys[CMD_RUN] = 0x0D;
+
+    keyboard_feed("\r");
+    EXPECT_EQ(read_command(0x11), CMD_RUN);
+    EXPECT_TRUE(keys_used_up());
+
+    keyboard_reset();
+    keyboard_feed("\x14");  // unbound second key: both keys mean nothing
+    EXPECT_EQ(read_command(0x11), CMD_NONE);
+    EXPECT_TRUE(keys_used_up());
+
+    keyboard_reset();
+    keyboard_feed("\x05\x05");  // bound in the default map, not in the prefix map
+    EXPECT_EQ(read_command(0x11), CMD_NONE);
+    EXPECT_EQ(read_key(), 0x05);
+
+    keyboard_reset();  // Ctrl-Q no longer ends the form; end of input quits
+    EXPECT_EQ(read_command(0x11), CMD_QUIT);
+}
+
+TEST_F(EditingKeys, PrefixTakesTheKeyAwayFromItsSingleKeyCommand) {
+    KeyMap* map = append(&prefix_key_maps, 0x0B);  // Ctrl-K, CMD_COPY by default
+    map->keys[CMD_CUT] = 'y';
+    keyboard_feed("\x0b");
+    EXPECT_EQ(read_command(0x0B), CMD_NONE);
+    keyboard_reset();
+    keyboard_feed("y");
+    EXPECT_EQ(read_command(0x0B), CMD_CUT);
+}
+
+TEST_F(EditingKeys, PrefixMapsWithTheSamePrefixShareOneSecondKey) {
+    KeyMap* first = append(&prefix_key_maps, 0x1D);
+    first->keys[CMD_RUN] = 'r';
+    KeyMap* other = append(&prefix_key_maps, 0x1E);
+    other->keys[CMD_QUIT] = 'x';
+    KeyMap* second = append(&prefix_key_maps, 0x1D);
+    second->keys[CMD_NEXT_FIELD] = 'x';
+    second->keys[CMD_PREV_FIELD] = 'r';
+
+    keyboard_feed("x\x05");
+    EXPECT_EQ(read_command(0x1D), CMD_NEXT_FIELD);
+    EXPECT_EQ(read_key(), 0x05);  // the second key was read only once
+
+    keyboard_reset();
+    keyboard_feed("r");
+    EXPECT_EQ(read_command(0x1D), CMD_RUN);  // the first map in list order
+    keyboard_reset();
+    keyboard_feed("x");
+    EXPECT_EQ(read_command(0x1E), CMD_QUIT);
+}
+
+TEST_F(EditingKeys, InitEmptiesBothLists) {
+    append(&default_key_map)->keys[CMD_RUN] = 0x14;
+    append(&prefix_key_maps, 0x1D)->keys[CMD_RUN] = 'r';
+    default_key_map.keys[CMD_RUN] = 0x1C;
+    init_key_maps();
+    EXPECT_EQ(default_key_map.next, nullptr);
+    EXPECT_EQ(prefix_key_maps.next, nullptr);
+    EXPECT_EQ(read_command(0x0D), CMD_RUN);
+    EXPECT_EQ(read_command(0x14), CMD_NONE);
+}
+
+class EditingWait : public EditingKeys {
+protected:
+    void SetUp() override {
+        EditingKeys::SetUp();
+        std::strcpy(term_strings[TS_CURSOR_ON], "\x1b[>5l");
+        std::strcpy(term_strings[TS_CURSOR_OFF], "\x1b[>5h");
+    }
+    int wait_for(const std::string& keys, std::string& screen) {
+        keyboard_feed(keys);
+        err_stream().capture_begin();
+        int code = wait_command();
+        screen = err_stream().capture_take();
+        return code;
+    }
+};
+
+TEST_F(EditingWait, SwallowsTextWithoutEchoAndHidesTheCursorOnce) {
+    std::string screen;
+    EXPECT_EQ(wait_for("ab \x82\xa0\xb1\x14\x05z", screen), CMD_PREV_FIELD);
+    EXPECT_EQ(screen, "\x1b[>5h\x1b[>5l");
+    EXPECT_EQ(read_key(), 'z');
+}
+
+TEST_F(EditingWait, SecondByteOfADoubleByteCharIsNeverACommand) {
+    std::string screen;
+    EXPECT_EQ(wait_for("\x82\x05\x18", screen), CMD_NEXT_FIELD);
+}
+
+TEST_F(EditingWait, PrefixWithUnboundSecondKeyKeepsWaiting) {
+    append(&prefix_key_maps, 0x1D)->keys[CMD_RUN] = 'r';
+    std::string screen;
+    EXPECT_EQ(wait_for("\x1dq\x1dr", screen), CMD_RUN);
+}
+
+TEST_F(EditingWait, EndOfInputQuits) {
+    std::string screen;
+    EXPECT_EQ(wait_for("abc", screen), CMD_QUIT);
+    EXPECT_EQ(wait_for("\x82", screen), CMD_QUIT);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The text field editor driven by keys: values, cursors, the edited flag,
+// the returned codes and the exact screen bytes of its redraws.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editing/key_map.h"
+#include "editing/line_editing.h"
+#include "editing/text_editor.h"
+#include "platform/keyboard.h"
+#include "platform/streams.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+namespace {
+
+#define HIRA_A "\x82\xa0"  // "あ"
+
+// Default keys, as separate literals so that no hex escape runs on.
+#define K_QUIT "\x1b"
+#define K_RUN "\r"
+#define K_PREV "\x05"
+#define K_NEXT "\x18"
+#define K_LEFT "\x13"
+#define K_RIGHT "\x04"
+#define K_WLEFT "\x01"
+#define K_WRIGHT "\x06"
+#define K_DEL "\x07"
+#define K_BS "\x08"
+#define K_CLEAR "\x03"
+#define K_UNDEL "\x15"
+#define K_HBACK "\x1a"
+#define K_HFWD "\x17"
+#define K_CUT "\x19"
+#define K_COPY "\x0b"
+#define K_PASTE "\t"
+#define K_PASTE_POP "\x0f"
+#define K_DEFAULT "\x0c"
+#define K_SWAP "\x02"
+#define K_TYPING "\x16"
+#define K_DEL_END "\x1c"    // bound by the fixture
+#define K_DEL_START "\x1d"  // bound by the fixture
+#define K_UNBOUND "\x14"
+
+const char* const CURSOR_ON = "\x1b[>5l";
+const char* const CURSOR_OFF = "\x1b[>5h";
+
+class EditingText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_key_maps();
+        reset_line_editing();
+        reset_terminal_strings();
+        reset_settings();
+        keyboard_reset();
+        default_key_map.keys[CMD_DELETE_TO_END] = 0x1C;
+        default_key_map.keys[CMD_DELETE_TO_START] = 0x1D;
+        std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
+        std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
+    }
+    void TearDown() override {
+        init_key_maps();
+        reset_terminal_strings();
+        keyboard_reset();
+    }
+};
+
+// A field's value buffer of exactly width + 1 bytes, so that the address
+// sanitizer catches a write past the field.
+struct Buffer {
+    std::vector<char> bytes;
+    Buffer(const std::string& value, int width) : bytes(static_cast<std::size_t>(width) + 1, '\0') {
+        std::memcpy(bytes.data(), value.data(), value.size());
+    }
+    std::string text() const { return bytes.data(); }
+};
+
+struct EditRun {
+    int code;
+    std::string screen;
+};
+
+EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std::string& keys, int column = 10,
+         int row = 3) {
+    keyboard_reset();
+    keyboard_feed(keys);
+    err_stream().capture_begin();
+    int code = edit_text(buf.bytes.data(), width, column, row, cursor, edited);
+    return {code, err_stream().capture_take()};
+}
+
+std::string padded(const std::string& text, int width) {
+    return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
+}
+
+std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
+struct TextCase {
+    const char* name;
+    std::string value;
+    int width;
+    int cursor;
+    std::string keys;
+    std::string want_value;
+    int want_cursor;
+    int want_code;
+    int edited_in;
+    int want_edited;
+};
+
+class EditingTextCase : public EditingText, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(EditingTextCase, ValueCursorCodeAndEditedFlag) {
+    const TextCase& c = GetParam();
+    Buffer buf(c.value, c.width);
+    int16_t cursor = static_cast<int16_t>(c.cursor);
+    int16_t edited = static_cast<int16_t>(c.edited_in);
+    EditRun run = edit(buf, c.width, cursor, edited, c.keys);
+    EXPECT_EQ(buf.text(), c.want_value);
+    EXPECT_EQ(cursor, c.want_cursor);
+    EXPECT_EQ(run.code, c.want_code);
+    EXPECT_EQ(edited, c.want_edited);
+}
+
+const TextCase TEXT_CASES[] = {
+    {"TypeAtEndThenLeave", "abc", 10, 3, "xy" K_NEXT, "abcxy", 5, CMD_NEXT_FIELD, 0, 0},
+    {"StoredCursorBeyondTextIsClampedByTheFirstMove", "abc", 10, 7, K_LEFT K_RUN, "abc", 2, CMD_RUN, 0, 0},
+    {"StoredCursorAtOrBeyondWidthStartsOnLastColumn", "abc", 10, 12, K_CLEAR, "abc", 9, CMD_CLEAR_FIELD, 0, 0},
+    {"StoredCursorOnSecondByteActsFromLeadByte", "a" HIRA_A "b", 10, 2, "x" K_CLEAR, "ax" HIRA_A "b", 2,
+     CMD_CLEAR_FIELD, 0, 1},
+    {"UnboundKeyKeepsFirstKeyState", "abc", 10, 7, K_UNBOUND K_LEFT K_CLEAR, "abc", 2, CMD_CLEAR_FIELD, 0, 0},
+    {"UndeleteOnEmptyRingKeepsFirstKeyState", "abc", 10, 7, K_UNDEL K_LEFT K_RUN, "abc", 2, CMD_RUN, 0, 0},
+    {"ControlBytesAreNeverInserted", "ab", 10, 2, "\x1e\x1f\x7f" K_CLEAR, "ab", 2, CMD_CLEAR_FIELD, 0, 0},
+    {"HalfWidthKanaIsInserted", "ab", 10, 2, "\xb1\xdf" K_CLEAR, "ab\xb1\xdf", 4, CMD_CLEAR_FIELD, 0, 1},
+    {"TypingLastByteOfFullFieldMovesCursorPastIt", "abcd", 5, 4, "xy" K_CLEAR, "abcdx", 5, CMD_CLEAR_FIELD, 0,
+     1},
+    {"MovingBackFromPastTheFieldTypesOverTheEnd", "abcd", 5, 4, "x" K_LEFT "z" K_CLEAR, "abcdz", 5,
+     CMD_CLEAR_FIELD, 0, 1},
+    {"PasteReturnsWithEditedSet", "abc", 10, 0, K_PASTE, "abc", 0, CMD_PASTE, 0, 1},
+    {"PastePopReturnsWithEditedSet", "abc", 10, 0, K_PASTE_POP, "abc", 0, CMD_PASTE_POP, 0, 1},
+    {"ResetDefaultReturnsWithEditedSet", "abc", 10, 0, K_DEFAULT, "abc", 0, CMD_RESET_DEFAULT, 0, 1},
+    {"SwapSavedReturnsWithEditedSet", "abc", 10, 0, K_SWAP, "abc", 0, CMD_SWAP_SAVED, 0, 1},
+    {"MovementLeavesEditedSet", "abc", 10, 0, K_RIGHT K_HBACK, "abc", 1, CMD_HISTORY_BACK, 1, 1},
+    {"MovementLeavesEditedClear", "abc", 10, 0, K_RIGHT K_HFWD, "abc", 1, CMD_HISTORY_FORWARD, 0, 0},
+    {"TypingSetsEdited", "abc", 10, 3, "d" K_HBACK, "abcd", 4, CMD_HISTORY_BACK, 0, 1},
+    {"LeavingClearsEdited", "abc", 10, 3, K_PREV, "abc", 3, CMD_PREV_FIELD, 1, 0},
+    {"CutAndCopyReturnWithoutTouchingEdited", "abc", 10, 0, K_CUT, "abc", 0, CMD_CUT, 1, 1},
+    {"CopyReturns", "abc", 10, 0, K_COPY, "abc", 0, CMD_COPY, 0, 0},
+    {"TypingSwitchReturns", "abc", 10, 0, K_TYPING, "abc", 0, CMD_TOGGLE_TYPING, 0, 0},
+    {"QuitReturns", "abc", 10, 0, "q" K_QUIT, "qabc", 1, CMD_QUIT, 0, 0},
+    {"RunExitReturns", "abc", 10, 0, "\x11", "abc", 0, CMD_RUN_EXIT, 0, 0},
+    {"EndOfInputQuits", "abc", 10, 1, "x", "axbc", 2, CMD_QUIT, 0, 0},
+    {"EndOfInputAfterLeadByteQuits", "abc", 10, 1, "\x82", "abc", 1, CMD_QUIT, 0, 0},
+    {"BackspaceRemovesWholeDoubleByteChar", "a" HIRA_A, 10, 3, K_BS K_CLEAR, "a", 1, CMD_CLEAR_FIELD, 0, 1},
+    {"UndeleteAfterBackspacePutsCursorAfterChar", "a" HIRA_A, 10, 3, K_BS K_UNDEL K_CLEAR, "a" HIRA_A, 3,
+     CMD_CLEAR_FIELD, 0, 1},
+    {"BackspaceAtStartDoesNothing", "abc", 10, 0, K_BS K_CLEAR, "abc", 0, CMD_CLEAR_FIELD, 0, 1},
+    {"DeleteUnderCursor", "abc", 10, 1, K_DEL K_CLEAR, "ac", 1, CMD_CLEAR_FIELD, 0, 1},
+    {"DeleteToEndAndUndeleteInOrder", "abcdef", 10, 2, K_DEL_END K_UNDEL K_UNDEL K_UNDEL K_UNDEL K_CLEAR,
+     "abcdef", 2, CMD_CLEAR_FIELD, 0, 1},
+    {"DeleteToEnd", "abcdef", 10, 2, K_DEL_END K_CLEAR, "ab", 2, CMD_CLEAR_FIELD, 0, 1},
+    {"DeleteToStartAndUndeleteInOrder", "abcdef", 10, 4,
+     K_DEL_START K_UNDEL K_UNDEL K_UNDEL K_UNDEL K_CLEAR, "abcdef", 4, CMD_CLEAR_FIELD, 0, 1},
+    {"DeleteToStart", "abcdef", 10, 4, K_DEL_START K_CLEAR, "ef", 0, CMD_CLEAR_FIELD, 0, 1},
+    {"DeleteToEndAlsoTakesRefilledText", "abcde", 5, 0, "x" K_DEL_END K_CLEAR, "x", 1, CMD_CLEAR_FIELD, 0, 1},
+    {"DoubleByteCharTyped", "ab", 5, 2, HIRA_A K_CLEAR, "ab" HIRA_A, 4, CMD_CLEAR_FIELD, 0, 1},
+    {"SecondByteOutsideTrailRangeIsConsumedNotObeyed", "ab", 5, 2, "\x82\x05" K_CLEAR, "ab", 2,
+     CMD_CLEAR_FIELD, 0, 1},
+    {"DoubleByteCharRefusedInLastFreeByte", "abcd", 5, 4, HIRA_A K_CLEAR, "abcd", 4, CMD_CLEAR_FIELD, 0, 1},
+    {"WordRight", "abc def", 10, 0, K_WRIGHT K_CLEAR, "abc def", 4, CMD_CLEAR_FIELD, 0, 0},
+    {"WordRightTwiceReachesTheEnd", "abc def", 10, 0, K_WRIGHT K_WRIGHT K_CLEAR, "abc def", 7,
+     CMD_CLEAR_FIELD, 0, 0},
+    {"WordLeft", "abc def", 10, 7, K_WLEFT K_WLEFT K_CLEAR, "abc def", 0, CMD_CLEAR_FIELD, 0, 0},
+    {"RightStopsAtTheEndOfText", "ab", 10, 2, K_RIGHT K_CLEAR, "ab", 2, CMD_CLEAR_FIELD, 0, 0},
+    {"LeftStepsOverDoubleByteChar", "a" HIRA_A, 10, 3, K_LEFT K_CLEAR, "a" HIRA_A, 1, CMD_CLEAR_FIELD, 0, 0},
+    {"RightStepsOverDoubleByteChar", "a" HIRA_A "b", 10, 1, K_RIGHT "x" K_CLEAR, "a" HIRA_A "xb", 4,
+     CMD_CLEAR_FIELD, 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingTextKeys, EditingTextCase, ::testing::ValuesIn(TEXT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditingText, CharsPushedOutOfAFullFieldAreLostWhenItIsLeft) {
+    Buffer buf("abcde", 5);
+    int16_t cursor = 0, edited = 0;
+    EXPECT_EQ(edit(buf, 5, cursor, edited, "x" K_NEXT).code, CMD_NEXT_FIELD);
+    EXPECT_EQ(buf.text(), "xabcd");
+    cursor = 1;
+    edit(buf, 5, cursor, edited, K_DEL K_CLEAR);
+    EXPECT_EQ(buf.text(), "xbcd");
+}
+
+TEST_F(EditingText, DeletedCharCanBePutBackInAnotherField) {
+    Buffer first("abc", 5);
+    int16_t cursor = 3, edited = 0;
+    edit(first, 5, cursor, edited, K_BS K_NEXT);
+    Buffer second("xy", 8);
+    cursor = 1;
+    edit(second, 8, cursor, edited, K_UNDEL K_NEXT);
+    EXPECT_EQ(second.text(), "xcy");
+    EXPECT_EQ(cursor, 2);
+}
+
+TEST_F(EditingText, OneTypedKeyWritesOnlyTheFieldFromTheCharBeforeTheCursor) {
+    Buffer buf("hello", 60);
+    int16_t cursor = 5, edited = 0;
+    EditRun run = edit(buf, 60, cursor, edited, "x", 10, 3);
+    std::string first = CURSOR_OFF + at(3, 10) + padded("hello", 60) + at(3, 15) + CURSOR_ON;
+    std::string typed = CURSOR_OFF + at(3, 15) + padded("x", 55) + at(3, 16) + CURSOR_ON;
+    EXPECT_EQ(run.screen, first + typed);
+    EXPECT_EQ(buf.text(), "hellox");
+}
+
+TEST_F(EditingText, RedrawStartsOnTheLeadByteOfADoubleByteCharBeforeTheCursor) {
+    Buffer buf("ab", 8);
+    int16_t cursor = 2, edited = 0;
+    EditRun run = edit(buf, 8, cursor, edited, HIRA_A, 1, 1);
+    std::string first = CURSOR_OFF + at(1, 1) + padded("ab", 8) + at(1, 3) + CURSOR_ON;
+    std::string typed = CURSOR_OFF + at(1, 3) + padded(HIRA_A, 6) + at(1, 5) + CURSOR_ON;
+    EXPECT_EQ(run.screen, first + typed);
+}
+
+TEST_F(EditingText, MovementOnlyPlacesTheCursor) {
+    Buffer buf("abcdef", 10);
+    int16_t cursor = 5, edited = 0;
+    EditRun run = edit(buf, 10, cursor, edited, K_LEFT);
+    std::string first = CURSOR_OFF + at(3, 10) + padded("abcdef", 10) + at(3, 15) + CURSOR_ON;
+    std::string moved = CURSOR_OFF + at(3, 14) + CURSOR_ON;
+    EXPECT_EQ(run.screen, first + moved);
+}
+
+TEST_F(EditingText, CursorNearTheStartRedrawsTheWholeField) {
+    Buffer buf("abc", 6);
+    int16_t cursor = 3, edited = 0;
+    EditRun run = edit(buf, 6, cursor, edited, K_BS);
+    std::string first = CURSOR_OFF + at(3, 10) + padded("abc", 6) + at(3, 13) + CURSOR_ON;
+    std::string after = CURSOR_OFF + at(3, 10) + padded("ab", 6) + at(3, 12) + CURSOR_ON;
+    EXPECT_EQ(run.screen, first + after);
+}
+
+TEST_F(EditingText, FirstKeyStateShowsTheStoredCursor) {
+    struct Case {
+        std::string value;
+        int cursor;
+        int shown_column;
+    };
+    const std::vector<Case> cases = {{"abc", 7, 17}, {"a" HIRA_A, 2, 11}, {"a" HIRA_A, 3, 13}, {"abc", 15, 19}};
+    for (const Case& c : cases) {
+        Buffer buf(c.value, 10);
+        int16_t cursor = static_cast<int16_t>(c.cursor), edited = 0;
+        EditRun run = edit(buf, 10, cursor, edited, "");
+        EXPECT_EQ(run.screen, CURSOR_OFF + at(3, 10) + padded(c.value, 10) + at(3, c.shown_column) + CURSOR_ON)
+            << c.value << " @" << c.cursor;
+    }
+}
+
+TEST_F(EditingText, UnboundKeyRedrawsTheWholeFieldAgain) {
+    Buffer buf("abcdef", 10);
+    int16_t cursor = 5, edited = 0;
+    EditRun run = edit(buf, 10, cursor, edited, K_UNBOUND);
+    std::string pass = CURSOR_OFF + at(3, 10) + padded("abcdef", 10) + at(3, 15) + CURSOR_ON;
+    EXPECT_EQ(run.screen, pass + pass);
+}
+
+}  // namespace

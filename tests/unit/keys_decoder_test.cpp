@@ -1,0 +1,168 @@
+// The key decoder: terminal byte sequences in, key bytes out, with the
+// strings of the function-key table in place of the keys' sequences.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "text/function_keys.h"
+
+namespace {
+
+// Every entry types a name of its own so that the key is plain to see.
+void name_every_entry() {
+    reset_function_keys();
+    const char* edit[] = {"PU", "PD", "IN", "DE", "UP", "LE", "RI", "DO", "HO", "HE", "SH"};
+    for (int i = 0; i < FK_EDIT_COUNT; ++i) fkey_set_other(i + 1, edit[i], 2);
+    for (int n = 1; n <= 20; ++n) {
+        char text[8];
+        int length = std::snprintf(text, sizeof text, n <= 10 ? "f%d" : "s%d", n <= 10 ? n : n - 10);
+        fkey_set(n, "lab", text, length);
+    }
+}
+
+struct DecodeCase {
+    std::string input;
+    std::string delivered;
+    bool timeout = false;  // the escape delay passes after the input
+};
+
+std::string decode(const DecodeCase& c, bool* left_pending = nullptr) {
+    KeyDecoder decoder;
+    std::string out;
+    for (char byte : c.input) decoder.feed(static_cast<unsigned char>(byte), out);
+    if (c.timeout) decoder.timeout(out);
+    if (left_pending) *left_pending = decoder.pending();
+    return out;
+}
+
+class KeysDecoder : public ::testing::TestWithParam<DecodeCase> {
+protected:
+    void SetUp() override {
+        name_every_entry();
+        fkey_install();
+    }
+    void TearDown() override { reset_function_keys(); }
+};
+
+TEST_P(KeysDecoder, DeliversTheKeyStrings) {
+    const DecodeCase& c = GetParam();
+    bool left_pending = true;
+    std::string out = decode(c, &left_pending);
+    EXPECT_EQ(out, c.delivered) << "input " << ::testing::PrintToString(c.input);
+    EXPECT_FALSE(left_pending) << "input " << ::testing::PrintToString(c.input);
+}
+
+#define E "\x1b"
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysCursor, KeysDecoder,
+    ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{E "[A", "UP"}, DecodeCase{E "[B", "DO"},
+                      DecodeCase{E "[C", "RI"}, DecodeCase{E "[D", "LE"}, DecodeCase{E "OA", "UP"},
+                      DecodeCase{E "OB", "DO"}, DecodeCase{E "OC", "RI"}, DecodeCase{E "OD", "LE"},
+                      DecodeCase{E "[1;5A", "UP"}, DecodeCase{E "[1;2B", "DO"}, DecodeCase{E "[1;3C", "RI"},
+                      DecodeCase{E "O5D", "LE"}, DecodeCase{E "[a", "UP"}, DecodeCase{E "Od", "LE"},
+                      DecodeCase{E E "[A", "UP"}, DecodeCase{E E "OB", "DO"},
+                      DecodeCase{"x" E "[Cy" E "[D", "xRIyLE"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysEditing, KeysDecoder,
+    ::testing::Values(DecodeCase{E "[2~", "IN"}, DecodeCase{E "[3~", "DE"}, DecodeCase{E "[3;5~", "DE"},
+                      DecodeCase{E "[5~", "PU"}, DecodeCase{E "[6~", "PD"}, DecodeCase{E "[5;2~", "PU"},
+                      DecodeCase{E "[H", "HO"}, DecodeCase{E "OH", "HO"}, DecodeCase{E "[1~", "HO"},
+                      DecodeCase{E "[7~", "HO"}, DecodeCase{E "[1;5H", "HO"}, DecodeCase{E "[1;2H", "SH"},
+                      DecodeCase{E "[1;2~", "SH"}, DecodeCase{E "[7$", "SH"}, DecodeCase{E "[F", "HE"},
+                      DecodeCase{E "OF", "HE"}, DecodeCase{E "[4~", "HE"}, DecodeCase{E "[8~", "HE"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysFunction, KeysDecoder,
+    ::testing::Values(DecodeCase{E "OP", "f1"}, DecodeCase{E "OQ", "f2"}, DecodeCase{E "OR", "f3"},
+                      DecodeCase{E "OS", "f4"}, DecodeCase{E "[11~", "f1"}, DecodeCase{E "[15~", "f5"},
+                      DecodeCase{E "[17~", "f6"}, DecodeCase{E "[21~", "f10"}, DecodeCase{E "[[A", "f1"},
+                      DecodeCase{E "[[E", "f5"}, DecodeCase{E "[P", "f1"}, DecodeCase{E "[1;5P", "f1"},
+                      DecodeCase{E "[18;5~", "f7"}, DecodeCase{E "[1;2P", "s1"}, DecodeCase{E "O2Q", "s2"},
+                      DecodeCase{E "[1;2S", "s4"}, DecodeCase{E "[15;2~", "s5"}, DecodeCase{E "[21;6~", "s10"},
+                      DecodeCase{E "[23~", "s1"}, DecodeCase{E "[24~", "s2"}, DecodeCase{E "[25~", "s3"},
+                      DecodeCase{E "[26~", "s4"}, DecodeCase{E "[28~", "s5"}, DecodeCase{E "[29~", "s6"},
+                      DecodeCase{E "[31~", "s7"}, DecodeCase{E "[34~", "s10"}, DecodeCase{E "[17$", "s6"}));
+
+// Escape on its own, meta keys, and sequences that mean nothing here.
+INSTANTIATE_TEST_SUITE_P(
+    KeysEscape, KeysDecoder,
+    ::testing::Values(DecodeCase{E, E, true}, DecodeCase{"ab" E, "ab" E, true}, DecodeCase{E E, E E, true},
+                      DecodeCase{E "[", "", true}, DecodeCase{E "[1;", "", true}, DecodeCase{E "O", "", true},
+                      DecodeCase{E "[[", "", true}, DecodeCase{E "x", ""}, DecodeCase{E "xy", "y"},
+                      DecodeCase{E "\r", ""}, DecodeCase{E E "x", E},
+                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Z", ""}, DecodeCase{E "[Zab", "ab"},
+                      DecodeCase{E "[200~pasted" E "[201~", "pasted"}, DecodeCase{E "[?1;2c", ""},
+                      DecodeCase{E "[9~", ""}, DecodeCase{E "[22~", ""}, DecodeCase{E "[[F", ""},
+                      DecodeCase{E "OM", ""}, DecodeCase{E "[1;2;3A", ""}, DecodeCase{E "[1:2A", ""},
+                      DecodeCase{E "O123A", ""}, DecodeCase{E "[99999~", ""},
+                      DecodeCase{E "[" + std::string(40, '1') + "~z", "z"},
+                      DecodeCase{E "[1\x05", "\x05"}, DecodeCase{E "[" E "[A", "UP"},
+                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}));
+
+TEST(KeysDecoderState, HoldsBytesUntilTheSequenceEnds) {
+    KeyDecoder decoder;
+    std::string out;
+    decoder.feed(0x1B, out);
+    EXPECT_TRUE(decoder.pending());
+    decoder.feed('[', out);
+    decoder.feed('1', out);
+    decoder.feed(';', out);
+    EXPECT_TRUE(decoder.pending());
+    EXPECT_EQ(out, "");
+    decoder.reset();
+    EXPECT_FALSE(decoder.pending());
+    decoder.feed('q', out);
+    EXPECT_EQ(out, "q");
+}
+
+TEST(KeysDecoderState, CompletenessOfSequences) {
+    struct Case {
+        std::string seq;
+        bool complete;
+        TermKey key;
+    } cases[] = {
+        {E, false, TermKey::None},          {E "[", false, TermKey::None},
+        {E "[1", false, TermKey::None},     {E "[1;5", false, TermKey::None},
+        {E "[[", false, TermKey::None},     {E "O", false, TermKey::None},
+        {E "O5", false, TermKey::None},     {E E, false, TermKey::None},
+        {E E "[", false, TermKey::None},    {E "[A", true, TermKey::Up},
+        {E "[6~", true, TermKey::PageDown}, {E "OH", true, TermKey::Home},
+        {E "[1;2H", true, TermKey::ShiftHome}, {E "[21~", true, TermKey::F10},
+        {E "[34~", true, TermKey::ShiftF10}, {E "[Z", true, TermKey::None},
+        {E "x", true, TermKey::None},       {"x", true, TermKey::None},
+    };
+    for (const Case& c : cases) {
+        bool complete = !c.complete;
+        TermKey key = decode_sequence(c.seq, complete);
+        EXPECT_EQ(complete, c.complete) << ::testing::PrintToString(c.seq);
+        EXPECT_EQ(key, c.key) << ::testing::PrintToString(c.seq);
+    }
+}
+
+TEST(KeysDecoderTable, FunctionKeysTypeOnlyWhileInstalled) {
+    name_every_entry();
+    EXPECT_EQ(decode({E "OP" E "[23~", ""}), "");
+    EXPECT_EQ(decode({E "[A" E "[3~", ""}), "UPDE");  // the editing keys always
+    fkey_install();
+    EXPECT_EQ(decode({E "OP" E "[23~", ""}), "f1s1");
+    fkey_restore();
+    EXPECT_EQ(decode({E "OP", ""}), "");
+    reset_function_keys();
+}
+
+TEST(KeysDecoderTable, EmptyEntriesMakeTheKeyDoNothing) {
+    reset_function_keys();
+    fkey_install();
+    EXPECT_EQ(decode({E "[5~" E "OP" E "[Aa", ""}), "a");
+    fkey_set_other(FK_DOWN + 1, "\x18\x18", 2);
+    fkey_set(2, "L", "dir\r", 4);
+    EXPECT_EQ(decode({E "[B" E "OQ", ""}), "\x18\x18" "dir\r");
+    reset_function_keys();
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The history file: its format byte for byte, the start-up check that
+// leaves the old file alone, and the replacement at exit.
+#include "loop_test_support.h"
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/history_file.h"
+#include "model/linking.h"
+#include "platform/text_file.h"
+#include "script/script_reader.h"
+
+using namespace loop_test;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+class LoopHistoryFileTest : public LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        char dir[] = "/tmp/loop_hist_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/hist.zvl";
+    }
+    void TearDown() override {
+        for (const std::string& n : names_in(dir_)) std::remove((dir_ + "/" + n).c_str());
+        rmdir(dir_.c_str());
+        LoopTest::TearDown();
+    }
+    void use_history_file() {
+        settings.has_history_file = true;
+        settings.history_file = path_;
+    }
+    std::string dir_;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST_F(LoopHistoryFileTest, FormatOldestFirstWithEmptyLineAfterEachField) {
+    place_fields({{5, 8, 1, 1}, {12, 8, 10, 1}});
+    make_text(5, "default", {"old", "mid", "new"});
+    make_text(12, "", {"only"});
+    EXPECT_EQ(format_histories(),
+              ">5h\t\"old\"\n\t\"mid\"\n\t\"new\"\n\n"
+              ">12h\t\"only\"\n\n");
+}
+
+TEST_F(LoopHistoryFileTest, FormatEscapesQuoteAndBackslashButNotSecondBytes) {
+    place_fields({{1, 20, 1, 1}});
+    // "表" is 0x95 0x5C: its second byte is the backslash byte.
+    make_text(1, "", {"a\"b\\c", "\x95\x5c\\", "\t", ""});
+    EXPECT_EQ(format_histories(),
+              ">1h\t\"a\\\"b\\\\c\"\n"
+              "\t\"\x95\x5c\\\\\"\n"
+              "\t\"\t\"\n"
+              "\t\"\"\n"
+              "\n");
+}
+
+TEST_F(LoopHistoryFileTest, FormatSkipsReadOnlyOtherKindsAndEmptyRings) {
+    place_fields({{1, 8, 1, 1}, {2, 8, 10, 1}, {3, 8, 20, 1}, {4, 8, 30, 1}, {5, 8, 40, 1}});
+    make_text(1, "", {"kept"}, KIND_TEXT | FLAG_READ_ONLY);
+    make_select(2, {{"A", "a"}, {"B", "b"}});
+    make_number(3, "1", "abc");
+    make_text(4, "default only");
+    make_text(5, "", {"x"});
+    field(5)->aux = 1;  // recording off: still written
+    EXPECT_EQ(format_histories(), ">5h\t\"x\"\n\n");
+}
+
+TEST_F(LoopHistoryFileTest, HistoryMarkLeadsEachField) {
+    place_fields({{3, 8, 1, 1}});
+    make_text(3, "", {"abc"});
+    settings.history_mark = '!';
+    EXPECT_EQ(format_histories(), "!3h\t\"abc\"\n\n");
+}
+
+TEST_F(LoopHistoryFileTest, StartUpKeepsOldFileAndExitReplacesIt) {
+    write_file(path_, ">1h\t\"old\"\n\n");
+    chmod(path_.c_str(), 0640);
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"old", "new"});
+    open_history_file();
+    ASSERT_TRUE(history_file_open());
+    EXPECT_EQ(read_file(path_), ">1h\t\"old\"\n\n");
+    save_histories();
+    EXPECT_EQ(read_file(path_), ">1h\t\"old\"\n\t\"new\"\n\n");
+    // No temporary file is left, and the mode is the old file's.
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"hist.zvl"});
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(LoopHistoryFileTest, NoHistoriesLeaveEmptyFile) {
+    write_file(path_, "stale");
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    open_history_file();
+    save_histories();
+    EXPECT_TRUE(std::ifstream(path_).good());
+    EXPECT_EQ(read_file(path_), "");
+}
+
+TEST_F(LoopHistoryFileTest, MissingFileIsCreatedAtStartUp) {
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"v"});
+    open_history_file();
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"hist.zvl"});
+    save_histories();
+    EXPECT_EQ(read_file(path_), ">1h\t\"v\"\n\n");
+}
+
+TEST_F(LoopHistoryFileTest, SymbolicLinkKeptAndTargetReplaced) {
+    std::string target = dir_ + "/target.zvl";
+    write_file(target, "old");
+    ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"v"});
+    open_history_file();
+    save_histories();
+    struct stat st;
+    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(target), ">1h\t\"v\"\n\n");
+}
+
+TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
+    settings.has_history_file = true;
+    settings.history_file = dir_ + "/no-such-dir/hist.zvl";
+    err_stream().capture_begin();
+    try {
+        open_history_file();
+        ADD_FAILURE() << "no ending";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(err_stream().capture_take(),
+              "zarvel error: can't open `" + dir_ + "/no-such-dir/hist.zvl'\n");
+    EXPECT_FALSE(history_file_open());
+}
+
+TEST_F(LoopHistoryFileTest, WithoutHistoryFileNothingIsWritten) {
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"v"});
+    open_history_file();
+    EXPECT_FALSE(history_file_open());
+    save_histories();
+    EXPECT_TRUE(names_in(dir_).empty());
+}
+
+TEST_F(LoopHistoryFileTest, RunValuesReachTheFile) {
+    use_history_file();
+    place_fields({{3, 8, 1, 1}});
+    make_text(3, "");
+    open_history_file();
+    run_loop("abc\x11");
+    save_histories();
+    EXPECT_EQ(read_file(path_), ">3h\t\"abc\"\n\n");
+}
+
+TEST_F(LoopHistoryFileTest, ReadBackThroughOptionalInclude) {
+    use_history_file();
+    place_fields({{2, 20, 1, 1}, {4, 20, 1, 2}});
+    // Oldest first; "表" (0x95 0x5C) carries the backslash byte.
+    const std::vector<std::string> strings = {"plain", "say \"hi\"", "C:\\dir\\", "\x95\x5c\x8e\xa6",
+                                              "a\\\"b"};
+    make_text(2, "", strings);
+    make_text(4, "", {"other"});
+    open_history_file();
+    save_histories();
+
+    reset_global_state();
+    std::string script = dir_ + "/form.zvl";
+    const std::string wide(18, '>');  // placeholders 20 columns wide
+    write_file(script, "format\n>2" + wide + "\n>4" + wide + "\n.\n-I? " + path_ + "\n");
+    TextFile* file = text_open(script.c_str());
+    ASSERT_NE(file, nullptr);
+    read_script(file);
+    text_close(file);
+    link_step();
+    // Each string read back goes in front, so the newest is first again.
+    std::vector<std::string> newest_first(strings.rbegin(), strings.rend());
+    EXPECT_EQ(history_of(2), newest_first);
+    EXPECT_EQ(field(2)->count, 5);
+    EXPECT_EQ(history_of(4), std::vector<std::string>{"other"});
+}

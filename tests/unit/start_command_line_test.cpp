@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "errors/error_report.h"
+#include "platform/streams.h"
+#include "script/settings.h"
+
+namespace {
+
+constexpr const char* USAGE_TEXT =
+    "Zarvel version 1.3\n Usage: zarvel [options] <script file> [arguments]\n";
+
+struct Outcome {
+    bool ended = false;  // ProgramExit thrown
+    int status = 0;
+    int index = 0;  // script argument, when not ended
+    std::string err;
+};
+
+// Reads a command line "zarvel <words...>" from fresh settings.
+Outcome read_words(const std::vector<std::string>& words) {
+    reset_settings();
+    reset_error_record();
+    std::vector<std::string> storage{"zarvel"};
+    storage.insert(storage.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : storage) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Outcome outcome;
+    err_stream().capture_begin();
+    try {
+        outcome.index = read_command_line(static_cast<int>(storage.size()), argv.data());
+    } catch (const ProgramExit& e) {
+        outcome.ended = true;
+        outcome.status = e.status;
+    }
+    outcome.err = err_stream().capture_take();
+    return outcome;
+}
+
+enum Expect { SCRIPT_AT, USAGE, ERROR };
+
+struct ShapeCase {
+    const char* label;
+    std::vector<std::string> words;
+    Expect expect;
+    int value;  // index of the script argument, or the error number
+};
+
+class StartCommandLineShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(StartCommandLineShape, EndsWhereItShould) {
+    const ShapeCase& c = GetParam();
+    Outcome o = read_words(c.words);
+    switch (c.expect) {
+    case SCRIPT_AT:
+        EXPECT_FALSE(o.ended);
+        EXPECT_EQ(o.index, c.value);
+        EXPECT_EQ(o.err, "");
+        break;
+    case USAGE:
+        EXPECT_TRUE(o.ended);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, USAGE_TEXT);
+        EXPECT_EQ(error_record.number, 0);
+        break;
+    case ERROR:
+        EXPECT_TRUE(o.ended);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(error_record.number, c.value);
+        EXPECT_STREQ(error_record.context, "");
+        EXPECT_STREQ(error_record.source, "<command line>");
+        EXPECT_EQ(error_record.line, 0);
+        EXPECT_EQ(o.err, "") << "the option reader itself writes nothing";
+        break;
+    }
+}
+
+const ShapeCase shape_cases[] = {
+    // The script argument and where the options end.
+    {"script_only", {"form"}, SCRIPT_AT, 1},
+    {"arguments_after_script", {"form", "a", "b"}, SCRIPT_AT, 1},
+    {"grouped_letters", {"-lhP", "form", "a"}, SCRIPT_AT, 2},
+    {"argument_attached", {"-t8", "form"}, SCRIPT_AT, 2},
+    {"argument_next_word", {"-t", "8", "form"}, SCRIPT_AT, 3},
+    {"group_ending_in_argument_letter", {"-lt", "8", "form"}, SCRIPT_AT, 3},
+    {"group_with_attached_argument", {"-lt8", "form"}, SCRIPT_AT, 2},
+    {"argument_may_look_like_option", {"-b", "-l", "form"}, SCRIPT_AT, 3},
+    {"double_dash_skipped", {"--", "-l"}, SCRIPT_AT, 2},
+    {"word_beginning_double_dash_skipped", {"--x", "form"}, SCRIPT_AT, 2},
+    {"lone_dash_is_script", {"-", "a"}, SCRIPT_AT, 1},
+    {"lone_dash_after_options", {"-l", "-", "a"}, SCRIPT_AT, 2},
+    {"first_non_option_ends", {"form", "-K"}, SCRIPT_AT, 1},
+    {"empty_word_is_script", {""}, SCRIPT_AT, 1},
+    // The usage text.
+    {"nothing", {}, USAGE, 0},
+    {"options_without_script", {"-l"}, USAGE, 0},
+    {"double_dash_without_script", {"--"}, USAGE, 0},
+    {"letter_K", {"-K", "form"}, USAGE, 0},
+    {"letter_V", {"-V", "form"}, USAGE, 0},
+    {"letter_X_in_group", {"-lX", "form"}, USAGE, 0},
+    {"unknown_letter", {"-z", "form"}, USAGE, 0},
+    {"colon_is_no_letter", {"-:", "form"}, USAGE, 0},
+    {"dash_inside_group", {"-l-", "form"}, USAGE, 0},
+    {"missing_argument", {"-t"}, USAGE, 0},
+    {"missing_argument_in_group", {"-lc"}, USAGE, 0},
+    {"number_but_no_script", {"-t", "8"}, USAGE, 0},
+    {"usage_before_later_error", {"-K", "-t", "x", "form"}, USAGE, 0},
+    // Errors, met in reading order (before the script check).
+    {"tab_without_number", {"-t", "x", "form"}, ERROR, 14},
+    {"tab_error_without_script", {"-t", "x"}, ERROR, 14},
+    {"argument_taken_from_next_option", {"-t", "-l", "form"}, ERROR, 14},
+    {"limit_without_number", {"-mx", "form"}, ERROR, 15},
+    {"run_counter_empty", {"-r", "", "form"}, ERROR, 16},
+    {"search_level_5", {"-s5", "form"}, ERROR, 54},
+    {"search_level_letter", {"-s", "a", "form"}, ERROR, 54},
+    {"dedup_other", {"-u", "x", "form"}, ERROR, 58},
+    {"dedup_empty", {"-u", "", "form"}, ERROR, 58},
+    {"number_32768", {"-t", "32768", "form"}, ERROR, 61},
+    {"number_very_long", {"-r", "99999999999999999999999999", "form"}, ERROR, 61},
+    {"field_mark_hash", {"-c", "#", "form"}, ERROR, 41},
+    {"field_mark_dash", {"-c", "-", "form"}, ERROR, 41},
+    {"field_mark_digit", {"-c5", "form"}, ERROR, 42},
+    {"field_mark_equals_narrowing", {"-c", "<", "form"}, ERROR, 46},
+    {"field_mark_empty", {"-c", "", "form"}, ERROR, 11},
+    {"narrowing_mark_quote", {"-b\"", "form"}, ERROR, 43},
+    {"parameter_mark_letter", {"-p", "A", "form"}, ERROR, 49},
+    {"narrowing_then_field_mark", {"-b", "!", "-c", "!", "form"}, ERROR, 46},
+    {"field_then_narrowing_mark", {"-c", "!", "-b", "!", "form"}, ERROR, 47},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartCommandLineShape, testing::ValuesIn(shape_cases),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(StartCommandLineSettings, NumbersStopAtFirstNonDigit) {
+    Outcome o = read_words({"-t", "8x", "-m5,6", "-r", "0", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_EQ(settings.tab_width, 8);
+    EXPECT_EQ(settings.history_limit, 5);
+    EXPECT_EQ(settings.run_counter, 0);
+
+    o = read_words({"-t32767", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_EQ(settings.tab_width, 32767);
+}
+
+TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
+    Outcome o = read_words({"-s3x", "-u-", "-c!", "-b", "%", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_EQ(settings.search_level, 3);
+    EXPECT_FALSE(settings.dedup);
+    EXPECT_EQ(settings.field_mark, '!');
+    EXPECT_EQ(settings.narrowing_mark, '%') << "the narrowing mark may equal the parameter mark";
+
+    o = read_words({"-u-", "-u+x", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_TRUE(settings.dedup);
+}
+
+TEST(StartCommandLineSettings, FlagLetters) {
+    Outcome o = read_words({"-lhPQDE", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_TRUE(settings.keep_values);
+    EXPECT_FALSE(settings.history_recording);
+    EXPECT_EQ(settings.command_output_mode, 0);
+    EXPECT_TRUE(settings.quick_output);
+    EXPECT_TRUE(settings.debug_report);
+    EXPECT_TRUE(error_record.to_stdout);
+    EXPECT_TRUE(settings.low_memory_stop);
+    EXPECT_TRUE(settings.input_method_control);
+}
+
+TEST(StartCommandLineSettings, MClearsInputMethodControlTooButJDoesNotTouchLowMemoryStop) {
+    Outcome o = read_words({"-M", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_FALSE(settings.low_memory_stop);
+    EXPECT_FALSE(settings.input_method_control);
+
+    o = read_words({"-J", "form"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_TRUE(settings.low_memory_stop);
+    EXPECT_FALSE(settings.input_method_control);
+}
+
+TEST(StartCommandLineSettings, NothingAfterOptionsEndIsRead) {
+    Outcome o = read_words({"--", "-l"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_FALSE(settings.keep_values);
+    o = read_words({"form", "-l"});
+    ASSERT_FALSE(o.ended);
+    EXPECT_FALSE(settings.keep_values);
+}
+
+TEST(StartCommandLineSettings, LongWordsAreSafe) {
+    std::string word(100000, '7');
+    Outcome o = read_words({"-t" + word, "form"});
+    EXPECT_TRUE(o.ended);
+    EXPECT_EQ(error_record.number, 61);
+    std::string group = "-" + std::string(50000, 'l');
+    o = read_words({group, std::string(100000, 'f')});
+    ASSERT_FALSE(o.ended);
+    EXPECT_EQ(o.index, 2);
+}
+
+}  // namespace
