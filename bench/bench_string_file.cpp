@@ -84,7 +84,7 @@ int main() {
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     double small = best_of(10000, 20);
-    double large = best_of(100000, 7);
+    double large = best_of(100000, 10);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
     if (small < 0 || large < 0) return 1;

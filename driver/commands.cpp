@@ -47,7 +47,7 @@ PieceText piece_text(const LineNode* piece, char (&number)[16]) {
 
 bool run_mode() { return settings.command_output_mode == 0; }
 
-const LineNode* first_piece_of(const LineNode* entry) {
+LineNode* first_piece_of(const LineNode* entry) {
     return entry->pieces ? entry->pieces->next : nullptr;
 }
 
@@ -118,8 +118,7 @@ void run_commands() {
     static char fallback_buffer[COMMAND_BUFFER_SIZE];
     char* buffer = command_buffer ? command_buffer : fallback_buffer;
     for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
-        LineNode* first = const_cast<LineNode*>(first_piece_of(entry));
-        build_command(buffer, first);
+        build_command(buffer, first_piece_of(entry));
         if (run_mode()) {
             run_one(buffer);
         } else if (!no_line_end(entry)) {

@@ -1,6 +1,5 @@
 #include "driver/form_loop.h"
 
-#include <cstring>
 #include <unistd.h>
 
 #include "driver/commands.h"

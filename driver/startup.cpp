@@ -184,7 +184,6 @@ void reset_global_state() {
     reset_settings();
     reset_reader_state();
     reset_blocks();
-    set_program_arguments(0, nullptr);
     reset_field_definitions();
     reset_line_editing();
     reset_function_keys();

@@ -42,6 +42,7 @@ const DefaultKey DEFAULT_KEYS[] = {
 };
 
 constexpr int NO_SLOT = 7;  // no command has code 7; its slot never matches
+constexpr int NOT_READ = -2;  // no second key read yet
 
 }  // namespace
 
@@ -64,17 +65,17 @@ int find_command(const KeyMap* map, int key) {
 // once and tried in every prefix map with that prefix, in list order.
 int read_command(int key) {
     if (key == KEY_END) return CMD_QUIT;
-    int second = -2;  // not read yet
+    int second = NOT_READ;
     for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
         if (map->prefix != key) continue;
-        if (second == -2) {
+        if (second == NOT_READ) {
             second = read_key();
             if (second == KEY_END) return CMD_QUIT;
         }
         int code = find_command(map, second);
         if (code >= 0) return code;
     }
-    if (second != -2) return CMD_NONE;
+    if (second != NOT_READ) return CMD_NONE;  // both keys mean nothing
     for (const KeyMap* map = &default_key_map; map; map = map->next) {
         int code = find_command(map, key);
         if (code >= 0) return code;

@@ -74,7 +74,7 @@ static void load_date() {
     date_known = true;
 }
 
-// Writes a date part as two digits, the tens as '0' or (blank) ' '.
+// Writes a date part as two digits, with a leading zero or (blank) a blank.
 static void put_date_part(std::string& out, int value, bool blank) {
     char text[8];
     std::snprintf(text, sizeof text, blank ? "%2d" : "%02d", value % 100);

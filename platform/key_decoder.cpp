@@ -184,10 +184,17 @@ std::string key_string(TermKey key) {
     return std::string();
 }
 
+// Terminals send DEL for their Backspace key; the keyboard the key maps
+// were made for types Ctrl-H there.
+constexpr unsigned char DEL_KEY = 0x7F;
+constexpr char BACKSPACE_KEY = 0x08;
+
 void KeyDecoder::feed(unsigned char byte, std::string& out) {
     if (held_.empty()) {
         if (byte == ESC)
             held_.push_back(static_cast<char>(byte));
+        else if (byte == DEL_KEY)
+            out.push_back(BACKSPACE_KEY);  // the Backspace key of a terminal
         else
             out.push_back(static_cast<char>(byte));
         return;

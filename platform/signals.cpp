@@ -27,6 +27,9 @@ void set_disposition(int sig, void (*handler)(int)) {
 void signals_install() {
     set_disposition(SIGTERM, note_termination);
     set_disposition(SIGHUP, note_termination);
+    // A closed standard output must not end the program past its exit
+    // handlers: the write fails instead.
+    set_disposition(SIGPIPE, SIG_IGN);
 }
 
 void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
@@ -41,5 +44,6 @@ void signals_reset() {
     set_disposition(SIGTERM, SIG_DFL);
     set_disposition(SIGHUP, SIG_DFL);
     set_disposition(SIGINT, SIG_DFL);
+    set_disposition(SIGPIPE, SIG_DFL);
     pending_signal = 0;
 }

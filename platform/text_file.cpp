@@ -2,11 +2,18 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TextFile* text_open(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return nullptr;
+    // A directory opens for reading here but holds no lines: it is no file.
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
     return new TextFile{file, true};
 }
 

@@ -20,7 +20,8 @@ void reset_blocks() {
 }
 
 void set_program_arguments(int count, char** words) {
-    program_arguments.assign(words, words + count);
+    program_arguments.clear();
+    for (int i = 0; i < count && words; ++i) program_arguments.emplace_back(words[i] ? words[i] : "");
 }
 
 int program_argument_count() { return static_cast<int>(program_arguments.size()); }

@@ -333,6 +333,16 @@ TEST(E2eHarness, NoticesAModeLeftChanged) {
     EXPECT_FALSE(r.mode_restored);
 }
 
+TEST(E2eHarness, DebugReportShape) {
+    const std::string head = "zarvel debug: Near Heep memory can be used\n";
+    const std::string tail_ok = " bytes in 64bytes\n";
+    EXPECT_TRUE(e2e::is_debug_report(head + std::string(14, ' ') + "65000 Kbytes in 1Kbyte and  960" + tail_ok));
+    EXPECT_TRUE(e2e::is_debug_report(head + std::string(14, ' ') + "   3 Kbytes in 1Kbyte and 1024" + tail_ok));
+    EXPECT_FALSE(e2e::is_debug_report(head + std::string(14, ' ') + "  3 Kbytes in 1Kbyte and 1024" + tail_ok));
+    EXPECT_FALSE(e2e::is_debug_report(head + std::string(14, ' ') + "   3 Kbytes in 1Kbyte and 1024" + tail_ok + "x"));
+    EXPECT_FALSE(e2e::is_debug_report(head));
+}
+
 // The real form: painted on standard error, left with ESC before any run.
 TEST(E2eHarness, DrivesTheRealForm) {
     TempDir dir;

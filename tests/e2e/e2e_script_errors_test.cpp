@@ -2,7 +2,6 @@
 // linking with its file, line and context; the script search; includes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +52,21 @@ RunResult run_script(const TempDir& dir, const std::vector<std::string>& args,
 std::string report(const std::string& source, int line, int number, const std::string& ctx = "") {
     return "Error " + source + " " + std::to_string(line) + ": " + e2e::shipped_message(number) +
            ctx + "\n";
+}
+
+// Splits "Error <source> <line>: <message>\n"; false when the text has
+// another shape.
+bool split_report(const std::string& text, const std::string& source, int& line,
+                  std::string& message) {
+    std::string head = "Error " + source + " ";
+    if (text.compare(0, head.size(), head) != 0 || text.empty() || text.back() != '\n')
+        return false;
+    std::size_t i = head.size(), digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digits || text.compare(i, 2, ": ") != 0) return false;
+    line = std::stoi(text.substr(digits, i - digits));
+    message = text.substr(i + 2, text.size() - i - 3);
+    return true;
 }
 
 class E2eScriptError : public ::testing::TestWithParam<ErrorCase> {};
@@ -494,12 +508,26 @@ TEST(E2eMemory, LowMemoryStopsAStringFileWithError4) {
     dir.write("big.txt", many_lines(40000));
     RunResult r = run_script(dir, {"-D", "form"}, {{"ZARVELHEAP", "256K"}});
     EXPECT_EQ(r.status, 1);
-    std::smatch m;
-    static const std::regex shape("Error big\\.txt ([0-9]+): (.*)\n");
-    ASSERT_TRUE(std::regex_match(r.err, m, shape)) << r.err;
-    EXPECT_GT(std::stoi(m[1]), 1);
-    EXPECT_LT(std::stoi(m[1]), 40000);
-    EXPECT_EQ(m[2].str(), e2e::shipped_message(4));
+    int line = 0;
+    std::string message;
+    ASSERT_TRUE(split_report(r.err, "big.txt", line, message)) << r.err;
+    EXPECT_GT(line, 1);
+    EXPECT_LT(line, 40000);
+    EXPECT_EQ(message, e2e::shipped_message(4));
+}
+
+TEST(E2eMemory, LowMemoryStopsStringLinesOfTheScriptToo) {
+    TempDir dir;
+    std::string script = FORM + ">1\n";
+    for (int i = 0; i < 8000; ++i) script += "'string line " + std::to_string(i) + " of the script'\n";
+    dir.write("form.zvl", script);
+    RunResult r = run_script(dir, {"-D", "form"}, {{"ZARVELHEAP", "128K"}});
+    EXPECT_EQ(r.status, 1);
+    int line = 0;
+    std::string message;
+    ASSERT_TRUE(split_report(r.err, "form.zvl", line, message)) << r.err;
+    EXPECT_GT(line, 5);
+    EXPECT_EQ(message, e2e::shipped_message(4));
 }
 
 TEST(E2eMemory, WithoutTheLowMemoryStopStringsAreDroppedQuietly) {
@@ -520,8 +548,12 @@ TEST(E2eMemory, ExhaustedHeapReportsOnlyTheSiteOnStandardError) {
     dir.write("form.zvl", FORM + ">1 " + std::string("'") + std::string(200, 'a') + "'\n");
     RunResult r = run_script(dir, {"-E", "-D", "form"}, {{"ZARVELHEAP", "64"}});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("zarvel error: out of memory \\(#[0-9]+\\)\n")))
-        << r.err;
+    const std::string head = "zarvel error: out of memory (#";
+    ASSERT_EQ(r.err.compare(0, head.size(), head), 0) << r.err;
+    std::size_t end = r.err.find(")\n", head.size());
+    ASSERT_NE(end, std::string::npos) << r.err;
+    EXPECT_EQ(end + 2, r.err.size()) << r.err;
+    EXPECT_GT(std::stoi(r.err.substr(head.size(), end - head.size())), 0) << r.err;
     EXPECT_EQ(r.out, "");
 }
 

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <regex>
 #include <stdexcept>
 
 namespace e2e {
@@ -247,7 +246,8 @@ RunResult Session::finish() {
             result_.timed_out = true;
             break;
         }
-        pump(10);
+        // Both pipes at their end: the program is ending, so look more often.
+        pump(out_open_ || err_open_ ? 10 : 1);
     }
     // Collect what is left; a command the program started may still hold the
     // pipes, so the wait is bounded.
@@ -331,14 +331,30 @@ std::string copy_program(const TempDir& dir, const std::string& name) {
     return to;
 }
 
+// Reads "%4d" at i: blanks, then digits, padded to at least four columns
+// and after exactly `lead` more blanks.
+static bool take_padded_number(const std::string& t, std::size_t& i, std::size_t lead) {
+    std::size_t start = i;
+    while (i < t.size() && t[i] == ' ') ++i;
+    std::size_t blanks = i - start;
+    std::size_t digits_at = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    std::size_t digits = i - digits_at;
+    return digits > 0 && blanks == lead + (digits < 4 ? 4 - digits : 0);
+}
+
+static bool take_text(const std::string& t, std::size_t& i, const std::string& expected) {
+    if (t.compare(i, expected.size(), expected) != 0) return false;
+    i += expected.size();
+    return true;
+}
+
 bool is_debug_report(const std::string& text) {
-    static const std::regex shape(
-        "zarvel debug: Near Heep memory can be used\n"
-        " {14}( {0,3}[0-9]+) Kbytes in 1Kbyte and( {0,3}[0-9]+) bytes in 64bytes\n");
-    std::smatch m;
-    if (!std::regex_match(text, m, shape)) return false;
-    // %4d: at least four columns, padded on the left.
-    return m[1].length() >= 4 && m[2].length() >= 4;
+    std::size_t i = 0;
+    return take_text(text, i, "zarvel debug: Near Heep memory can be used\n") &&
+           take_padded_number(text, i, 14) && take_text(text, i, " Kbytes in 1Kbyte and") &&
+           take_padded_number(text, i, 1) && take_text(text, i, " bytes in 64bytes\n") &&
+           i == text.size();
 }
 
 }  // namespace e2e

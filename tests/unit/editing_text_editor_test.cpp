@@ -132,7 +132,7 @@ const TextCase TEXT_CASES[] = {
      CMD_CLEAR_FIELD, 0, 1},
     {"UnboundKeyKeepsFirstKeyState", "abc", 10, 7, K_UNBOUND K_LEFT K_CLEAR, "abc", 2, CMD_CLEAR_FIELD, 0, 0},
     {"UndeleteOnEmptyRingKeepsFirstKeyState", "abc", 10, 7, K_UNDEL K_LEFT K_RUN, "abc", 2, CMD_RUN, 0, 0},
-    {"ControlBytesAreNeverInserted", "ab", 10, 2, "\x1e\x1f\x7f" K_CLEAR, "ab", 2, CMD_CLEAR_FIELD, 0, 0},
+    {"ControlBytesAreNeverInserted", "ab", 10, 2, "\x1e\x1f\x10\x12" K_CLEAR, "ab", 2, CMD_CLEAR_FIELD, 0, 0},
     {"HalfWidthKanaIsInserted", "ab", 10, 2, "\xb1\xdf" K_CLEAR, "ab\xb1\xdf", 4, CMD_CLEAR_FIELD, 0, 1},
     {"TypingLastByteOfFullFieldMovesCursorPastIt", "abcd", 5, 4, "xy" K_CLEAR, "abcdx", 5, CMD_CLEAR_FIELD, 0,
      1},

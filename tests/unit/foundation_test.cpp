@@ -209,4 +209,6 @@ TEST(TextFileLines, CrLfLinesAndLongLinesInPieces) {
     unlink(path.c_str());
 }
 
+TEST(TextFileLines, ADirectoryIsNoFile) { EXPECT_EQ(text_open("/tmp"), nullptr); }
+
 }  // namespace

@@ -59,7 +59,7 @@ TEST_P(KeysDecoder, DeliversTheKeyStrings) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeysCursor, KeysDecoder,
-    ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{E "[A", "UP"}, DecodeCase{E "[B", "DO"},
+    ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{"ab\x7f", "ab\x08"}, DecodeCase{E "[A", "UP"}, DecodeCase{E "[B", "DO"},
                       DecodeCase{E "[C", "RI"}, DecodeCase{E "[D", "LE"}, DecodeCase{E "OA", "UP"},
                       DecodeCase{E "OB", "DO"}, DecodeCase{E "OC", "RI"}, DecodeCase{E "OD", "LE"},
                       DecodeCase{E "[1;5A", "UP"}, DecodeCase{E "[1;2B", "DO"}, DecodeCase{E "[1;3C", "RI"},

@@ -90,7 +90,7 @@ TEST_F(LoopTest, PaintSelectionInTypingShowsLabels) {
     make_select(1, {{"A", "a"}, {"B", "b"}}, 0, KIND_SELECT | FLAG_FREE_TEXT);
     reset_fields(false);
     field(1)->flags |= FLAG_TYPING;
-    std::strcpy(field(1)->value, "typed");
+    std::strcpy(field(1)->value, "type");
     EXPECT_EQ(paint(), "\x1b[2J\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H\x1b[7mA\x1b[mB\x1b[m");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/key_map.h"
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "platform/heap.h"
@@ -209,12 +210,6 @@ TEST_F(ScriptOptionLine, StringSettingsReadWordsWithReferences) {
     EXPECT_EQ(settings.history_file, "/var/tmp/h");
     unsetenv("ZVOPT_DIR");
 }
-
-}  // namespace
-
-#include "editing/key_map.h"
-
-namespace {
 
 TEST_F(ScriptOptionLine, KeyAndTerminalStringDefinitionsTakeTheRestOfTheOption) {
     init_key_maps();

@@ -6,7 +6,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -81,7 +81,7 @@ protected:
                std::memcmp(now.c_cc, mode_before_.c_cc, sizeof now.c_cc) == 0;
     }
 
-    std::vector<std::string> words_;  // kept: the program arguments point into them
+    std::vector<std::string> words_;  // the command line of the last run
     std::vector<char*> argv_;
     int saved_stdin_ = -1;
     int master_ = -1;
@@ -158,14 +158,16 @@ TEST_F(StartMain, DebugReportShowsWhatTheHeapStillOffers) {
     heap_set_limit(100 * 1024);
     Ending r = run({"-D", FORM});
     EXPECT_EQ(r.status, 1);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.err, m,
-                                 std::regex("zarvel debug: Near Heep memory can be used\n"
-                                            " {14}([ 0-9]{3}[0-9]) Kbytes in 1Kbyte and"
-                                            " ([ 0-9]{3}[0-9]) bytes in 64bytes\n")))
+    const std::string head = "zarvel debug: Near Heep memory can be used\n";
+    ASSERT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    int kbytes = -1, bytes = -1;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + head.size(), "%d Kbytes in 1Kbyte and %d", &kbytes, &bytes),
+              2)
         << r.err;
-    int kbytes = std::stoi(m[1].str());
-    int bytes = std::stoi(m[2].str());
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+                  "              %4d Kbytes in 1Kbyte and %4d bytes in 64bytes\n", kbytes, bytes);
+    EXPECT_EQ(r.err, head + expected);
     EXPECT_GT(kbytes, 50);
     EXPECT_LT(kbytes, 100);
     EXPECT_EQ(bytes % 64, 0);

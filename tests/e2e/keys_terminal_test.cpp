@@ -1,0 +1,117 @@
+// The keys of a real terminal under a pseudo-terminal: cursor, editing and
+// function keys arrive as escape sequences and act through the function-key
+// table; rebound, extra and prefix keys from the script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::RunOptions;
+using e2e::RunResult;
+using e2e::TempDir;
+
+const std::string ESC = "\x1b";
+const std::string RUN = "\r";
+const std::string RUN_EXIT = "\x11";
+const std::string UP = "\x1b[A";
+const std::string DOWN = "\x1b[B";
+const std::string RIGHT = "\x1b[C";
+const std::string LEFT = "\x1b[D";
+
+// Two text fields; the command shows both values.
+std::string two_fields(const std::string& options) {
+    return options +
+           "format\n"
+           "A >1>>>>>>>>>\n"
+           "B >2>>>>>>>>>\n"
+           ".\n"
+           "output\n"
+           "echo >1,>2\n"
+           ".\n";
+}
+
+RunResult run_form(const std::string& options, const std::vector<std::string>& keys) {
+    TempDir dir;
+    dir.write("two.zvl", two_fields(options));
+    RunOptions o;
+    o.args = {"two"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    RunResult r = e2e::run(o, keys);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.mode_restored);
+    return r;
+}
+
+}  // namespace
+
+TEST(KeysTerminal, ArrowKeysMoveBetweenFieldsAndCharacters) {
+    // Normal and application cursor mode, and a modifier, all move.
+    RunResult r = run_form("", {"abc", LEFT, "\x1bOD", "X", DOWN, "q", "\x1b[1;5A", "Y", RIGHT, "Z", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo aXYbZc,q\n");
+}
+
+TEST(KeysTerminal, DeleteAndHomeActAsTheirCommands) {
+    // Home clears the field, Delete removes the character under the cursor.
+    RunResult r = run_form("", {"abc", "\x1b[1~", "xyz", LEFT, LEFT, "\x1b[3~", DOWN, "pq", "\x1b[H", "r", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo xz,r\n");
+}
+
+TEST(KeysTerminal, NoArrowKeyQuitsButALoneEscapeDoes) {
+    RunResult r = run_form("", {"a", DOWN, "b", UP, "\x1b[5~", "\x1b[Z", RUN, ESC});
+    EXPECT_EQ(r.status, 0);  // a run took place before the quit
+    EXPECT_EQ(r.out, "echo a,b\n");
+    RunResult quit = run_form("", {"a", DOWN, ESC});
+    EXPECT_EQ(quit.status, 255);
+    EXPECT_EQ(quit.out, "");
+}
+
+TEST(KeysTerminal, FunctionKeyTypesItsStringWithTakeover) {
+    const std::string options = "-K -T pc98\n-F 1 'Run' 'go^M'\n-F 12 'Two' 'zz'\n";
+    RunResult r = run_form(options, {"\x1bOP", ESC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo go,\n");
+    // shift+F2 in its VT220 and xterm forms.
+    RunResult shifted = run_form(options, {"\x1b[24~", "\x1b[1;2Q", RUN_EXIT});
+    EXPECT_EQ(shifted.out, "echo zzzz,\n");
+}
+
+TEST(KeysTerminal, FunctionKeyDoesNothingWithoutTakeover) {
+    RunResult r = run_form("-T pc98\n-F 1 'Run' 'go^M'\n", {"\x1bOP", "\x1b[11~", "x", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo x,\n");
+}
+
+TEST(KeysTerminal, EditingKeyStringFromTheScript) {
+    // Cursor down redefined to type Ctrl-C: it clears the field.
+    RunResult r = run_form("-F 28 '^C'\n-F 100 '<end>'\n", {"abc", DOWN, "x", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo x,\n");
+    EXPECT_NE(r.err.find("<end>"), std::string::npos);
+}
+
+TEST(KeysTerminal, ReboundKeyWorksAndTheOldOneNoLongerDoes) {
+    // Cursor down still types Ctrl-X, which now means nothing.
+    RunResult r = run_form("-k 5 T\n", {"a", "\x18", DOWN, "b", "\x14", "c", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo ab,c\n");
+}
+
+TEST(KeysTerminal, ExtraKeyAddsAnAlternative) {
+    RunResult r = run_form("-k+ 5 T\n", {"a", "\x14", "b", "\x18", "c", RUN_EXIT});
+    EXPECT_EQ(r.out, "echo ac,b\n");
+}
+
+TEST(KeysTerminal, PrefixKeyWithItsSecondKeyRunsItsCommand) {
+    // Ctrl-Q r runs; Ctrl-Q z means nothing and both keys are lost; Ctrl-Q
+    // alone no longer runs and exits.
+    RunResult r = run_form("-k=Q 3 'r'\n", {"ab", "\x11", "z", "c", "\x11", "r", ESC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo abc,\n");
+}

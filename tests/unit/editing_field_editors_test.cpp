@@ -1,0 +1,349 @@
+// The template, number and selection editors driven by keys, and the two
+// displays of switching a selection field into and out of typing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "editing/field_editors.h"
+#include "editing/key_map.h"
+#include "editing/line_editing.h"
+#include "platform/keyboard.h"
+#include "platform/streams.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+namespace {
+
+#define HIRA_A "\x82\xa0"  // "あ"
+
+#define K_RUN "\r"
+#define K_NEXT "\x18"
+#define K_LEFT "\x13"
+#define K_RIGHT "\x04"
+#define K_WLEFT "\x01"
+#define K_WRIGHT "\x06"
+#define K_DEL "\x07"
+#define K_BS "\x08"
+#define K_CLEAR "\x03"
+#define K_UNDEL "\x15"
+#define K_DEFAULT "\x0c"
+#define K_SWAP "\x02"
+#define K_TYPING "\x16"
+#define K_PASTE "\t"
+
+const char* const CURSOR_ON = "\x1b[>5l";
+const char* const CURSOR_OFF = "\x1b[>5h";
+
+std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
+class EditingFields : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_key_maps();
+        reset_line_editing();
+        reset_terminal_strings();
+        reset_settings();
+        keyboard_reset();
+        std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
+        std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
+    }
+    void TearDown() override {
+        reset_terminal_strings();
+        keyboard_reset();
+    }
+    static void feed(const std::string& keys) {
+        keyboard_reset();
+        keyboard_feed(keys);
+        err_stream().capture_begin();
+    }
+    static std::string screen() { return err_stream().capture_take(); }
+};
+
+// ---- template fields
+
+struct TemplateCase {
+    const char* name;
+    std::string tmpl;
+    std::string value;
+    std::string set;
+    uint16_t flags;
+    int cursor;
+    std::string keys;
+    std::string want_value;
+    int want_cursor;
+    int want_code;
+};
+
+class EditingTemplate : public EditingFields, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(EditingTemplate, ValueCursorAndCode) {
+    const TemplateCase& c = GetParam();
+    int width = static_cast<int>(c.tmpl.size());
+    std::vector<char> value(c.value.begin(), c.value.end());
+    value.push_back('\0');
+    int16_t cursor = static_cast<int16_t>(c.cursor);
+    feed(c.keys);
+    int code = edit_template(value.data(), width, 10, 3, cursor, c.tmpl.c_str(), c.set.c_str(),
+                             static_cast<uint16_t>(KIND_TEMPLATE | c.flags));
+    screen();
+    EXPECT_EQ(std::string(value.data()), c.want_value);
+    EXPECT_EQ(cursor, c.want_cursor);
+    EXPECT_EQ(code, c.want_code);
+}
+
+// Free positions 0, 1, 3, 4, 5.
+const std::string DATE = "  -   ";
+const std::string DIGITS = " 0123456789";
+
+const TemplateCase TEMPLATE_CASES[] = {
+    {"MemberStoredAndCursorJumpsOverFixed", DATE, "  -   ", DIGITS, 0, 1, "7" K_RUN, " 7-   ", 3, CMD_RUN},
+    {"MemberAtLastFreePositionKeepsCursor", DATE, "  -   ", DIGITS, 0, 5, "7" K_RUN, "  -  7", 5, CMD_RUN},
+    {"TypingFillsEveryFreePosition", DATE, "  -   ", DIGITS, 0, 0, "123456" K_RUN, "12-346", 5, CMD_RUN},
+    {"NonMemberIsIgnored", DATE, "  -   ", DIGITS, 0, 0, "x" K_RUN, "  -   ", 0, CMD_RUN},
+    {"WordRightToNextGroup", DATE, "  -   ", DIGITS, 0, 0, K_WRIGHT K_RUN, "  -   ", 3, CMD_RUN},
+    {"WordRightInLastGroupGoesToItsEnd", DATE, "  -   ", DIGITS, 0, 3, K_WRIGHT K_RUN, "  -   ", 5, CMD_RUN},
+    {"WordLeftToStartOfGroup", DATE, "  -   ", DIGITS, 0, 4, K_WLEFT K_RUN, "  -   ", 3, CMD_RUN},
+    {"WordLeftToPreviousGroup", DATE, "  -   ", DIGITS, 0, 3, K_WLEFT K_RUN, "  -   ", 0, CMD_RUN},
+    {"WordLeftAtZeroStays", DATE, "  -   ", DIGITS, 0, 0, K_WLEFT K_RUN, "  -   ", 0, CMD_RUN},
+    {"LeftSkipsFixed", DATE, "  -   ", DIGITS, 0, 3, K_LEFT K_RUN, "  -   ", 1, CMD_RUN},
+    {"BackspaceMovesLeftWithoutErasing", DATE, "12-345", DIGITS, 0, 3, K_BS K_RUN, "12-345", 1, CMD_RUN},
+    {"LeftAtZeroStays", DATE, "  -   ", DIGITS, 0, 0, K_LEFT K_RUN, "  -   ", 0, CMD_RUN},
+    {"RightSkipsFixed", DATE, "  -   ", DIGITS, 0, 1, K_RIGHT K_RUN, "  -   ", 3, CMD_RUN},
+    {"RightAtLastFreeStays", DATE, "  -   ", DIGITS, 0, 5, K_RIGHT K_RUN, "  -   ", 5, CMD_RUN},
+    {"EntryOnFixedMovesRight", DATE, "  -   ", DIGITS, 0, 2, K_RUN, "  -   ", 3, CMD_RUN},
+    {"EntryBeyondWidthStartsAtLast", DATE, "  -   ", DIGITS, 0, 9, K_RUN, "  -   ", 5, CMD_RUN},
+    {"EntryOnTrailingFixedMovesLeft", "  --", "  --", DIGITS, 0, 3, K_RUN, "  --", 1, CMD_RUN},
+    {"UpperFlagFoldsTypedLetters", "   ", "   ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", FLAG_UPPER, 0, "aB" K_RUN, "AB ", 2,
+     CMD_RUN},
+    {"LowerFlagFoldsTypedLetters", "   ", "   ", "abcdefghijklmnopqrstuvwxyz", FLAG_LOWER, 0, "Qr" K_RUN, "qr ", 2,
+     CMD_RUN},
+    {"UnfoldedLetterOutsideSetIsIgnored", "   ", "   ", "abc", 0, 0, "A" K_RUN, "   ", 0, CMD_RUN},
+    {"DoubleByteCharIsDroppedWhole", DATE, "  -   ", DIGITS, 0, 0, "\x82\x31" K_RUN, "  -   ", 0, CMD_RUN},
+    {"ResetDefaultReturns", DATE, "  -   ", DIGITS, 0, 0, K_DEFAULT, "  -   ", 0, CMD_RESET_DEFAULT},
+    {"OtherFieldCommandsAreIgnored", DATE, "  -   ", DIGITS, 0, 0, K_CLEAR K_SWAP K_PASTE K_NEXT, "  -   ", 0,
+     CMD_NEXT_FIELD},
+    {"EndOfInputQuits", DATE, "  -   ", DIGITS, 0, 0, "1", "1 -   ", 1, CMD_QUIT},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingTemplateKeys, EditingTemplate, ::testing::ValuesIn(TEMPLATE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditingFields, TemplatePassWritesTheValueAndPlacesTheCursor) {
+    char value[] = "12-345";
+    int16_t cursor = 3;
+    feed("");
+    edit_template(value, 6, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE);
+    EXPECT_EQ(screen(), CURSOR_OFF + at(3, 10) + "12-345" + at(3, 13) + CURSOR_ON);
+}
+
+// ---- number fields
+
+struct NumberCase {
+    const char* name;
+    std::string value;
+    int width;
+    uint16_t flags;
+    std::string ignore;
+    std::string keys;
+    std::string want_value;
+    int want_code;
+};
+
+class EditingNumber : public EditingFields, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(EditingNumber, ValueAndCode) {
+    const NumberCase& c = GetParam();
+    std::vector<char> value(static_cast<std::size_t>(c.width) + 1, '\0');
+    std::memcpy(value.data(), c.value.data(), c.value.size());
+    feed(c.keys);
+    int code = edit_number(value.data(), c.width, 10, 3, static_cast<uint16_t>(KIND_NUMBER | c.flags),
+                           c.ignore.c_str());
+    screen();
+    EXPECT_EQ(std::string(value.data()), c.want_value);
+    EXPECT_EQ(code, c.want_code);
+}
+
+const NumberCase NUMBER_CASES[] = {
+    {"ClearFlagFirstDigitReplaces", "12", 4, FLAG_CLEAR, "", "7" K_NEXT, "7", CMD_NEXT_FIELD},
+    {"MinusInserted", "12", 4, FLAG_CLEAR, "", "7-" K_NEXT, "-7", CMD_NEXT_FIELD},
+    {"SameSignRemoved", "12", 4, FLAG_CLEAR, "", "7--" K_NEXT, "7", CMD_NEXT_FIELD},
+    {"PlusAfterRemovedMinus", "12", 4, FLAG_CLEAR, "", "7--+" K_NEXT, "+7", CMD_NEXT_FIELD},
+    {"OtherSignReplaced", "-5", 4, 0, "", "+" K_NEXT, "+5", CMD_NEXT_FIELD},
+    {"ClearFlagSignReplacesToo", "12", 4, FLAG_CLEAR, "", "-" K_NEXT, "-", CMD_NEXT_FIELD},
+    {"WithoutClearFlagDigitsAppend", "12", 4, 0, "", "34" K_NEXT, "1234", CMD_NEXT_FIELD},
+    {"SecondPointRefused", "1.5", 4, 0, "", "." K_NEXT, "1.5", CMD_NEXT_FIELD},
+    {"BackspaceThenPointStillRefused", "1.5", 4, 0, "", K_BS "." K_NEXT, "1.", CMD_NEXT_FIELD},
+    {"PointAfterItsRemoval", "1.5", 4, 0, "", K_BS K_BS "." K_NEXT, "1.", CMD_NEXT_FIELD},
+    {"FullFieldDropsDigits", "123", 3, 0, "", "4" K_NEXT, "123", CMD_NEXT_FIELD},
+    {"FullFieldRefusesSign", "123", 3, 0, "", "-" K_NEXT, "123", CMD_NEXT_FIELD},
+    {"FullFieldRemovesSignItHas", "-12", 3, 0, "", "-" K_NEXT, "12", CMD_NEXT_FIELD},
+    {"BackspaceRemovesLastByte", "123", 3, 0, "", K_BS K_NEXT, "12", CMD_NEXT_FIELD},
+    {"DeleteRemovesLastByte", "123", 3, 0, "", K_DEL K_NEXT, "12", CMD_NEXT_FIELD},
+    {"BackspaceOnEmptyDoesNothing", "", 3, 0, "", K_BS K_NEXT, "", CMD_NEXT_FIELD},
+    {"BackspaceEndsTheClearFlag", "12", 4, FLAG_CLEAR, "", K_BS "3" K_NEXT, "13", CMD_NEXT_FIELD},
+    {"IgnoreSetMembersDropped", "12", 4, 0, "5-", "5-6" K_NEXT, "126", CMD_NEXT_FIELD},
+    {"IgnoreSetWinsOverCommands", "12", 4, 0, "\x18", K_NEXT "3" K_RUN, "123", CMD_RUN},
+    {"LettersMovementAndLeadBytesIgnored", "12", 6, 0, "", "a" K_LEFT K_WRIGHT K_UNDEL "\x82" K_NEXT, "12",
+     CMD_NEXT_FIELD},
+    {"ClearReturns", "12", 4, 0, "", K_CLEAR, "12", CMD_CLEAR_FIELD},
+    {"ResetDefaultReturns", "12", 4, 0, "", K_DEFAULT, "12", CMD_RESET_DEFAULT},
+    {"SwapSavedReturns", "12", 4, 0, "", K_SWAP, "12", CMD_SWAP_SAVED},
+    {"TypingSwitchIgnored", "12", 4, 0, "", K_TYPING K_RUN, "12", CMD_RUN},
+    {"EndOfInputQuits", "12", 4, 0, "", "3", "123", CMD_QUIT},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingNumberKeys, EditingNumber, ::testing::ValuesIn(NUMBER_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditingFields, NumberIsHighlightedWithHiddenCursorAndRedrawnPlainWhenLeft) {
+    char value[5] = "42";
+    feed("7" K_NEXT);
+    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER, ""), CMD_NEXT_FIELD);
+    std::string pass42 = at(3, 10) + "  42" + at(3, 13);
+    std::string pass427 = at(3, 10) + " 427" + at(3, 13);
+    EXPECT_EQ(screen(), "\x1b[7m" + std::string(CURSOR_OFF) + pass42 + pass427 + "\x1b[m" + at(3, 10) + " 427" +
+                            CURSOR_ON);
+}
+
+TEST_F(EditingFields, NumberWithUnderlineReturnsFieldCommandsStillHighlighted) {
+    char value[5] = "42";
+    feed(K_CLEAR);
+    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER | FLAG_UNDERLINE, ""), CMD_CLEAR_FIELD);
+    EXPECT_EQ(screen(), "\x1b[4m" + std::string(CURSOR_OFF) + at(3, 10) + "  42" + at(3, 13));
+}
+
+// ---- selection fields
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// A choice ring: along prev from the head, label 1, value 1, label 2, ...
+class Choices {
+public:
+    explicit Choices(const Pairs& pairs) {
+        texts_.emplace_back("");
+        nodes_.push_back(StringNode{nullptr, nullptr, nullptr});
+        for (const auto& [label, value] : pairs) {
+            texts_.push_back(label);
+            texts_.push_back(value);
+        }
+        for (std::size_t i = 1; i < texts_.size(); ++i) nodes_.push_back(StringNode{nullptr, nullptr, nullptr});
+        std::size_t n = nodes_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            nodes_[i].text = texts_[i].data();
+            nodes_[i].prev = &nodes_[(i + 1) % n];
+            nodes_[i].next = &nodes_[(i + n - 1) % n];
+        }
+        limit_ = static_cast<int>(pairs.size());
+    }
+    StringNode* first_label() { return nodes_[0].prev; }
+    int limit() const { return limit_; }
+
+private:
+    std::deque<std::string> texts_;
+    std::deque<StringNode> nodes_;
+    int limit_;
+};
+
+struct SelectCase {
+    const char* name;
+    int count;
+    std::string keys;
+    int want_count;
+    int want_code;
+};
+
+class EditingSelection : public EditingFields, public ::testing::WithParamInterface<SelectCase> {};
+
+TEST_P(EditingSelection, CurrentChoiceAndCode) {
+    const SelectCase& c = GetParam();
+    Choices choices({{"Yes", "y"}, {"No", "n"}, {"Never", "never"}});
+    int16_t count = static_cast<int16_t>(c.count);
+    feed(c.keys);
+    int code = edit_selection(choices.first_label(), choices.limit(), 10, 3, count, "\x1b[7m");
+    screen();
+    EXPECT_EQ(count, c.want_count);
+    EXPECT_EQ(code, c.want_code);
+}
+
+const SelectCase SELECT_CASES[] = {
+    {"InitialSelectsNextMatch", 0, "n" K_RUN, 1, CMD_RUN},
+    {"SameInitialAgainSelectsTheOneAfter", 0, "nn" K_RUN, 2, CMD_RUN},
+    {"InitialSearchWrapsAround", 0, "nnn" K_RUN, 1, CMD_RUN},
+    {"UpperCaseInitialMatches", 0, "N" K_RUN, 1, CMD_RUN},
+    {"InitialWithoutMatchChangesNothing", 1, "z" K_RUN, 1, CMD_RUN},
+    {"InitialOfTheCurrentOnlyMatchStays", 1, "y" "y" K_RUN, 0, CMD_RUN},
+    {"RightWrapsFromLastToFirst", 2, K_RIGHT K_RUN, 0, CMD_RUN},
+    {"LeftWrapsFromFirstToLast", 0, K_LEFT K_RUN, 2, CMD_RUN},
+    {"WordLeftGoesToFirst", 2, K_WLEFT K_RUN, 0, CMD_RUN},
+    {"WordRightGoesToLast", 0, K_WRIGHT K_RUN, 2, CMD_RUN},
+    {"CountBeyondLimitStartsAtLast", 5, K_RUN, 2, CMD_RUN},
+    {"SecondByteOfDoubleByteKeyActsAsInitial", 0, "\x82\x6e" K_RUN, 1, CMD_RUN},
+    {"TypingSwitchReturns", 0, K_TYPING, 0, CMD_TOGGLE_TYPING},
+    {"FieldCommandsAreIgnored", 0, K_CLEAR K_DEFAULT K_BS K_NEXT, 0, CMD_NEXT_FIELD},
+    {"EndOfInputQuits", 0, K_RIGHT, 1, CMD_QUIT},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingSelectionKeys, EditingSelection, ::testing::ValuesIn(SELECT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditingFields, SelectionCursorStandsOnTheCurrentLabel) {
+    Choices choices({{"ABC", "a"}, {"DE", "d"}});
+    int16_t count = 1;
+    feed("");
+    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, "\x1b[4m");
+    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "ABC\x1b[4mDE\x1b[m" + at(2, 10) +
+                            "\x1b[3C" + CURSOR_ON);
+}
+
+TEST_F(EditingFields, SelectionFirstChoiceCurrentNeedsNoCursorMove) {
+    Choices choices({{"ABC", "a"}, {"DE", "d"}});
+    int16_t count = 0;
+    feed("");
+    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, "\x1b[7m");
+    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mABC\x1b[mDE" + at(2, 10) +
+                            CURSOR_ON);
+}
+
+TEST_F(EditingFields, SelectionEmptyLabelMovesTheCursorNowhere) {
+    Choices choices(Pairs{{"", "none"}, {"DE", "d"}});
+    int16_t count = 1;
+    feed("");
+    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, "\x1b[7m");
+    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mDE\x1b[m" + at(2, 10) + CURSOR_ON);
+}
+
+TEST_F(EditingFields, ChoiceLabelWalksTwoNodesAlongPrev) {
+    Choices choices({{"Yes", "y"}, {"No", "n"}, {"Never", "never"}});
+    EXPECT_STREQ(choice_label(choices.first_label(), 0)->text, "Yes");
+    EXPECT_STREQ(choice_label(choices.first_label(), 2)->text, "Never");
+    EXPECT_STREQ(choice_label(choices.first_label(), 1)->prev->text, "n");
+}
+
+TEST_F(EditingFields, EnterTypingBlanksTheLabelsAndTakesTheChoicesValue) {
+    Choices choices({{"Yes", "yes-value"}, {"No", "no-value"}});
+    char value[6] = "old";
+    feed("");
+    enter_typing(choices.first_label(), choices.limit(), 1, 10, 3, value, 5);
+    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(3, 10) + "   " + "  " + CURSOR_ON);
+    EXPECT_STREQ(value, "no-va");
+}
+
+TEST_F(EditingFields, EnterTypingNeverSplitsADoubleByteChar) {
+    Choices choices(Pairs{{"A", "a" HIRA_A}});
+    char value[3] = "";
+    feed("");
+    enter_typing(choices.first_label(), choices.limit(), 0, 1, 1, value, 2);
+    screen();
+    EXPECT_STREQ(value, "a");
+}
+
+TEST_F(EditingFields, BlankFieldWritesWidthBlanks) {
+    feed("");
+    blank_field(4, 5, 6);
+    EXPECT_EQ(screen(), CURSOR_OFF + at(6, 5) + "    " + CURSOR_ON);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The terminal strings, clearing the screen (whole or only the form's
+// lines) and saving and restoring the screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/streams.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+namespace {
+
+class EditingTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_terminal_strings();
+        reset_settings();
+        err_stream().capture_begin();
+    }
+    void TearDown() override {
+        err_stream().capture_take();
+        reset_terminal_strings();
+        reset_settings();
+    }
+    static std::string taken() {
+        std::string bytes = err_stream().capture_take();
+        err_stream().capture_begin();
+        return bytes;
+    }
+};
+
+TEST_F(EditingTerminal, DefaultsAreSentExactlyAsStored) {
+    const char* const defaults[TS_COUNT] = {"\x1b[m", "\x1b[m", "\x1b[m", "\x1b[7m", "\x1b[4m", "", "", "\x1b[2J"};
+    for (int n = 0; n < TS_COUNT; ++n) {
+        term_send(n);
+        EXPECT_EQ(taken(), defaults[n]) << "string " << n;
+    }
+}
+
+TEST_F(EditingTerminal, ResetRestoresEveryDefault) {
+    for (int n = 0; n < TS_COUNT; ++n) std::strcpy(term_strings[n], "changed");
+    reset_terminal_strings();
+    EXPECT_STREQ(term_strings[TS_REVERSE], "\x1b[7m");
+    EXPECT_STREQ(term_strings[TS_CURSOR_ON], "");
+    EXPECT_STREQ(term_strings[TS_CLEAR], "\x1b[2J");
+}
+
+TEST_F(EditingTerminal, PercentSignInAStringIsAnOrdinaryByte) {
+    std::strcpy(term_strings[TS_CLEAR], "\x1b[%d%sJ");
+    term_clear();
+    EXPECT_EQ(taken(), "\x1b[%d%sJ");
+}
+
+TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
+    struct Case {
+        uint16_t type;
+        uint16_t options;
+        int16_t lines;
+        std::string want;
+    };
+    const Case cases[] = {
+        {0, TOPT_SCREEN_SAVE, 20, "\x1b[2J"},
+        {TERM_PC98, 0, 20, "\x1b[2J"},
+        {TERM_J3, TOPT_SCREEN_SAVE, 20, "\x1b[2J"},
+        {TERM_PC98, TOPT_SCREEN_SAVE, 20, "\x1b[20;1H\x1b[1J\x1b[K\x1b[1;1H"},
+        {TERM_PC98, TOPT_SCREEN_SAVE | TOPT_FKEY_TAKEOVER, 24, "\x1b[24;1H\x1b[1J\x1b[K\x1b[1;1H"},
+    };
+    for (const Case& c : cases) {
+        settings.terminal_type = c.type;
+        settings.terminal_options = c.options;
+        settings.screen_lines = c.lines;
+        term_clear();
+        EXPECT_EQ(taken(), c.want) << "type " << c.type << " options " << c.options;
+    }
+}
+
+TEST_F(EditingTerminal, SaveAndRestoreUseTheCursorAndTheAlternateScreen) {
+    term_save_screen();
+    EXPECT_EQ(taken(), "\x1b[s\x1b[?1049h");
+    term_restore_screen();
+    EXPECT_EQ(taken(), "\x1b[?1049l\x1b[u");
+}
+
+}  // namespace
