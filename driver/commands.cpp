@@ -7,7 +7,6 @@
 #include "editing/field_editors.h"
 #include "errors/error_report.h"
 #include "platform/shell.h"
-#include "platform/terminal_mode.h"
 #include "script/settings.h"
 
 namespace {
@@ -56,12 +55,7 @@ bool no_line_end(const LineNode* entry) { return entry->text[0] != 0; }
 void run_one(const char* command) {
     err_stream().printf("%% %s\n", command);
     if (!has_text(command)) return;
-    // The command gets the terminal as the user had it.
-    flush_all_streams();
-    terminal_restore();
-    int result = run_shell_command(command);
-    terminal_raw_again();
-    if (result != 0) {
+    if (run_shell_command(command) != 0) {
         err_stream().puts("zarvel error: can't execute `command.com'\n");
         exit_program(1);
     }

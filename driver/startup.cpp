@@ -93,10 +93,9 @@ void read_scripts(const char* name) {
         read_stdin_script();
         error_record.line = 0;
     }
-    TextFile* file = open_script(name);
+    TextFileHandle file(open_script(name));
     if (!file) fail_cannot_open(error_record.source);
-    read_script(file);
-    text_close(file);
+    read_script(file.get());
 }
 
 // Start-up in its order, then the form loop; returns the loop's status.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 struct TextFile {
     std::FILE* file = nullptr;
@@ -20,6 +21,12 @@ TextFile* text_stdin();
 // file. The line may hold NUL bytes read from the file; they end the text.
 bool text_read_line(TextFile* file, char* buf, std::size_t cap);
 void text_close(TextFile* file);
+
+// Closes its file however the reading ends (an error unwinds past it).
+struct TextFileCloser {
+    void operator()(TextFile* file) const { text_close(file); }
+};
+using TextFileHandle = std::unique_ptr<TextFile, TextFileCloser>;
 // Whether standard input is a terminal.
 bool stdin_is_terminal();
 // Reopens standard input on the controlling terminal; false when that fails.

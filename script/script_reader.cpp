@@ -179,7 +179,7 @@ const char* include_file(const char* text, char* scratch, bool optional, int fie
     int16_t saved_line = error_record.line;
     error_record.line = 0;
 
-    TextFile* file = open_script(scratch);
+    TextFileHandle file(open_script(scratch));
     if (!file) {
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
@@ -187,11 +187,11 @@ const char* include_file(const char* text, char* scratch, bool optional, int fie
         fail_cannot_open(scratch);
     }
     if (field == 0) {
-        read_script(file);
+        read_script(file.get());
     } else {
-        load_string_file(file, field);
+        load_string_file(file.get(), field);
     }
-    text_close(file);
+    file.reset();
     std::memcpy(error_record.source, saved_name, sizeof saved_name);
     error_record.line = saved_line;
     return after;

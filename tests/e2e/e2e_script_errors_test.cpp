@@ -495,6 +495,34 @@ TEST(E2eFiles, OnlyTheLastOutputFileIsOpened) {
 
 // ---------------------------------------------------------- memory
 
+// In a sanitized build: the normal endings leave no leak behind (elsewhere
+// ASAN_OPTIONS means nothing and the test checks only the ending).
+TEST(E2eMemory, NormalEndingsLeakNothing) {
+    TempDir dir;
+    dir.write("form.zvl", EVERY_KIND);
+    dir.write("settings.zvl", "-t 8\n");
+    dir.write("names.txt", "x1\nx2\n");
+    const std::vector<std::pair<std::string, std::string>> leaks_on = {
+        {"ASAN_OPTIONS", "detect_leaks=1"}};
+    RunResult debug = run_script(dir, {"-D", "form", "a.txt"}, leaks_on);
+    EXPECT_EQ(debug.status, 1);
+    EXPECT_TRUE(e2e::is_debug_report(debug.err)) << debug.err;
+
+    RunOptions o;
+    o.args = {"form", "a.txt"};
+    o.cwd = dir.path();
+    o.env = leaks_on;
+    o.env.emplace_back("ZARVELPATH", dir.path());
+    e2e::Session s(o);
+    EXPECT_TRUE(s.wait_for_err("literal"));
+    s.type("\r");
+    s.type("\x1b");
+    RunResult form = s.finish();
+    EXPECT_EQ(form.status, 0);
+    EXPECT_EQ(form.err.find("LeakSanitizer"), std::string::npos) << form.err;
+    EXPECT_NE(form.out.find("echo a.txt"), std::string::npos) << form.out;
+}
+
 // A string file far larger than the heap.
 std::string many_lines(int count) {
     std::string s;

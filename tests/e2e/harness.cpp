@@ -112,6 +112,12 @@ Session::Session(const RunOptions& options) : options_(options) {
         if (dup2(in, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(126);
         if (tty > 2) close(tty);
         if (!options_.cwd.empty() && chdir(options_.cwd.c_str()) != 0) _exit(126);
+        // A sanitized program ended by an error leaves unreachable memory
+        // behind (it ends at once, by design); such leak reports would only
+        // garble the captured screen. Tests that look for leaks set
+        // ASAN_OPTIONS themselves.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        setenv("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str(), 1);
         for (const auto& [name, value] : options_.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
