@@ -20,20 +20,20 @@ std::size_t ready_pos = 0;
 
 enum class Raw { Byte, Timeout, End };
 
-// Reads one byte from standard input; with a wait limit, gives up after it.
-// An interrupted wait checks for a terminating signal and goes on.
+// Reads one byte from standard input; with a wait limit (-1: none), gives
+// up after it. The wait also watches for a terminating signal, which ends
+// the program through its exit handlers.
 Raw read_raw(unsigned char& byte, int wait_ms) {
     for (;;) {
         check_termination();
-        if (wait_ms >= 0) {
-            pollfd pfd{0, POLLIN, 0};
-            int r = ::poll(&pfd, 1, wait_ms);
-            if (r == 0) return Raw::Timeout;
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                return Raw::End;
-            }
+        pollfd fds[2] = {{0, POLLIN, 0}, {termination_wakeup_fd(), POLLIN, 0}};
+        int r = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
+        if (r == 0) return Raw::Timeout;
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return Raw::End;
         }
+        if (fds[0].revents == 0) continue;  // woken by a signal: checked above
         ssize_t n = ::read(0, &byte, 1);
         if (n == 1) return Raw::Byte;
         if (n < 0 && errno == EINTR) continue;

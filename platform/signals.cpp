@@ -1,17 +1,31 @@
 #include "platform/signals.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "errors/error_report.h"
 
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
+// A pipe that the handler writes a byte into, so that a key reader waiting
+// in poll wakes up even when the signal came just before the wait began.
+int wakeup_pipe[2] = {-1, -1};
 
 // Only notes the first terminating signal; the key reader and the command
-// runner see their call interrupted and act on it outside the handler.
+// runner see their call interrupted (or the wake-up pipe readable) and act
+// on it outside the handler.
 extern "C" void note_termination(int sig) {
     if (pending_signal == 0) pending_signal = sig;
+    if (wakeup_pipe[1] >= 0) {
+        int saved = errno;
+        char byte = 1;
+        ssize_t ignored = ::write(wakeup_pipe[1], &byte, 1);
+        (void)ignored;
+        errno = saved;
+    }
 }
 
 void set_disposition(int sig, void (*handler)(int)) {
@@ -25,6 +39,9 @@ void set_disposition(int sig, void (*handler)(int)) {
 }  // namespace
 
 void signals_install() {
+    if (wakeup_pipe[0] < 0 && ::pipe2(wakeup_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakeup_pipe[0] = wakeup_pipe[1] = -1;
+    }
     set_disposition(SIGTERM, note_termination);
     set_disposition(SIGHUP, note_termination);
     // A closed standard output must not end the program past its exit
@@ -36,6 +53,8 @@ void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
 
 int pending_termination() { return pending_signal; }
 
+int termination_wakeup_fd() { return wakeup_pipe[0]; }
+
 void check_termination() {
     if (pending_signal != 0) exit_program(128 + pending_signal);
 }
@@ -46,4 +65,7 @@ void signals_reset() {
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
     pending_signal = 0;
+    char drain[64];
+    while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
+    }
 }

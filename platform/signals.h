@@ -8,6 +8,8 @@ void signals_install();
 void signals_ignore_interrupt();
 // The terminating signal noted, or 0.
 int pending_termination();
+// Becomes readable when a terminating signal is noted (-1 when none).
+int termination_wakeup_fd();
 // When a terminating signal was noted, ends the program (ProgramExit) so
 // that the exit handlers run; main then re-raises the signal.
 void check_termination();
