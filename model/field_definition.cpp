@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "platform/system.h"
 #include "script/lexical.h"
@@ -15,12 +16,6 @@
 
 static constexpr int TEXT_MAX = 255;  // every text read here fits a 256-byte buffer
 
-static const char* const CTX_FIELD = " (\x91\xe6 %d \x97\x93)";  // " (第 %d 欄)"
-static const char* const CTX_CHAR = " (`%c')";
-static const char* const CTX_DOUBLE = " (`%c%c')";
-static const char* const CTX_HEX_BYTE = " (0x%02X)";
-static const char* const CTX_HEX_PAIR = " (%02X%02X)";
-static const char* const CTX_HEX = " (%02X)";
 
 // The run's date, read at the first date escape and kept.
 static bool date_known = false;
@@ -52,20 +47,6 @@ static char collected_text[1] = "";
 static void collect_init(StringNode* head) {
     ring_init(head);
     head->text = collected_text;
-}
-
-// Moves every node of the ring headed by `from` under `to`, which takes the
-// old head's place; `from` is left out of the ring.
-static void take_ring(StringNode* to, StringNode* from) {
-    if (from->next == from) {
-        to->next = to;
-        to->prev = to;
-        return;
-    }
-    to->next = from->next;
-    to->prev = from->prev;
-    to->next->prev = to;
-    to->prev->next = to;
 }
 
 static void load_date() {
@@ -518,7 +499,7 @@ int parse_field_definition(const char* line, char* scratch) {
     if (earlier && is_history_line(earlier->kind)) {
         // This line's strings come first, the history line's after them.
         ring_merge(earlier->strings, &collected);
-        take_ring(&collected, earlier->strings);
+        ring_take_place(&collected, earlier->strings);
         delete_entry(&definition_list, number);
     } else if (earlier && is_read_only_line(earlier->kind)) {
         if (!default_given) {

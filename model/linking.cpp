@@ -6,25 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "script/settings.h"
 #include "text/sjis.h"
 
-static const char* const CTX_FIELD = " (\x91\xe6 %d \x97\x93)";  // " (第 %d 欄)"
-
-// The field's head takes the place of the entry's head in the entry's ring.
-static void move_strings(Field* field, StringNode* entry_head) {
-    StringNode* head = field->strings;
-    if (entry_head->next == entry_head) {
-        head->next = head;
-        head->prev = head;
-        return;
-    }
-    head->next = entry_head->next;
-    head->prev = entry_head->prev;
-    head->next->prev = head;
-    head->prev->next = head;
-}
 
 // Writes text followed by blanks up to width bytes into dest (width + 1).
 static void pad_to_width(char* dest, const char* text, int width) {
@@ -68,7 +54,7 @@ static void link_selection(Field* field, FieldEntry* entry) {
     int pairs = count / 2;
     if (pairs < 2) raise_error_ctx(203, CTX_FIELD, field->number);
     field->limit = static_cast<int16_t>(pairs);
-    move_strings(field, head);
+    ring_take_place(field->strings, head);
     delete_entry(&definition_list, entry->number);
 }
 
@@ -86,7 +72,7 @@ static void link_plain(Field* field, FieldEntry* entry) {
         ++count;
     }
     field->count = static_cast<int16_t>(count);
-    move_strings(field, head);
+    ring_take_place(field->strings, head);
     delete_entry(&definition_list, entry->number);
 }
 

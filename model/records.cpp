@@ -168,6 +168,18 @@ int pop_line(LineNode* head) {
     return 0;
 }
 
+void ring_take_place(StringNode* to, StringNode* from) {
+    if (ring_empty(from)) {
+        ring_init(to);
+        return;
+    }
+    to->prev = from->prev;
+    to->next = from->next;
+    to->prev->next = to;
+    to->next->prev = to;
+    ring_init(from);
+}
+
 // ---- Entry lists
 
 FieldEntry* add_entry(FieldEntry* list, int number, uint16_t kind, int first, int second,
@@ -179,14 +191,7 @@ FieldEntry* add_entry(FieldEntry* list, int number, uint16_t kind, int first, in
     entry->first = static_cast<int16_t>(first);
     entry->second = static_cast<int16_t>(second);
     StringNode* head = new_string_node(text, 0, 2);
-    if (collected && !ring_empty(collected)) {
-        // The new head takes the temporary head's place in its ring.
-        head->prev = collected->prev;
-        head->next = collected->next;
-        head->prev->next = head;
-        head->next->prev = head;
-        ring_init(collected);
-    }
+    if (collected) ring_take_place(head, collected);
     entry->strings = head;
     FieldEntry* last = list;
     while (last->next) last = last->next;

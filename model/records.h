@@ -109,6 +109,9 @@ StringNode* new_string_node(const char* text, int room, int site);  // linked to
 void ring_init(StringNode* head);  // a temporary head linked to itself
 bool ring_empty(const StringNode* head);
 StringNode* ring_insert(StringNode* node, const char* text);
+// `to` takes the place of `from` in from's ring (an empty ring leaves `to`
+// linked to itself); `from` is left out, linked to itself.
+void ring_take_place(StringNode* to, StringNode* from);
 void ring_merge(StringNode* dest, StringNode* src);
 void ring_drop_oldest(StringNode* head, int n);
 void ring_clear(StringNode* head);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "script/lexical.h"
@@ -102,7 +103,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         run_counter_place.row = static_cast<int16_t>(row);
         run_counter_place.width = static_cast<int16_t>(width);
     } else if (insert_position(&position_root, number, width, column, row) < 0) {
-        raise_error_ctx(101, " (\x91\xe6 %d \x97\x93)", number);  // " (第 %d 欄)"
+        raise_error_ctx(101, CTX_FIELD, number);
     }
     return s;
 }
@@ -203,7 +204,7 @@ static const char* read_octal_escape(const char* s, int& value) {
         digits[k++] = *s++;
     }
     digits[k] = '\0';
-    if (value > 255) raise_error_ctx(102, " (\\%s)", digits);
+    if (value > 255) raise_error_ctx(102, CTX_OCTAL, digits);
     return s;
 }
 

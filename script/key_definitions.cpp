@@ -1,6 +1,7 @@
 #include "script/key_definitions.h"
 
 #include "editing/key_map.h"
+#include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_definition.h"
 #include "model/records.h"
@@ -15,8 +16,6 @@ constexpr int LAST_SLOT = CMD_SLOTS - 1;
 constexpr int OOM_EXTRA_MAP = 13;
 constexpr int OOM_PREFIX_MAP = 14;
 
-#define CTX_BEYOND " (`%c'\x88\xc8\x8d\x7e)"               // " (`%c'以降)"
-#define CTX_KEY_NUMBER " (\x83\x4c\x81\x5b\x94\xd4\x8d\x86 %d)"  // " (キー番号 %d)"
 
 bool is_ctrl_letter(char c) { return has_class(static_cast<unsigned char>(c), CC_CTRL_LETTER); }
 bool is_quote(char c) { return c == '"' || c == '\''; }
@@ -62,7 +61,7 @@ void copy_into_slots(KeyMap* map, int offset, const char* bytes, int length) {
 const char* read_control_letters(KeyMap* map, int offset, const char* p) {
     int slot = offset;
     for (; *p != '\0' && *p != ' ' && *p != '\t' && *p != '#'; ++p, ++slot) {
-        if (!is_ctrl_letter(*p)) raise_error_ctx(27, " (`%c')", *p);
+        if (!is_ctrl_letter(*p)) raise_error_ctx(27, CTX_CHAR, *p);
         if (slot > LAST_SLOT) raise_error_ctx(26, CTX_BEYOND, *p);
         map->keys[slot] = static_cast<unsigned char>(control_of(*p));
     }
@@ -72,7 +71,7 @@ const char* read_control_letters(KeyMap* map, int offset, const char* p) {
 // k=X [offset] 'string': a prefix key map for the control key X.
 const char* read_prefix_definition(const char* p, char* scratch) {
     if (*p == '\0') raise_error(28);
-    if (!is_ctrl_letter(*p)) raise_error_ctx(29, " (`%c')", *p);
+    if (!is_ctrl_letter(*p)) raise_error_ctx(29, CTX_CHAR, *p);
     KeyMap* map = append_map(&prefix_key_maps, OOM_PREFIX_MAP);
     map->prefix = static_cast<unsigned char>(control_of(*p));
     int offset;
@@ -97,7 +96,7 @@ const char* read_octal_escape(const char* p, unsigned char& byte) {
         ++n;
     }
     digits[n] = '\0';
-    if (value > 255) raise_error_ctx(102, " (\\%s)", digits);
+    if (value > 255) raise_error_ctx(102, CTX_OCTAL, digits);
     byte = static_cast<unsigned char>(value);
     return p + n;
 }
@@ -149,7 +148,7 @@ const char* read_key_string(char* dest, const char* text, int& length) {
         } else if (c == '^') {
             char next = p[1];
             if (next == '\0') return nullptr;
-            if (!is_ctrl_letter(next)) raise_error_ctx(104, " (^%c)", next);
+            if (!is_ctrl_letter(next)) raise_error_ctx(104, CTX_CARET, next);
             put(control_of(next));
             p += 2;
         } else {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "script/key_definitions.h"
@@ -52,7 +53,7 @@ const char* set_terminal_type(const char* text) {
 // letter and its '+'.
 static const char* set_string_option(std::string& setting, char* scratch, const char* p, char letter) {
     p = skip_blanks(p);
-    if (*p == '\0') raise_error_ctx(53, " (-%c \xb5\xcc\xdf\xbc\xae\xdd)", letter);  // " (-%c ｵﾌﾟｼｮﾝ)"
+    if (*p == '\0') raise_error_ctx(53, CTX_OPTION, letter);
     p = read_word(p, scratch);
     setting = scratch;
     return p;
@@ -205,10 +206,10 @@ void read_option_line(const char* text, char* scratch, int current_field) {
         if (*p == '#') return;  // the rest of the line is a comment
         p = apply_argument(p, scratch, field);
         if (*p == '\0' || *p == '#') return;
-        if (!is_blank(*p)) raise_error_ctx(52, " (`%c')", *p);
+        if (!is_blank(*p)) raise_error_ctx(52, CTX_CHAR, *p);
         p = skip_blanks(p);
         if (*p == '\0' || *p == '#') return;
-        if (*p != '-') raise_error_ctx(51, " (`%c')", *p);
+        if (*p != '-') raise_error_ctx(51, CTX_CHAR, *p);
         ++p;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_definition.h"
 #include "model/records.h"
@@ -137,14 +138,14 @@ static void read_string_line(const char* text) {
     FieldEntry* entry = find_entry(&definition_list, field);
     if (!entry) raise_error(110);
     if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
-        raise_error_ctx(84, " (\x91\xe6 %d \x97\x93)", field);  // " (第 %d 欄)"
+        raise_error_ctx(84, CTX_FIELD, field);
     }
     parse_string_line(entry->strings, text, entry->kind);
 }
 
 void read_script(TextFile* file) {
     if (++reader_state.depth > NESTING_MAX) {
-        raise_error_ctx(105, " ( %d \x89\xf1\x82\xdc\x82\xc5)", NESTING_MAX - 1);  // " ( %d 回まで)"
+        raise_error_ctx(105, CTX_NESTING, NESTING_MAX - 1);
     }
     char line[SCRIPT_LINE_SIZE];
     char scratch[SCRIPT_LINE_SIZE];
@@ -225,7 +226,7 @@ void load_string_file(TextFile* file, int field) {
             entry = find_entry(&definition_list, field);
             if (!entry) raise_error(110);
             if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
-                raise_error_ctx(84, " (\x91\xe6 %d \x97\x93)", field);  // " (第 %d 欄)"
+                raise_error_ctx(84, CTX_FIELD, field);
             }
             if (!(entry->kind & KIND_SELECT)) index.begin(entry->strings);
         }
