@@ -111,6 +111,9 @@ void build_command(char* buffer, LineNode* first_piece) {
 void run_commands() {
     static char fallback_buffer[COMMAND_BUFFER_SIZE];
     char* buffer = command_buffer ? command_buffer : fallback_buffer;
+    // The screen's bytes (the cleared form, the screen given back) reach the
+    // terminal before any command line does.
+    err_stream().flush();
     for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
         build_command(buffer, first_piece_of(entry));
         if (run_mode()) {

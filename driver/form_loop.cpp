@@ -8,6 +8,7 @@
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
 #include "editing/text_editor.h"
+#include "errors/error_report.h"
 #include "model/linking.h"
 #include "platform/input_method.h"
 #include "platform/streams.h"
@@ -227,6 +228,21 @@ bool screen_save_on() {
 
 bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
 
+// Takes the form off the screen when a showing ends: the user's screen is
+// given back when the commands' output lands on it.
+void take_form_off(bool output_on_screen) {
+    term_clear();
+    if (terminal_is_pc98()) {
+        if (screen_save_on() && output_on_screen) term_restore_screen();
+        if (mode_switch_on()) write_escape_digit('1');
+    }
+}
+
+void finish_screen(bool output_on_screen) {
+    term_send(TS_END);
+    if (screen_save_on() && !output_on_screen) term_restore_screen();
+}
+
 }  // namespace
 
 void reset_form_loop_state() {
@@ -291,40 +307,48 @@ int form_loop() {
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
-    for (;;) {
-        Field* current = ring_sentinel.next;
-        paint_form();
-        last = CMD_NEXT_FIELD;
-        int16_t edited = 0;
-        bool series = false;
+    bool form_shown = false;
+    try {
         for (;;) {
-            if (settings.input_method_control) fep_enter(current);
-            last = edit_field(current, last, edited);
-            if (act_on_code(last, current, edited, series)) break;
-        }
+            Field* current = ring_sentinel.next;
+            paint_form();
+            form_shown = true;
+            last = CMD_NEXT_FIELD;
+            int16_t edited = 0;
+            bool series = false;
+            for (;;) {
+                if (settings.input_method_control) fep_enter(current);
+                last = edit_field(current, last, edited);
+                if (act_on_code(last, current, edited, series)) break;
+            }
 
-        term_clear();
-        if (terminal_is_pc98()) {
-            if (screen_save_on() && output_on_screen) term_restore_screen();
-            if (mode_switch_on()) write_escape_digit('1');
-        }
-        if (last == CMD_QUIT) break;
+            take_form_off(output_on_screen);
+            form_shown = false;
+            if (last == CMD_QUIT) break;
 
-        if (settings.input_method_control) fep_end();
-        run_commands();
-        if (settings.input_method_control) fep_begin();
-        ran = true;
-        if (last == CMD_RUN_EXIT) break;
+            if (settings.input_method_control) fep_end();
+            run_commands();
+            if (settings.input_method_control) fep_begin();
+            ran = true;
+            if (last == CMD_RUN_EXIT) break;
 
-        if (terminal_is_pc98()) {
-            if (screen_save_on() && output_on_screen) term_save_screen();
-            if (mode_switch_on()) write_escape_digit('0');
+            if (terminal_is_pc98()) {
+                if (screen_save_on() && output_on_screen) term_save_screen();
+                if (mode_switch_on()) write_escape_digit('0');
+            }
+            reset_fields(settings.keep_values);
+            ++settings.run_counter;
         }
-        reset_fields(settings.keep_values);
-        ++settings.run_counter;
+    } catch (const ProgramExit&) {
+        // Ended from within (a terminating signal while a key is awaited, a
+        // failed command): the screen is given back as at a quit, with the
+        // attributes reset and the cursor shown.
+        if (form_shown) take_form_off(output_on_screen);
+        finish_screen(output_on_screen);
+        term_send(TS_CURSOR_ON);
+        throw;
     }
 
-    term_send(TS_END);
-    if (screen_save_on() && !output_on_screen) term_restore_screen();
+    finish_screen(output_on_screen);
     return last == CMD_QUIT && !ran ? 255 : 0;
 }

@@ -26,26 +26,28 @@ std::string resolved_path(const std::string& path) {
     return path;
 }
 
-bool write_whole(const std::string& path, const std::string& text, bool sync) {
+bool write_in_place(const std::string& path, const std::string& text) {
     OutStream out;
     if (!out.open_file(path.c_str(), false)) return false;
     out.write(text.data(), text.size());
-    bool ok = out.flush();
-    if (ok && sync) ok = ::fsync(out.fd()) == 0;
-    return out.close() && ok;
+    return out.close();
 }
 
-// Writes the text to a new file beside the target and renames it over the
-// target, so that the old file stays whole until the new one is complete.
+// Writes the text to a new file of its own beside the target (created
+// exclusively, so that nothing lying in wait under its name is written
+// through) and renames it over the target, so that the old file stays whole
+// until the new one is complete.
 bool replace_file(const std::string& path, const std::string& text) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    if (!write_whole(temp, text, true)) {
-        std::remove(temp.c_str());
-        return false;
-    }
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    OutStream out(fd);
+    out.write(text.data(), text.size());
+    bool ok = out.flush() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
     struct stat old;
-    if (::stat(path.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && ::stat(path.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }
@@ -110,7 +112,7 @@ void save_histories() {
     if (replace_file(history_path, text)) return;
     // No file can be made beside it (a directory without write permission):
     // write the file in place.
-    if (!write_whole(history_path, text, false)) fail_cannot_open(history_name.c_str());
+    if (!write_in_place(history_path, text)) fail_cannot_open(history_name.c_str());
 }
 
 void reset_history_file() {

@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include <cstring>
+#include <new>
 
 #include "driver/command_line.h"
 #include "driver/commands.h"
@@ -72,6 +73,12 @@ void write_debug_report() {
     out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
 }
 
+// Gives the user's screen back when the program ends while it is put away
+// (before the form loop starts, or from within it).
+void restore_saved_screen() {
+    if (term_screen_saved()) term_restore_screen();
+}
+
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
 void read_stdin_script() {
@@ -127,7 +134,10 @@ int start_and_run(int argc, char** argv) {
             fkey_install();
             register_exit_handler(fkey_restore);
         }
-        if (settings.terminal_options & TOPT_SCREEN_SAVE) term_save_screen();
+        if (settings.terminal_options & TOPT_SCREEN_SAVE) {
+            term_save_screen();
+            register_exit_handler(restore_saved_screen);
+        }
     }
 
     open_output_file();
@@ -163,11 +173,15 @@ int zarvel_main(int argc, char** argv) {
         status = start_and_run(argc, argv);
     } catch (const ProgramExit& e) {
         status = e.status;
+    } catch (const std::bad_alloc&) {
+        // The standard library ran out of memory: the handlers still run,
+        // so the terminal is given back.
+        status = 2;
     }
     // A handler that itself ends the program decides the status only when
-    // the program was ending normally.
+    // the form loop had ended the program (0, or 255 after a quit).
     int handler_status = run_exit_handlers();
-    if (handler_status >= 0 && status == 0) status = handler_status;
+    if (handler_status >= 0 && (status == 0 || status == 255)) status = handler_status;
     flush_all_streams();
     return status;
 }

@@ -11,6 +11,20 @@
 
 ErrorRecord error_record;
 
+// Copies text cut to `cap` bytes, never splitting a double-byte character;
+// a lead byte without its second byte (a lone byte shown by " (`%c')", or a
+// byte of a file name) is a byte of its own and does not end the text.
+static void copy_cut(char* dest, const char* text, std::size_t cap) {
+    std::size_t n = 0;
+    while (text[n] != '\0' && n < cap) {
+        std::size_t width = is_lead(text[n]) && is_trail(text[n + 1]) ? 2 : 1;
+        if (n + width > cap) break;
+        n += width;
+    }
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
+}
+
 void reset_error_record() { error_record = ErrorRecord{}; }
 
 void raise_error(int number) {
@@ -25,8 +39,8 @@ void raise_error_ctx(int number, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    copy_cut(error_record.context, text, sizeof error_record.context - 1);
     error_record.number = static_cast<int16_t>(number);
-    sjis_copy(error_record.context, text, static_cast<int>(sizeof error_record.context) - 1);
     throw ProgramExit{1};
 }
 
@@ -43,7 +57,7 @@ void fail_cannot_open(const char* name) {
 }
 
 void set_source_name(const char* name) {
-    sjis_copy(error_record.source, name, static_cast<int>(sizeof error_record.source) - 1);
+    copy_cut(error_record.source, name, sizeof error_record.source - 1);
 }
 
 void set_message_file(const std::string& program_path) {

@@ -399,7 +399,7 @@ static Field* new_field(const PositionNode* position) {
     int width = position->width > 0 ? position->width : 0;
     auto* field = static_cast<Field*>(model_alloc(sizeof(Field) + static_cast<std::size_t>(width) + 1, 4));
     field->value = reinterpret_cast<char*>(field + 1);
-    field->strings = new_string_node("", width + 1, 4);
+    field->strings = new_string_node("", width, 4);  // width bytes and the terminator
     field->number = position->number;
     field->width = position->width;
     field->column = position->column;

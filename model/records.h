@@ -105,7 +105,9 @@ FieldEntry* find_entry(FieldEntry* list, int number);
 void delete_entry(FieldEntry* list, int number);
 
 // String rings.
-StringNode* new_string_node(const char* text, int room, int site);  // linked to itself
+// A node with room for the longer of `text` and `room` bytes, and the
+// terminator; linked to itself.
+StringNode* new_string_node(const char* text, int room, int site);
 void ring_init(StringNode* head);  // a temporary head linked to itself
 bool ring_empty(const StringNode* head);
 StringNode* ring_insert(StringNode* node, const char* text);

@@ -185,10 +185,9 @@ struct PieceBuffer {
     }
     void add_text(const char* text) {
         // An inserted text longer than a piece holds is cut to 255 bytes.
-        char cut[TEXT_MAX + 1];
-        int len = sjis_copy(cut, text, TEXT_MAX);
+        int len = cut_length(text, TEXT_MAX);
         if (n + len > TEXT_MAX) close();
-        std::memcpy(buf + n, cut, static_cast<std::size_t>(len));
+        std::memcpy(buf + n, text, static_cast<std::size_t>(len));
         n += len;
     }
 };

@@ -5,6 +5,7 @@
 #include "errors/error_report.h"
 #include "platform/system.h"
 #include "script/settings.h"
+#include "text/sjis.h"
 
 const char* skip_blanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -19,6 +20,16 @@ const char* skip_separators(const char* p) {
 void cut_line_end(char* text) {
     char* end = std::strchr(text, '\n');
     if (end) *end = '\0';
+}
+
+int cut_length(const char* text, int max) {
+    int n = 0;
+    while (n < max && text[n] != '\0') {
+        int size = is_lead(text[n]) && text[n + 1] != '\0' ? 2 : 1;
+        if (n + size > max) break;
+        n += size;
+    }
+    return n;
 }
 
 const char* read_number(const char* p, int& value) {

@@ -55,7 +55,7 @@ static const char* set_string_option(std::string& setting, char* scratch, const 
     p = skip_blanks(p);
     if (*p == '\0') raise_error_ctx(53, CTX_OPTION, letter);
     p = read_word(p, scratch);
-    setting = scratch;
+    set_file_name(setting, scratch);
     return p;
 }
 

@@ -1,10 +1,36 @@
 #include "script/settings.h"
 
+#include <cstring>
+
 #include "errors/error_report.h"
+#include "model/records.h"
 
 Settings settings;
 
-void reset_settings() { settings = Settings{}; }
+// The heap copies of the output and history file names.
+static char* file_name_blocks[2];
+
+static char*& file_name_block(const std::string& setting) {
+    return file_name_blocks[&setting == &settings.history_file ? 1 : 0];
+}
+
+void set_file_name(std::string& setting, const char* name) {
+    char*& block = file_name_block(setting);
+    model_free(block);
+    block = nullptr;
+    std::size_t size = std::strlen(name) + 1;
+    block = static_cast<char*>(model_alloc(size, 12));
+    std::memcpy(block, name, size);
+    setting = block;
+}
+
+void reset_settings() {
+    for (char*& block : file_name_blocks) {
+        model_free(block);
+        block = nullptr;
+    }
+    settings = Settings{};
+}
 
 // A mark must be a printable single byte: ASCII 0x20-0x7E or half-width
 // katakana 0xA0-0xDF.

@@ -47,6 +47,12 @@ extern Settings settings;
 
 void reset_settings();
 
+// f and H: the setting (settings.output_file or settings.history_file) takes
+// a copy of `name` held in the bounded heap, like every text the script
+// describes; the earlier copy is released first. No room: out-of-memory
+// site 12.
+void set_file_name(std::string& setting, const char* name);
+
 // The mark checks shared by the command line and the option lines; a failed
 // check raises its error (11-13, 41-49).
 void set_field_mark(char c);

@@ -24,6 +24,10 @@ bool partial_clear() {
 
 }  // namespace
 
+namespace {
+bool screen_saved = false;  // the user's screen is put away behind the form
+}  // namespace
+
 char term_strings[TS_COUNT][TERM_STRING_MAX + 1] = {
     "\x1b[m", "\x1b[m", "\x1b[m", "\x1b[7m", "\x1b[4m", "", "", "\x1b[2J",
 };
@@ -33,6 +37,7 @@ void reset_terminal_strings() {
         std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
         std::strcpy(term_strings[n], TERM_DEFAULTS[n]);
     }
+    screen_saved = false;
 }
 
 void term_send(int n) {
@@ -55,9 +60,13 @@ void term_clear() {
 void term_save_screen() {
     err_stream().puts("\x1b[s");
     err_stream().puts("\x1b[?1049h");
+    screen_saved = true;
 }
 
 void term_restore_screen() {
     err_stream().puts("\x1b[?1049l");
     err_stream().puts("\x1b[u");
+    screen_saved = false;
 }
+
+bool term_screen_saved() { return screen_saved; }

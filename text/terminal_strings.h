@@ -35,3 +35,5 @@ void term_send(int n);
 void term_clear();
 void term_save_screen();
 void term_restore_screen();
+// Whether the screen was saved and not restored since.
+bool term_screen_saved();

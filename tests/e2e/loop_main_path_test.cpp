@@ -169,6 +169,30 @@ TEST_P(LoopTerminationSignal, RestoresTerminalAndSavesHistories) {
 INSTANTIATE_TEST_SUITE_P(Signals, LoopTerminationSignal, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hup"; });
 
+// Whether what `set` turned on was turned off again by a later `unset`.
+bool undone(const std::string& screen, const std::string& set, const std::string& unset) {
+    std::size_t on = screen.rfind(set);
+    std::size_t off = screen.rfind(unset);
+    return on == std::string::npos || (off != std::string::npos && off > on);
+}
+
+TEST_P(LoopTerminationSignal, GivesTheScreenBackWhileANumberIsEdited) {
+    TempDir dir;
+    // The number is shown reversed with the cursor hidden, on the screen
+    // that stands in for the user's own.
+    dir.write("n.zvl", "-T pc98 -V\nformat\nN: >1>>>\n.\n>1n 42\n");
+    Session s(in_dir(dir, {"n"}));
+    ASSERT_TRUE(s.wait_for_err("\x1b[7m"));
+    s.type("", 50);
+    s.send_signal(GetParam());
+    RunResult r = s.finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.mode_restored);
+    EXPECT_TRUE(undone(r.err, "\x1b[?1049h", "\x1b[?1049l")) << ::testing::PrintToString(r.err);
+    EXPECT_TRUE(undone(r.err, "\x1b[7m", "\x1b[m"));
+    EXPECT_TRUE(undone(r.err, "\x1b[>5h", "\x1b[>5l"));
+}
+
 TEST(LoopMainPath, RunModeEchoesAndRunsCommands) {
     TempDir dir;
     dir.write("run.zvl",
@@ -244,6 +268,16 @@ TEST(LoopMainPath, OutputFileEmptiedAtStartAndAppendedEachRun) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST(LoopMainPath, CommandLinesFollowTheScreenBytesWrittenBeforeThem) {
+    TempDir dir;
+    // Commands written to the screen's own stream show the order in which
+    // the bytes reach the terminal: the cleared form, then the command.
+    dir.write("o.zvl", "-f /dev/stderr\nformat\nName: >1>>>\n.\noutput\necho >1\n.\n");
+    RunResult r = e2e::run(in_dir(dir, {"o"}), {"abc", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("\x1b[2Jecho abc\n\x1b[m"), std::string::npos) << ::testing::PrintToString(r.err);
+}
+
 TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
     TempDir dir;
     dir.write("h.zvl", "-H nodir/h.his\nformat\nName: >1>>>\n.\n");
@@ -251,6 +285,21 @@ TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zarvel error: can't open `nodir/h.his'\n");
     EXPECT_TRUE(r.mode_restored);
+}
+
+TEST(LoopMainPath, EndingBeforeTheFormGivesTheSavedScreenBack) {
+    // The screen is put away at start-up; an ending before the form loop
+    // (here the history file, then the debug report) must bring it back.
+    const char* scripts[] = {"-T pc98 -V -H nodir/h.his\nformat\nName: >1>>>\n.\n",
+                             "-T pc98 -V -D\nformat\nName: >1>>>\n.\n"};
+    for (const char* script : scripts) {
+        TempDir dir;
+        dir.write("s.zvl", script);
+        RunResult r = e2e::run(in_dir(dir, {"s"}));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("\x1b[s\x1b[?1049h"), std::string::npos) << script;
+        EXPECT_TRUE(undone(r.err, "\x1b[?1049h", "\x1b[?1049l")) << ::testing::PrintToString(r.err);
+    }
 }
 
 TEST(LoopMainPath, FormWithoutHistoriesLeavesEmptyHistoryFile) {

@@ -67,6 +67,12 @@ TEST_F(ErrorReport, ContextIsCutToNineteenBytesWithoutSplittingACharacter) {
     } catch (const ProgramExit&) {
     }
     EXPECT_STREQ(error_record.context, "abcdefghijklmnopqr");
+    // A lead byte without its second byte is a byte of its own: kept.
+    try {
+        raise_error_ctx(29, " (`%c')", '\x82');
+    } catch (const ProgramExit&) {
+    }
+    EXPECT_STREQ(error_record.context, " (`\x82')");
 }
 
 TEST_F(ErrorReport, MessageFileLookups) {

@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'k', "26 AB", 26, " (`B" BEYOND},
         ErrorCase{'k', "+ 20 ABCDEFGH", 26, " (`H" BEYOND},
         ErrorCase{'k', "5 Q1", 27, " (`1')"},
+        ErrorCase{'k', "5 \x82", 27, " (`\x82')"},  // a lead byte alone
         ErrorCase{'k', "+ -", 27, " (`-')"},
         ErrorCase{'k', "=", 28, ""},
         ErrorCase{'k', "=1 'x'", 29, " (`1')"},
@@ -204,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'k', "=Q '\\400'", 102, " (\\400)"},
         ErrorCase{'F', "1 'L' 'a\\777'", 102, " (\\777)"},
         ErrorCase{'k', "=Q '^1'", 104, " (^1)"},
-        ErrorCase{'F', "21 'x^ '", 104, " (^ )"}));
+        ErrorCase{'F', "21 'x^ '", 104, " (^ )"},
+        ErrorCase{'F', "21 '^\x82\x40'", 104, " (^\x82)"}));
 
 struct KeyStringCase {
     const char* text;

@@ -3,8 +3,11 @@
 // loop leaves.
 #include "loop_test_support.h"
 
+#include <unistd.h>
+
 #include "driver/history_file.h"
 #include "platform/input_method.h"
+#include "text/terminal_strings.h"
 
 using namespace loop_test;
 
@@ -186,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"L1ExactCase", 1, NEXT + "ab" + HIST_FORWARD, "[][ab]"},
         HistoryCase{"L2FoldsCase", 2, NEXT + "ab" + HIST_FORWARD, "[][ABC]"},
         HistoryCase{"L3Substring", 3, "yz" + HIST_FORWARD, "[xyz][]"},
+        // After a hit, a backward search of the series finds nothing and
+        // gives the pattern back; a step would wrap to the oldest string.
+        HistoryCase{"L1CopyKeepsSeries", 1, "ab" + HIST_FORWARD + COPY + HIST_BACK, "[ab][]"},
+        HistoryCase{"L1ClearEndsSeries", 1, "ab" + HIST_FORWARD + CLEAR + HIST_BACK, "[xyz][]"},
         HistoryCase{"L1EmptyPatternIsNoSearch", 1, HIST_FORWARD + HIST_FORWARD, "[abd][]"},
         HistoryCase{"L0Newest", 0, "ab" + HIST_FORWARD, "[abc][]"},
         HistoryCase{"L0StepsIgnoreTyped", 0, "ab" + HIST_FORWARD + HIST_FORWARD + HIST_FORWARD,
@@ -374,6 +381,77 @@ TEST_F(LoopTest, ModeSwitchSequences) {
     }
     EXPECT_EQ(marks, "0101");
 }
+
+// The steps around a run on a PC-98 with screen save and the mode switch
+// sequences: the screen is given back around the commands only when their
+// output lands on it, otherwise once at the very end, also when the run
+// ends the program.
+enum OutputKind { OUT_RUN_MODE, OUT_FILE, OUT_FILE_GONE };
+
+struct EndingOrderCase {
+    const char* name;
+    OutputKind output;
+    std::string order;
+};
+
+std::ostream& operator<<(std::ostream& os, const EndingOrderCase& c) { return os << c.name; }
+
+class LoopEndingOrder : public LoopTest, public ::testing::WithParamInterface<EndingOrderCase> {};
+
+TEST_P(LoopEndingOrder, ScreenSteps) {
+    place_fields({{1, 4, 1, 1}});
+    settings.terminal_type = TERM_PC98;
+    settings.terminal_options = TOPT_SCREEN_SAVE | TOPT_MODE_SWITCH;
+    std::strcpy(term_strings[TS_SCREEN], "<paint>");
+    std::strcpy(term_strings[TS_END], "<end>");
+    char dir[] = "/tmp/loop_order_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/out.txt";
+    if (GetParam().output == OUT_RUN_MODE) {
+        settings.command_output_mode = 0;
+        add_output({lit(" ")});  // echoed, not run
+    } else {
+        settings.has_output_file = true;
+        settings.output_file = path;
+        open_output_file();
+        add_output({lit("x")});
+    }
+    // Without its directory the output file cannot be opened again.
+    if (GetParam().output == OUT_FILE_GONE) {
+        std::remove(path.c_str());
+        rmdir(dir);
+    }
+    LoopResult r = run_loop(RUN + ESC);
+    reset_commands();
+    std::remove(path.c_str());
+    rmdir(dir);
+    EXPECT_EQ(r.exited, GetParam().output == OUT_FILE_GONE);
+
+    const std::vector<std::pair<std::string, std::string>> marks = {
+        {"\x1b[24;1H\x1b[1J\x1b[K\x1b[1;1H", "clear "}, {"<paint>", "paint "},
+        {"\x1b[?1049l\x1b[u", "restore "},            {"\x1b[s\x1b[?1049h", "save "},
+        {"\x1b" "0", "esc0 "},                           {"\x1b" "1", "esc1 "},
+        {"%  \n", "run "},                              {"<end>", "end "}};
+    std::string order;
+    for (std::size_t i = 0; i < r.screen.size(); ++i) {
+        for (const auto& [bytes, name] : marks) {
+            if (r.screen.compare(i, bytes.size(), bytes) == 0) order += name;
+        }
+    }
+    EXPECT_EQ(order, GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LoopEndingOrder,
+    ::testing::Values(EndingOrderCase{"OutputOnScreen", OUT_RUN_MODE,
+                                      "esc0 clear paint clear restore esc1 run save esc0 clear paint "
+                                      "clear restore esc1 end "},
+                      EndingOrderCase{"OutputToFile", OUT_FILE,
+                                      "esc0 clear paint clear esc1 esc0 clear paint clear esc1 end "
+                                      "restore "},
+                      EndingOrderCase{"FailedRunStillGivesScreenBack", OUT_FILE_GONE,
+                                      "esc0 clear paint clear esc1 end restore "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoopTest, SwapSavedKeepsDoubleByteWhole) {
     char saved[80] = "";

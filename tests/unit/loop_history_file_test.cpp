@@ -157,6 +157,26 @@ TEST_F(LoopHistoryFileTest, SymbolicLinkKeptAndTargetReplaced) {
     EXPECT_EQ(read_file(target), ">1h\t\"v\"\n\n");
 }
 
+TEST_F(LoopHistoryFileTest, ReplacementNeverWritesThroughALinkLyingInWait) {
+    // Links planted beside the history file under the names a temporary
+    // file could take must neither be written through nor become the file.
+    std::string victim = dir_ + "/victim";
+    write_file(victim, "precious");
+    for (const std::string& name : {path_ + ".tmp" + std::to_string(getpid()), path_ + ".tmp"}) {
+        ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+    }
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"v"});
+    open_history_file();
+    save_histories();
+    EXPECT_EQ(read_file(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(path_), ">1h\t\"v\"\n\n");
+}
+
 TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
     settings.has_history_file = true;
     settings.history_file = dir_ + "/no-such-dir/hist.zvl";

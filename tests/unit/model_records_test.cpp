@@ -206,6 +206,20 @@ TEST_F(ModelRecords, FieldRingIsInNumberOrderAndWraps) {
     EXPECT_STREQ(f->strings->text, "ddddd");
 }
 
+// A field holds exactly width + 1 value bytes, and its head node exactly
+// width + 1 text bytes, so that a small heap goes as far as it can.
+TEST_F(ModelRecords, FieldAndItsHeadAreSizedForExactlyTheWidth) {
+    std::size_t before = heap_in_use();
+    void* probe = model_alloc(1, 5);
+    const std::size_t overhead = heap_in_use() - before - 1;  // the heap's charge per block
+    model_free(probe);
+
+    insert_position(&position_root, 4, 6, 1, 1);
+    before = heap_in_use();
+    build_field_ring(&ring_sentinel, position_root.right);
+    EXPECT_EQ(heap_in_use() - before, (sizeof(Field) + 7 + overhead) + (sizeof(StringNode) + 7 + overhead));
+}
+
 TEST_F(ModelRecords, EmptyTreeMakesAnEmptyRing) {
     build_field_ring(&ring_sentinel, &position_root);
     EXPECT_EQ(ring_sentinel.next, &ring_sentinel);

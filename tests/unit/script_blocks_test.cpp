@@ -247,6 +247,7 @@ TEST_F(ScriptOutputLine, PiecesOfEachLine) {
         {"all arguments, none given", "a%0b", {}, {{-1, "ab"}}, false},
         {"all arguments", "a%0b", {"x", "y"}, {{-1, "ax yb"}}, false},
         {"missing argument", "a%3b", {"x"}, {{-1, "ab"}}, false},
+        {"inserted argument kept byte for byte", "[%1]", {"a\x82 b\x81"}, {{-1, "[a\x82 b\x81]"}}, false},
         {"unset variable", "%ZVOUT_UNSET%/x", {}, {{-1, "/x"}}, false},
         {"set variable", "[%ZVOUT_SET%]", {}, {{-1, "[val]"}}, false},
         {"doubled parameter mark", "100%%", {}, {{-1, "100%"}}, false},
@@ -352,6 +353,11 @@ TEST_F(ScriptOutputLine, InsertedTextLongerThanAPieceIsCut) {
     setenv("ZVOUT_LONG", std::string(300, 'v').c_str(), 1);
     read_output_line(scratch, "x%ZVOUT_LONG%y");
     EXPECT_EQ(literal_text(last_entry()), "x" + std::string(255, 'v') + "y");
+
+    // The cut never splits a double-byte character.
+    setenv("ZVOUT_LONG", (std::string(254, 'v') + "\x82\xa0" + std::string(50, 'w')).c_str(), 1);
+    read_output_line(scratch, "%ZVOUT_LONG%");
+    EXPECT_EQ(literal_text(last_entry()), std::string(254, 'v'));
 }
 
 }  // namespace

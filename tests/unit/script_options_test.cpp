@@ -211,6 +211,32 @@ TEST_F(ScriptOptionLine, StringSettingsReadWordsWithReferences) {
     unsetenv("ZVOPT_DIR");
 }
 
+TEST_F(ScriptOptionLine, FileNamesAreHeldInTheBoundedHeap) {
+    for (const char* text : {"f out.txt", "H hist.zvl"}) {
+        SCOPED_TRACE(text);
+        reset_world();
+        heap_set_limit(heap_in_use());
+        char scratch[256];
+        int status = 0;
+        try {
+            read_option_line(text, scratch, 0);
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(error_record.oom_site, 12);
+    }
+    // Each new name releases the one it replaces.
+    reset_world();
+    heap_set_limit(heap_in_use() + 2000);
+    const std::string name(200, 'n');
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(option("f " + name + " -H " + name), 0);
+    }
+    EXPECT_EQ(settings.output_file, name);
+    heap_set_limit(std::size_t{64} << 20);
+}
+
 TEST_F(ScriptOptionLine, KeyAndTerminalStringDefinitionsTakeTheRestOfTheOption) {
     init_key_maps();
     EXPECT_EQ(option("k 5 QS -l"), 0);

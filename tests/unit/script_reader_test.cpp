@@ -182,6 +182,25 @@ TEST_F(ScriptReader, NamesAreBoundedBy80Bytes) {
     EXPECT_EQ(std::string(error_record.source).size(), 79u);
 }
 
+TEST_F(ScriptReader, NamesAreSearchedByteForByte) {
+    TempDir dir;
+    // A lead byte before a byte that cannot follow it stays in the name.
+    dir.write("a\x81!b.zvl", "");
+    dir.write("\x81/form.zvl", "");
+    for (const char* name : {"a\x81!b", "\x81/form"}) {
+        SCOPED_TRACE(name);
+        TextFile* file = open_script(name);
+        EXPECT_NE(file, nullptr);
+        text_close(file);
+    }
+    // A name cut at 79 bytes loses a whole character, not half of one.
+    const std::string n77(77, 'n');
+    dir.write(n77, "");
+    TextFile* file = open_script((n77 + ".\x82\xa0.zvl").c_str());
+    EXPECT_NE(file, nullptr);
+    text_close(file);
+}
+
 TEST_F(ScriptReader, SearchPathWalk) {
     TempDir dir;
     const std::string a = dir.path() + "/a";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "driver/exit_handlers.h"
 #include "driver/startup.h"
 #include "errors/error_report.h"
 #include "platform/heap.h"
@@ -116,6 +117,9 @@ const EndingCase ending_cases[] = {
     {"error_report_to_stdout", {"-E", "-p", "A", FORM}, 1, "",
      "Error <command line> 0: error number 49\n"},
     {"script_not_found", {"no_such_form"}, 1, "zarvel error: can't open `no_such_form.zvl'\n", ""},
+    // A name byte that reads as a lone Shift-JIS lead byte is still named.
+    {"script_name_with_lone_lead_byte", {"caf\xe9"}, 1, "zarvel error: can't open `caf\xe9.zvl'\n",
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartMainEndings, testing::ValuesIn(ending_cases),
@@ -142,6 +146,21 @@ TEST_F(StartMain, RunThenQuitGives0) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("echo abc"), std::string::npos) << r.out;
     EXPECT_TRUE(mode_restored());
+}
+
+// A handler that ends the program itself, as the history save does when the
+// file cannot be written at exit, sets the status of a form left normally,
+// whether or not a run took place.
+void cannot_write_at_exit() { fail_cannot_open("hist"); }
+
+TEST_F(StartMain, HandlerThatFailsDecidesTheStatusOfANormalEnding) {
+    for (const char* keys : {"", "\r"}) {
+        reset_global_state();
+        register_exit_handler(cannot_write_at_exit);
+        Ending r = run({FORM}, keys);
+        EXPECT_EQ(r.status, 1) << (*keys ? "after a run" : "quit before any run");
+        EXPECT_NE(r.err.find("zarvel error: can't open `hist'\n"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(StartMain, InputMethodLeftAloneWithJOrM) {
