@@ -11,17 +11,11 @@
 
 ErrorRecord error_record;
 
-// Copies text cut to `cap` bytes, never splitting a double-byte character;
-// a lead byte without its second byte (a lone byte shown by " (`%c')", or a
-// byte of a file name) is a byte of its own and does not end the text.
+// Copies text cut to cap bytes without splitting a double-byte character;
+// a lone lead byte (shown by " (`%c')", or in a file name) is kept.
 static void copy_cut(char* dest, const char* text, std::size_t cap) {
-    std::size_t n = 0;
-    while (text[n] != '\0' && n < cap) {
-        std::size_t width = is_lead(text[n]) && is_trail(text[n + 1]) ? 2 : 1;
-        if (n + width > cap) break;
-        n += width;
-    }
-    std::memcpy(dest, text, n);
+    int n = sjis_cut_length(text, static_cast<int>(cap));
+    std::memcpy(dest, text, static_cast<std::size_t>(n));
     dest[n] = '\0';
 }
 

@@ -185,7 +185,7 @@ struct PieceBuffer {
     }
     void add_text(const char* text) {
         // An inserted text longer than a piece holds is cut to 255 bytes.
-        int len = cut_length(text, TEXT_MAX);
+        int len = sjis_cut_length(text, TEXT_MAX);
         if (n + len > TEXT_MAX) close();
         std::memcpy(buf + n, text, static_cast<std::size_t>(len));
         n += len;

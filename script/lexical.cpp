@@ -22,16 +22,6 @@ void cut_line_end(char* text) {
     if (end) *end = '\0';
 }
 
-int cut_length(const char* text, int max) {
-    int n = 0;
-    while (n < max && text[n] != '\0') {
-        int size = is_lead(text[n]) && text[n + 1] != '\0' ? 2 : 1;
-        if (n + size > max) break;
-        n += size;
-    }
-    return n;
-}
-
 const char* read_number(const char* p, int& value) {
     int v = 0;
     while (*p >= '0' && *p <= '9') {

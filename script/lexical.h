@@ -4,9 +4,6 @@
 const char* skip_blanks(const char* p);      // spaces and tabs
 const char* skip_separators(const char* p);  // spaces, tabs and commas
 void cut_line_end(char* text);               // ends text at its first newline
-// Length of text cut to at most max bytes; a lead byte and the byte after it
-// stay together at the cut, every other byte counts as it is.
-int cut_length(const char* text, int max);
 // Reads decimal digits (the caller checked the first is one) into value;
 // above 32767 raises error 61. Returns the position after the digits.
 const char* read_number(const char* p, int& value);

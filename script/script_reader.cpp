@@ -49,7 +49,7 @@ static bool is_absolute(const char* name) {
 
 TextFile* open_script(const char* name) {
     char path[PATH_LIMIT + 8];
-    int len = cut_length(name, SCRIPT_NAME_MAX);
+    int len = sjis_cut_length(name, SCRIPT_NAME_MAX);
     std::memcpy(path, name, static_cast<std::size_t>(len));
     path[len] = '\0';
 

@@ -87,6 +87,16 @@ void sjis_copy_span(char* dest, const char* src, int length, int capacity) {
     copy_characters(dest, src, length, capacity);
 }
 
+int sjis_cut_length(const char* text, int max) {
+    int n = 0;
+    while (n < max && text[n] != '\0') {
+        int size = is_lead(text[n]) && is_trail(text[n + 1]) ? 2 : 1;
+        if (n + size > max) break;
+        n += size;
+    }
+    return n;
+}
+
 int sjis_strnicmp(const char* a, const char* b, int n) {
     int i = 0;
     while (i < n) {

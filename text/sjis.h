@@ -39,6 +39,10 @@ int sjis_copy(char* dest, const char* src, int n);
 // Copies the first `length` bytes of a counted text (NULs allowed), at most
 // `capacity`, and terminates dest (capacity + 1 bytes of room).
 void sjis_copy_span(char* dest, const char* src, int length, int capacity);
+// The length of text cut to at most max bytes, never between a lead byte and
+// its second byte; a lead byte without one counts as a byte of its own, so
+// nothing of the text is lost before the cut.
+int sjis_cut_length(const char* text, int max);
 int sjis_strnicmp(const char* a, const char* b, int n);
 // First position of pattern in text at a character boundary, or nullptr.
 const char* sjis_strstr(const char* text, const char* pattern);

@@ -138,6 +138,22 @@ TEST(ModelSjisCut, SpanCopyKeepsNulsAndWholeCharacters) {
     }
 }
 
+TEST(ModelSjisCut, CutLengthKeepsLoneLeadBytesAndWholePairs) {
+    struct Case {
+        const char* text;
+        int max;
+        int expected;
+    } cases[] = {
+        {"abcdef", 4, 4},
+        {"ab\x82\xA0", 3, 2},    // the pair does not fit
+        {"ab\x82\xA0", 4, 4},
+        {"a\x81!b", 10, 4},       // a lone lead byte is a byte of its own
+        {"ab\x82", 10, 3},
+        {"", 5, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sjis_cut_length(c.text, c.max), c.expected) << c.text;
+}
+
 struct CompareCase {
     const char* a;
     const char* b;
