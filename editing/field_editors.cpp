@@ -126,15 +126,10 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
             case CMD_WORD_RIGHT:
                 pos = template_word_right(t, pos, width);
                 break;
-            case CMD_QUIT:
-            case CMD_RUN_EXIT:
-            case CMD_RUN:
-            case CMD_PREV_FIELD:
-            case CMD_NEXT_FIELD:
-            case CMD_NEXT_FIELD_ALT:
             case CMD_RESET_DEFAULT:
                 return code;
             default:
+                if (leaves_field(code)) return code;
                 break;
             }
         }
@@ -220,18 +215,12 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
         case CMD_RESET_DEFAULT:
         case CMD_SWAP_SAVED:
             return code;
-        case CMD_QUIT:
-        case CMD_RUN_EXIT:
-        case CMD_RUN:
-        case CMD_PREV_FIELD:
-        case CMD_NEXT_FIELD:
-        case CMD_NEXT_FIELD_ALT:
+        default:
+            if (!leaves_field(code)) break;
             term_send(TS_FIELD);
             write_right_aligned(value, width, column, row);
             term_send(TS_CURSOR_ON);
             return code;
-        default:
-            break;
         }
     }
 }
@@ -307,15 +296,10 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
         case CMD_WORD_RIGHT:
             count = static_cast<int16_t>(limit - 1);
             break;
-        case CMD_QUIT:
-        case CMD_RUN_EXIT:
-        case CMD_RUN:
-        case CMD_PREV_FIELD:
-        case CMD_NEXT_FIELD:
-        case CMD_NEXT_FIELD_ALT:
         case CMD_TOGGLE_TYPING:
             return code;
         default:
+            if (leaves_field(code)) return code;
             break;
         }
     }

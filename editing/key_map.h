@@ -33,6 +33,10 @@ enum {
     CMD_SLOTS = 27,
 };
 
+// Codes 1-6 end the editing of a field in every editor: quitting, running,
+// and moving to another field.
+inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
+
 struct KeyMap {
     unsigned char prefix;
     unsigned char keys[CMD_SLOTS];
