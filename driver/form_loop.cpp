@@ -1,7 +1,5 @@
 #include "driver/form_loop.h"
 
-#include <unistd.h>
-
 #include "driver/commands.h"
 #include "driver/paint.h"
 #include "driver/startup.h"
@@ -302,7 +300,7 @@ int form_loop() {
     if (mode_switch_on()) write_escape_digit('0');
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
-    bool output_on_screen = settings.command_output_mode == 0 || ::isatty(output_stream().fd()) == 1;
+    bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
     reset_fields(false);
 
     bool ran = false;

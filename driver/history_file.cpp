@@ -1,13 +1,8 @@
 #include "driver/history_file.h"
 
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "errors/error_report.h"
 #include "model/records.h"
+#include "platform/file_replace.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -17,42 +12,6 @@ namespace {
 bool history_open = false;
 std::string history_path;  // the file itself
 std::string history_name;  // as the script named it, for the message
-
-// The file itself when the path names a link, so that replacing it keeps
-// the link.
-std::string resolved_path(const std::string& path) {
-    char real[PATH_MAX];
-    if (::realpath(path.c_str(), real)) return real;
-    return path;
-}
-
-bool write_in_place(const std::string& path, const std::string& text) {
-    OutStream out;
-    if (!out.open_file(path.c_str(), false)) return false;
-    out.write(text.data(), text.size());
-    return out.close();
-}
-
-// Writes the text to a new file of its own beside the target (created
-// exclusively, so that nothing lying in wait under its name is written
-// through) and renames it over the target, so that the old file stays whole
-// until the new one is complete.
-bool replace_file(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    OutStream out(fd);
-    out.write(text.data(), text.size());
-    bool ok = out.flush() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    struct stat old;
-    if (ok && ::stat(path.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 void append_quoted(std::string& out, const char* text) {
     out += "\t\"";
@@ -82,7 +41,7 @@ void open_history_file() {
     if (!probe.open_file(name.c_str(), true)) fail_cannot_open(name.c_str());
     probe.close();
     history_name = name;
-    history_path = resolved_path(name);
+    history_path = file_resolved_path(name);
     history_open = true;
 }
 
@@ -109,10 +68,10 @@ void save_histories() {
     if (!history_open) return;
     history_open = false;
     std::string text = format_histories();
-    if (replace_file(history_path, text)) return;
+    if (file_replace(history_path, text)) return;
     // No file can be made beside it (a directory without write permission):
     // write the file in place.
-    if (!write_in_place(history_path, text)) fail_cannot_open(history_name.c_str());
+    if (!file_write_in_place(history_path, text)) fail_cannot_open(history_name.c_str());
 }
 
 void reset_history_file() {

@@ -65,6 +65,8 @@ bool OutStream::flush() {
     return !failed_;
 }
 
+bool OutStream::is_terminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
+
 bool OutStream::open_file(const char* path, bool append) {
     close();
     int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);

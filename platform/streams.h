@@ -22,6 +22,7 @@ public:
     // Writes everything buffered; returns false when a write failed.
     bool flush();
     bool is_open() const { return fd_ >= 0; }
+    bool is_terminal() const;
     int fd() const { return fd_; }
     // Opens a file for writing ("wt": emptied, "at": appended to). Returns
     // false when the file cannot be opened; the stream is then closed.

@@ -1,0 +1,15 @@
+// Writing a whole file so that its old contents stay whole until the new
+// ones are complete.
+#pragma once
+
+#include <string>
+
+// The file itself when the path names a link (so that replacing it keeps
+// the link), else the path as given.
+std::string file_resolved_path(const std::string& path);
+// Writes text to a new file beside `path`, created exclusively, synced,
+// given the old file's mode, and renamed over `path`. False when any step
+// fails (nothing is left behind then).
+bool file_replace(const std::string& path, const std::string& text);
+// Empties the file and writes text into it.
+bool file_write_in_place(const std::string& path, const std::string& text);
