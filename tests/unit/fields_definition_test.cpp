@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/field_definition.h"
 #include "model/records.h"
@@ -18,15 +19,6 @@ namespace {
 #define FIELD_CTX(n) " (\x91\xe6 " #n " \x97\x93)"  // " (第 n 欄)"
 
 using Texts = std::vector<std::string>;
-
-void reset_world() {
-    reset_error_record();
-    reset_settings();
-    init_form_model();
-    reset_field_definitions();
-    heap_reset_accounting();
-    heap_set_limit(std::size_t{64} << 20);
-}
 
 struct Raised {
     int status = -1;  // -1: nothing was raised
@@ -66,10 +58,10 @@ int entry_count() {
 class FieldsDefinition : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_world();
+        reset_global_state();
         set_run_date(2024, 3, 5);
     }
-    void TearDown() override { reset_world(); }
+    void TearDown() override { reset_global_state(); }
 
     int define(const char* line) {
         std::memset(scratch, 0x55, sizeof scratch);

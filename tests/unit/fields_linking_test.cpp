@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/field_definition.h"
 #include "model/linking.h"
@@ -17,15 +18,6 @@ namespace {
 #define FIELD_CTX(n) " (\x91\xe6 " #n " \x97\x93)"  // " (第 n 欄)"
 
 using Texts = std::vector<std::string>;
-
-void reset_world() {
-    reset_error_record();
-    reset_settings();
-    init_form_model();
-    reset_field_definitions();
-    heap_reset_accounting();
-    heap_set_limit(std::size_t{64} << 20);
-}
 
 Texts along_next(const StringNode* head) {
     Texts out;
@@ -48,10 +40,10 @@ struct Raised {
 class FieldsLinking : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_world();
+        reset_global_state();
         append_line(&screen_lines, "a form");
     }
-    void TearDown() override { reset_world(); }
+    void TearDown() override { reset_global_state(); }
 
     void place(int number, int width) {
         ASSERT_EQ(insert_position(&position_root, number, width, 1, number), 0);
@@ -238,7 +230,7 @@ TEST_F(FieldsLinking, TemplateLongerThanTheFieldIsCut) {
     EXPECT_EQ(along_next(f->strings), (Texts{"  - ", " 0123456789"}));
 
     // A double-byte fixed character that would straddle the width is left out.
-    reset_world();
+    reset_global_state();
     append_line(&screen_lines, "a form");
     place(7, 2);
     define(">7t >\x82\xa0");
@@ -311,7 +303,7 @@ TEST_F(FieldsLinking, RecordingSwitches) {
     EXPECT_EQ(field(4)->aux, 0);
     EXPECT_EQ(no_history_list.next, nullptr);
 
-    reset_world();
+    reset_global_state();
     append_line(&screen_lines, "a form");
     settings.history_recording = false;
     place(3, 10);
@@ -371,7 +363,7 @@ TEST_F(FieldsLinking, AllReadOnlyOnlyWhenEveryFieldIsReadOnlyText) {
     ASSERT_EQ(link().status, -1);
     EXPECT_TRUE(all_read_only());
 
-    reset_world();
+    reset_global_state();
     append_line(&screen_lines, "a form");
     place(3, 10);
     place(4, 10);
@@ -380,7 +372,7 @@ TEST_F(FieldsLinking, AllReadOnlyOnlyWhenEveryFieldIsReadOnlyText) {
     EXPECT_FALSE(all_read_only());
 
     // The underline flag of a selection field shares the read-only bit.
-    reset_world();
+    reset_global_state();
     append_line(&screen_lines, "a form");
     place(3, 10);
     place(4, 10);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "platform/heap.h"
@@ -12,14 +13,6 @@
 #include "script/settings.h"
 
 namespace {
-
-void reset_world() {
-    reset_error_record();
-    reset_settings();
-    heap_reset_accounting();
-    init_form_model();
-    reset_blocks();
-}
 
 template <typename F>
 int error_of(F f) {
@@ -48,8 +41,8 @@ struct Place {
 
 class ScriptFormatLine : public ::testing::Test {
 protected:
-    void SetUp() override { reset_world(); }
-    void TearDown() override { reset_world(); }
+    void SetUp() override { reset_global_state(); }
+    void TearDown() override { reset_global_state(); }
     char scratch[256];
 };
 
@@ -89,7 +82,7 @@ TEST_F(ScriptFormatLine, ScreenTextAndFieldPlaces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_world();
+        reset_global_state();
         settings.tab_width = static_cast<int16_t>(c.tab);
         read_format_line(scratch, c.line.c_str(), 4);
         EXPECT_EQ(std::string(scratch), c.screen);
@@ -124,7 +117,7 @@ TEST_F(ScriptFormatLine, Errors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        reset_world();
+        reset_global_state();
         EXPECT_EQ(error_of([&] { read_format_line(scratch, c.line.c_str(), 1); }), c.error);
     }
 }
@@ -213,12 +206,12 @@ std::vector<Piece> pieces_of(const LineNode* entry) {
 class ScriptOutputLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_world();
+        reset_global_state();
         unsetenv("ZVOUT_UNSET");
         setenv("ZVOUT_SET", "val", 1);
     }
     void TearDown() override {
-        reset_world();
+        reset_global_state();
         unsetenv("ZVOUT_SET");
         unsetenv("ZVOUT_LONG");
     }
@@ -268,7 +261,7 @@ TEST_F(ScriptOutputLine, PiecesOfEachLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_world();
+        reset_global_state();
         setenv("ZVOUT_SET", "val", 1);
         arguments(c.args);
         read_output_line(scratch, c.line.c_str());
@@ -297,7 +290,7 @@ TEST_F(ScriptOutputLine, Errors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        reset_world();
+        reset_global_state();
         EXPECT_EQ(error_of([&] { read_output_line(scratch, c.line); }), c.error);
         EXPECT_STREQ(error_record.context, c.context);
     }

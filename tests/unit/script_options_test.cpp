@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/startup.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
 #include "model/records.h"
@@ -15,15 +16,6 @@
 #include "text/terminal_strings.h"
 
 namespace {
-
-void reset_world() {
-    reset_error_record();
-    reset_settings();
-    heap_reset_accounting();
-    init_form_model();
-    reset_reader_state();
-    reset_terminal_strings();
-}
 
 // Applies an option line (the text after its '-'); returns the error number.
 int option(const std::string& text, int current_field = 0) {
@@ -45,8 +37,8 @@ int entry_count(const FieldEntry& list) {
 
 class ScriptOptionLine : public ::testing::Test {
 protected:
-    void SetUp() override { reset_world(); }
-    void TearDown() override { reset_world(); }
+    void SetUp() override { reset_global_state(); }
+    void TearDown() override { reset_global_state(); }
 };
 
 TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
@@ -99,7 +91,7 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        reset_world();
+        reset_global_state();
         EXPECT_EQ(option(c.text), 0) << error_record.context;
         EXPECT_TRUE(c.holds());
     }
@@ -166,7 +158,7 @@ TEST_F(ScriptOptionLine, Errors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        reset_world();
+        reset_global_state();
         EXPECT_EQ(option(c.text), c.error);
         EXPECT_STREQ(error_record.context, c.context);
     }
@@ -192,13 +184,13 @@ TEST_F(ScriptOptionLine, TerminalTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        reset_world();
+        reset_global_state();
         EXPECT_EQ(option(c.text), 0);
         EXPECT_EQ(settings.terminal_type, c.type);
         EXPECT_STREQ(term_strings[TS_CURSOR_ON], c.cursor_on);
         EXPECT_STREQ(term_strings[TS_CURSOR_OFF], c.cursor_off);
     }
-    reset_world();
+    reset_global_state();
     const char* rest = set_terminal_type("J3100 -l");
     EXPECT_STREQ(rest, " -l");
 }
@@ -214,7 +206,7 @@ TEST_F(ScriptOptionLine, StringSettingsReadWordsWithReferences) {
 TEST_F(ScriptOptionLine, FileNamesAreHeldInTheBoundedHeap) {
     for (const char* text : {"f out.txt", "H hist.zvl"}) {
         SCOPED_TRACE(text);
-        reset_world();
+        reset_global_state();
         heap_set_limit(heap_in_use());
         char scratch[256];
         int status = 0;
@@ -227,7 +219,7 @@ TEST_F(ScriptOptionLine, FileNamesAreHeldInTheBoundedHeap) {
         EXPECT_EQ(error_record.oom_site, 12);
     }
     // Each new name releases the one it replaces.
-    reset_world();
+    reset_global_state();
     heap_set_limit(heap_in_use() + 2000);
     const std::string name(200, 'n');
     for (int i = 0; i < 50; ++i) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/field_definition.h"
 #include "model/records.h"
@@ -19,16 +20,6 @@
 #include "script/settings.h"
 
 namespace {
-
-void reset_world() {
-    reset_error_record();
-    reset_settings();
-    heap_reset_accounting();
-    init_form_model();
-    reset_reader_state();
-    reset_blocks();
-    reset_field_definitions();
-}
 
 // A fresh temporary directory that is the current directory while it lives.
 class TempDir {
@@ -59,7 +50,7 @@ private:
 class ScriptReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_world();
+        reset_global_state();
         const char* path = std::getenv("ZARVELPATH");
         had_path_ = path != nullptr;
         if (path) old_path_ = path;
@@ -70,7 +61,7 @@ protected:
         else unsetenv("ZARVELPATH");
         err_stream().capture_take();
         heap_set_limit(std::size_t{64} << 20);
-        reset_world();
+        reset_global_state();
     }
 
     // Searches and reads a script as start-up does; returns the exit status
@@ -324,7 +315,7 @@ TEST_F(ScriptReader, ErrorsNameTheFileAndLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_world();
+        reset_global_state();
         TempDir dir;
         dir.write("e.zvl", c.script);
         EXPECT_EQ(run("e"), 1);
@@ -403,7 +394,7 @@ TEST_F(ScriptReader, ErrorsInsideAndAfterAnIncludeNameTheirFile) {
     EXPECT_STREQ(error_record.source, "bad.zvl");
     EXPECT_EQ(error_record.line, 3);
 
-    reset_world();
+    reset_global_state();
     EXPECT_EQ(run("main2"), 1);
     EXPECT_EQ(error_record.number, 108);
     EXPECT_STREQ(error_record.source, "main2.zvl");
@@ -429,14 +420,14 @@ TEST_F(ScriptReader, MissingIncludes) {
     EXPECT_EQ(error_record.number, 91);
     EXPECT_EQ(settings.tab_width, 6);
 
-    reset_world();
+    reset_global_state();
     dir.write("opt2.zvl", ">1\n-I? absent\n-S? absent.txt\n-l\n");
     EXPECT_EQ(run("opt2"), 0);
     EXPECT_TRUE(settings.keep_values);
     EXPECT_STREQ(error_record.source, "opt2.zvl");
     EXPECT_EQ(error_record.line, 4);
 
-    reset_world();
+    reset_global_state();
     dir.write("hard.zvl", "# x\n-I %ZVSCR_NAME%\n");
     err_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
@@ -514,7 +505,7 @@ TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
     EXPECT_EQ(error_record.line, 3);
 
     // A field without an entry: 110, at the first string.
-    reset_world();
+    reset_global_state();
     char scratch[256];
     try {
         include_file("w.txt", scratch, false, 9);
@@ -525,7 +516,7 @@ TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
     EXPECT_EQ(error_record.line, 3);
 
     // An empty string file needs no entry.
-    reset_world();
+    reset_global_state();
     dir.write("empty.txt", "\n\x01\n");
     EXPECT_STREQ(include_file("empty.txt -l", scratch, false, 9), " -l");
 }
@@ -545,7 +536,7 @@ TEST_F(ScriptReader, StringFileRefusedForLowMemory) {
     EXPECT_GT(error_record.line, 1);
     EXPECT_LT(error_record.line, 2000);
 
-    reset_world();
+    reset_global_state();
     heap_set_limit(heap_in_use() + 8192 + 20000);
     EXPECT_EQ(run("quiet"), 0);
     EXPECT_TRUE(settings.keep_values);
