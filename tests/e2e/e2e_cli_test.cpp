@@ -237,19 +237,26 @@ struct StdinCase {
     std::string form;  // form.zvl, when not empty
 };
 
+// Runs with a script piped on standard input and, when given, form.zvl in a
+// fresh directory on the search path.
+RunResult run_with_stdin_script(const std::vector<std::string>& args, const std::string& stdin_script,
+                                const std::string& form) {
+    TempDir dir;
+    if (!form.empty()) dir.write("form.zvl", form);
+    RunOptions o;
+    o.args = args;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    o.pipe_stdin = true;
+    o.stdin_data = stdin_script;
+    return e2e::run(o);
+}
+
 class E2eStdinScript : public ::testing::TestWithParam<StdinCase> {};
 
 TEST_P(E2eStdinScript, IsReadBeforeTheNamedScript) {
     const StdinCase& c = GetParam();
-    TempDir dir;
-    if (!c.form.empty()) dir.write("form.zvl", c.form);
-    RunOptions o;
-    o.args = c.args;
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}};
-    o.pipe_stdin = true;
-    o.stdin_data = c.stdin_script;
-    RunResult r = e2e::run(o);
+    RunResult r = run_with_stdin_script(c.args, c.stdin_script, c.form);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
@@ -281,15 +288,7 @@ TEST(E2eStdinScript, ErrorsNameStdinAndTheirLine) {
         {{"-D", "-"}, "-c !\n", "", report("<stdin> 1", 1)},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        if (!c.form.empty()) dir.write("form.zvl", c.form);
-        RunOptions o;
-        o.args = c.args;
-        o.cwd = dir.path();
-        o.env = {{"ZARVELPATH", dir.path()}};
-        o.pipe_stdin = true;
-        o.stdin_data = c.stdin_script;
-        RunResult r = e2e::run(o);
+        RunResult r = run_with_stdin_script(c.args, c.stdin_script, c.form);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err) << c.stdin_script;
     }

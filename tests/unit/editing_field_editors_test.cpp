@@ -13,26 +13,13 @@
 #include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
+#include "tests/unit/default_keys.h"
 #include "text/terminal_strings.h"
 
 namespace {
 
 #define HIRA_A "\x82\xa0"  // "あ"
 
-#define K_RUN "\r"
-#define K_NEXT "\x18"
-#define K_LEFT "\x13"
-#define K_RIGHT "\x04"
-#define K_WLEFT "\x01"
-#define K_WRIGHT "\x06"
-#define K_DEL "\x07"
-#define K_BS "\x08"
-#define K_CLEAR "\x03"
-#define K_UNDEL "\x15"
-#define K_DEFAULT "\x0c"
-#define K_SWAP "\x02"
-#define K_TYPING "\x16"
-#define K_PASTE "\t"
 
 const char* const CURSOR_ON = "\x1b[>5l";
 const char* const CURSOR_OFF = "\x1b[>5h";

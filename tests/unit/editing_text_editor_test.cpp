@@ -12,34 +12,13 @@
 #include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
+#include "tests/unit/default_keys.h"
 #include "text/terminal_strings.h"
 
 namespace {
 
 #define HIRA_A "\x82\xa0"  // "あ"
 
-// Default keys, as separate literals so that no hex escape runs on.
-#define K_QUIT "\x1b"
-#define K_RUN "\r"
-#define K_PREV "\x05"
-#define K_NEXT "\x18"
-#define K_LEFT "\x13"
-#define K_RIGHT "\x04"
-#define K_WLEFT "\x01"
-#define K_WRIGHT "\x06"
-#define K_DEL "\x07"
-#define K_BS "\x08"
-#define K_CLEAR "\x03"
-#define K_UNDEL "\x15"
-#define K_HBACK "\x1a"
-#define K_HFWD "\x17"
-#define K_CUT "\x19"
-#define K_COPY "\x0b"
-#define K_PASTE "\t"
-#define K_PASTE_POP "\x0f"
-#define K_DEFAULT "\x0c"
-#define K_SWAP "\x02"
-#define K_TYPING "\x16"
 #define K_DEL_END "\x1c"    // bound by the fixture
 #define K_DEL_START "\x1d"  // bound by the fixture
 #define K_UNBOUND "\x14"

@@ -1,0 +1,25 @@
+// The default keys of the key map, for tests that type them. Separate
+// literals, so that no hex escape runs on into the text after it.
+#pragma once
+
+#define K_QUIT "\x1b"
+#define K_RUN "\r"
+#define K_PREV "\x05"
+#define K_NEXT "\x18"
+#define K_LEFT "\x13"
+#define K_RIGHT "\x04"
+#define K_WLEFT "\x01"
+#define K_WRIGHT "\x06"
+#define K_DEL "\x07"
+#define K_BS "\x08"
+#define K_CLEAR "\x03"
+#define K_UNDEL "\x15"
+#define K_HBACK "\x1a"
+#define K_HFWD "\x17"
+#define K_CUT "\x19"
+#define K_COPY "\x0b"
+#define K_PASTE "\t"
+#define K_PASTE_POP "\x0f"
+#define K_DEFAULT "\x0c"
+#define K_SWAP "\x02"
+#define K_TYPING "\x16"
