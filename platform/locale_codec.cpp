@@ -1,0 +1,744 @@
+#include "platform/locale_codec.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <iconv.h>
+#include <langinfo.h>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/unicode_width.h"
+
+namespace {
+
+// What an internal code stands for.
+enum GlyphKind : uint8_t {
+    GLYPH_NONE,     // no character: a byte CP932 does not define, or a free user code
+    GLYPH_CHAR,     // a character (cp); ext holds its bytes outside, when the codeset has it
+    GLYPH_INVALID,  // a user code standing for an invalid byte (ext)
+};
+
+struct Glyph {
+    uint32_t cp = 0;
+    GlyphKind kind = GLYPH_NONE;
+    uint8_t len = 0;      // bytes in ext; 0 with GLYPH_CHAR: not in the codeset
+    uint8_t narrow = 0;   // columns on a terminal drawing ambiguous ones narrow
+    uint8_t wide = 0;     // columns on one drawing them wide
+    char ext[8] = {};
+};
+
+constexpr unsigned USER_FIRST_LEAD = 0xF0;
+constexpr unsigned USER_LAST_LEAD = 0xF9;
+constexpr int TRAILS_PER_LEAD = 188;
+constexpr int USER_CODES = (USER_LAST_LEAD - USER_FIRST_LEAD + 1) * TRAILS_PER_LEAD;
+constexpr uint32_t USER_PUA_FIRST = 0xE000;  // CP932 maps 0xF040 here
+
+bool lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool trail_byte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+bool user_lead(unsigned char b) { return b >= USER_FIRST_LEAD && b <= USER_LAST_LEAD; }
+
+int trail_index(unsigned char t) { return t < 0x7F ? t - 0x40 : t - 0x41; }
+unsigned char trail_of_index(int i) { return static_cast<unsigned char>(i < 63 ? 0x40 + i : 0x41 + i); }
+
+int user_index(unsigned char lead, unsigned char trail) {
+    return static_cast<int>(lead - USER_FIRST_LEAD) * TRAILS_PER_LEAD + trail_index(trail);
+}
+
+enum class Mode { NONE, UTF8, OTHER };
+
+struct Codec {
+    Mode mode = Mode::NONE;
+    std::string codeset;
+    bool wide_terminal = false;
+    iconv_t cp932_to_u = reinterpret_cast<iconv_t>(-1);
+    iconv_t u_to_cp932 = reinterpret_cast<iconv_t>(-1);
+    iconv_t ext_to_u = reinterpret_cast<iconv_t>(-1);  // OTHER only
+    iconv_t u_to_ext = reinterpret_cast<iconv_t>(-1);
+    Glyph singles[256];
+    bool singles_built = false;
+    std::unique_ptr<Glyph[]> blocks[256];  // per lead byte, indexed by trail byte
+    // Code point to internal code (a CP932 code or a user code); 0: none.
+    std::unordered_map<uint32_t, uint16_t> by_cp;
+    uint16_t by_invalid[256] = {};  // invalid byte to its user code
+    std::vector<bool> user_taken = std::vector<bool>(USER_CODES, false);
+    int user_used = 0;
+    int next_user = 0;
+    int refused = 0;
+    void (*area_full)() = nullptr;
+};
+
+Codec codec;
+
+void close_iconv(iconv_t& cd) {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    cd = reinterpret_cast<iconv_t>(-1);
+}
+
+void forget_tables() {
+    codec.singles_built = false;
+    for (auto& block : codec.blocks) block.reset();
+    codec.by_cp.clear();
+    std::memset(codec.by_invalid, 0, sizeof codec.by_invalid);
+    codec.user_taken.assign(USER_CODES, false);
+    codec.user_used = 0;
+    codec.next_user = 0;
+    codec.refused = 0;
+}
+
+// Converts one piece with iconv; returns the bytes made, or -1.
+long iconv_one(iconv_t cd, const char* in, std::size_t n, char* out, std::size_t cap) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* ip = const_cast<char*>(in);
+    char* op = out;
+    std::size_t il = n, ol = cap;
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0) return -1;
+    return op - out;
+}
+
+int utf8_encode(uint32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// One UTF-8 character at p: its length (cp set), 0 when the n bytes are the
+// valid start of one that goes on, or -1 when p[0] begins no valid one.
+int utf8_decode(const unsigned char* p, std::size_t n, uint32_t& cp) {
+    unsigned char b = p[0];
+    int len;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        len = 2, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4, cp = b & 0x07;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < len; ++i) {
+        // The bytes so far passed the checks below, so they can still
+        // become a valid character.
+        if (static_cast<std::size_t>(i) >= n) return 0;
+        if ((p[i] & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (p[i] & 0x3F);
+        // Overlong, surrogate and too-large forms fail at their second byte.
+        if (i == 1) {
+            if (len == 3 && b == 0xE0 && p[1] < 0xA0) return -1;
+            if (len == 3 && b == 0xED && p[1] >= 0xA0) return -1;
+            if (len == 4 && b == 0xF0 && p[1] < 0x90) return -1;
+            if (len == 4 && b == 0xF4 && p[1] >= 0x90) return -1;
+        }
+    }
+    return len;
+}
+
+// The external bytes of a code point; 0 when the codeset has no such
+// character.
+int encode_external(uint32_t cp, char* out) {
+    if (codec.mode == Mode::UTF8) return utf8_encode(cp, out);
+    char u[4];
+    std::memcpy(u, &cp, 4);  // UTF-32LE on a little-endian machine; see open_iconv
+    long n = iconv_one(codec.u_to_ext, u, 4, out, 8);
+    return n < 0 ? 0 : static_cast<int>(n);
+}
+
+void set_widths(Glyph& g, int columns) {
+    if (codec.mode != Mode::UTF8) {
+        // Terminals of the older multi-byte codesets draw by their own
+        // byte widths: a double-byte character takes two columns.
+        g.narrow = g.wide = static_cast<uint8_t>(columns);
+        return;
+    }
+    g.narrow = static_cast<uint8_t>(unicode_width(g.cp, 1));
+    g.wide = static_cast<uint8_t>(unicode_width(g.cp, 2));
+}
+
+void make_char(Glyph& g, uint32_t cp, int columns) {
+    g.cp = cp;
+    g.kind = GLYPH_CHAR;
+    g.len = static_cast<uint8_t>(encode_external(cp, g.ext));
+    set_widths(g, columns);
+}
+
+void build_singles() {
+    for (int b = 0; b < 256; ++b) codec.singles[b] = Glyph{};
+    for (int b = 0; b < 0x80; ++b) {
+        Glyph& g = codec.singles[b];
+        g.cp = static_cast<uint32_t>(b);
+        g.kind = GLYPH_CHAR;
+        g.len = 1;
+        g.ext[0] = static_cast<char>(b);
+        g.narrow = g.wide = 1;
+    }
+    for (int b = 0xA1; b <= 0xDF; ++b) make_char(codec.singles[b], 0xFF61 + (b - 0xA1), 1);
+    codec.singles_built = true;
+}
+
+// The characters behind one lead byte, converted in one go.
+Glyph* build_block(unsigned char lead) {
+    auto block = std::make_unique<Glyph[]>(256);
+    if (!user_lead(lead)) {
+        char in[2 * TRAILS_PER_LEAD];
+        for (int i = 0; i < TRAILS_PER_LEAD; ++i) {
+            in[2 * i] = static_cast<char>(lead);
+            in[2 * i + 1] = static_cast<char>(trail_of_index(i));
+        }
+        uint32_t cps[TRAILS_PER_LEAD];
+        int i = 0;
+        while (i < TRAILS_PER_LEAD) {
+            // Every CP932 code is one character, two bytes in and four out,
+            // so the codes converted in one go line up with their characters.
+            iconv(codec.cp932_to_u, nullptr, nullptr, nullptr, nullptr);
+            char* ip = in + 2 * i;
+            std::size_t il = sizeof in - 2 * static_cast<std::size_t>(i);
+            char* op = reinterpret_cast<char*>(cps + i);
+            std::size_t ol = sizeof cps - 4 * static_cast<std::size_t>(i);
+            std::size_t r = iconv(codec.cp932_to_u, &ip, &il, &op, &ol);
+            int done = static_cast<int>((ip - in) / 2);
+            if (op != reinterpret_cast<char*>(cps + done)) {
+                // Not one character per code after all: one code at a time.
+                for (int j = i; j < TRAILS_PER_LEAD; ++j) {
+                    uint32_t cp;
+                    if (iconv_one(codec.cp932_to_u, in + 2 * j, 2, reinterpret_cast<char*>(&cp), 4) == 4) {
+                        make_char(block[trail_of_index(j)], cp, 2);
+                    }
+                }
+                break;
+            }
+            for (; i < done; ++i) make_char(block[trail_of_index(i)], cps[i], 2);
+            if (r != static_cast<std::size_t>(-1)) break;
+            ++i;  // a code CP932 does not define stays GLYPH_NONE
+        }
+    }
+    codec.blocks[lead] = std::move(block);
+    return codec.blocks[lead].get();
+}
+
+const Glyph& single_glyph(unsigned char b) {
+    if (!codec.singles_built) build_singles();
+    return codec.singles[b];
+}
+
+Glyph& double_glyph(unsigned char lead, unsigned char trail) {
+    Glyph* block = codec.blocks[lead].get();
+    if (!block) block = build_block(lead);
+    return block[trail];
+}
+
+// A free user code meets the way out: it keeps the meaning CP932 gives it
+// (a private-use character) for the rest of the run.
+void claim_user_code(unsigned char lead, unsigned char trail) {
+    int index = user_index(lead, trail);
+    if (codec.user_taken[index]) return;
+    codec.user_taken[index] = true;
+    ++codec.user_used;
+    Glyph& g = double_glyph(lead, trail);
+    make_char(g, USER_PUA_FIRST + static_cast<uint32_t>(index), 2);
+    codec.by_cp.emplace(g.cp, static_cast<uint16_t>(lead << 8 | trail));
+}
+
+// The next free user code, or 0 when the area is full.
+uint16_t take_user_code(int preferred) {
+    int index = -1;
+    if (preferred >= 0 && !codec.user_taken[preferred]) {
+        index = preferred;
+    } else {
+        while (codec.next_user < USER_CODES && codec.user_taken[codec.next_user]) ++codec.next_user;
+        if (codec.next_user < USER_CODES) index = codec.next_user;
+    }
+    if (index < 0) {
+        ++codec.refused;
+        if (codec.area_full) codec.area_full();
+        return 0;
+    }
+    codec.user_taken[index] = true;
+    ++codec.user_used;
+    return static_cast<uint16_t>((USER_FIRST_LEAD + index / TRAILS_PER_LEAD) << 8 |
+                                 trail_of_index(index % TRAILS_PER_LEAD));
+}
+
+// The internal code for a character that came as `bytes` outside; 0 when
+// it is refused. Codes up to 0xFF are single bytes.
+uint16_t code_for_char(uint32_t cp, const char* bytes, int len) {
+    auto found = codec.by_cp.find(cp);
+    if (found != codec.by_cp.end()) return found->second;
+    uint16_t code = 0;
+    char u[4];
+    std::memcpy(u, &cp, 4);
+    unsigned char k[4];
+    long n = iconv_one(codec.u_to_cp932, u, 4, reinterpret_cast<char*>(k), sizeof k);
+    int preferred = -1;
+    if (n == 1 && (k[0] < 0x80 || (k[0] >= 0xA1 && k[0] <= 0xDF))) {
+        const Glyph& g = single_glyph(k[0]);
+        if (g.cp == cp && g.len == len && std::memcmp(g.ext, bytes, len) == 0) code = k[0];
+    } else if (n == 2 && lead_byte(k[0]) && trail_byte(k[1])) {
+        if (user_lead(k[0])) {
+            preferred = user_index(k[0], k[1]);
+        } else {
+            const Glyph& g = double_glyph(k[0], k[1]);
+            // Only a code that turns back into the same bytes holds the character.
+            if (g.kind == GLYPH_CHAR && g.cp == cp && g.len == len && std::memcmp(g.ext, bytes, len) == 0) {
+                code = static_cast<uint16_t>(k[0] << 8 | k[1]);
+            }
+        }
+    }
+    if (code == 0) {
+        code = take_user_code(preferred);
+        if (code == 0) return 0;
+        Glyph& g = double_glyph(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code));
+        g.cp = cp;
+        g.kind = GLYPH_CHAR;
+        g.len = static_cast<uint8_t>(len);
+        std::memcpy(g.ext, bytes, static_cast<std::size_t>(len));
+        set_widths(g, 2);
+    }
+    codec.by_cp.emplace(cp, code);
+    return code;
+}
+
+uint16_t code_for_invalid(unsigned char b) {
+    if (codec.by_invalid[b]) return codec.by_invalid[b];
+    uint16_t code = take_user_code(-1);
+    if (code == 0) return 0;
+    Glyph& g = double_glyph(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code));
+    g.kind = GLYPH_INVALID;
+    g.len = 1;
+    g.ext[0] = static_cast<char>(b);
+    g.narrow = g.wide = 0;
+    codec.by_invalid[b] = code;
+    return code;
+}
+
+void append_code(uint16_t code, std::string& out) {
+    if (code == 0) return;
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code);
+}
+
+// One external character at p: its length and code point, 0 when the bytes
+// are the valid start of one that goes on, -1 when p[0] begins none.
+int decode_external(const unsigned char* p, std::size_t n, uint32_t& cp) {
+    if (codec.mode == Mode::UTF8) return utf8_decode(p, n, cp);
+    if (p[0] < 0x80) {
+        cp = p[0];
+        return 1;
+    }
+    std::size_t most = n < 4 ? n : 4;
+    for (std::size_t len = 1; len <= most; ++len) {
+        iconv(codec.ext_to_u, nullptr, nullptr, nullptr, nullptr);
+        char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(p));
+        std::size_t il = len;
+        char u[8];
+        char* op = u;
+        std::size_t ol = sizeof u;
+        std::size_t r = iconv(codec.ext_to_u, &ip, &il, &op, &ol);
+        if (r != static_cast<std::size_t>(-1) && il == 0 && op - u == 4) {
+            std::memcpy(&cp, u, 4);
+            return static_cast<int>(len);
+        }
+        if (r == static_cast<std::size_t>(-1) && errno == EILSEQ) return -1;
+    }
+    return n < 4 ? 0 : -1;
+}
+
+// Screen text for something without a printable character: '?' for each
+// column it takes in the form.
+void put_placeholder(int columns, std::string& out) { out.append(static_cast<std::size_t>(columns), '?'); }
+
+void put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target, std::string& out) {
+    bool screen = target == CodecTarget::SCREEN;
+    if (g.kind == GLYPH_NONE) {
+        if (screen) {
+            put_placeholder(raw_len, out);
+        } else {
+            out.append(raw, static_cast<std::size_t>(raw_len));
+        }
+        return;
+    }
+    if (g.kind == GLYPH_INVALID) {
+        if (screen) {
+            put_placeholder(raw_len, out);
+        } else {
+            out.append(g.ext, g.len);
+        }
+        return;
+    }
+    if (g.len == 0 || (screen && g.cp >= 0x80 && g.cp < 0xA0)) {
+        put_placeholder(raw_len, out);  // not in the codeset, or a control
+        return;
+    }
+    out.append(g.ext, g.len);
+    if (screen) {
+        int drawn = codec.wide_terminal ? g.wide : g.narrow;
+        if (drawn < raw_len) out.append(static_cast<std::size_t>(raw_len - drawn), ' ');
+    }
+}
+
+void put_double(unsigned char lead, unsigned char trail, CodecTarget target, std::string& out) {
+    if (user_lead(lead) && !codec.user_taken[user_index(lead, trail)]) claim_user_code(lead, trail);
+    char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    put_glyph(double_glyph(lead, trail), raw, 2, target, out);
+}
+
+void put_single(unsigned char b, CodecTarget target, std::string& out) {
+    char raw = static_cast<char>(b);
+    put_glyph(single_glyph(b), &raw, 1, target, out);
+}
+
+bool open_iconv(const char* external) {
+    // UTF-32LE carries code points between the two conversions; the tables
+    // read them as native integers.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "code points are read as UTF-32LE");
+    codec.cp932_to_u = iconv_open("UTF-32LE", "CP932");
+    codec.u_to_cp932 = iconv_open("CP932", "UTF-32LE");
+    if (codec.cp932_to_u == reinterpret_cast<iconv_t>(-1) || codec.u_to_cp932 == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    if (external) {
+        codec.ext_to_u = iconv_open("UTF-32LE", external);
+        codec.u_to_ext = iconv_open(external, "UTF-32LE");
+        if (codec.ext_to_u == reinterpret_cast<iconv_t>(-1) || codec.u_to_ext == reinterpret_cast<iconv_t>(-1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The codeset name with case, '-' and '_' dropped: "UTF-8", "utf8" → "UTF8".
+std::string normal_codeset(const char* name) {
+    std::string n;
+    for (const char* p = name; *p; ++p) {
+        char c = *p;
+        if (c == '-' || c == '_') continue;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+        n += c;
+    }
+    return n;
+}
+
+bool is_no_conversion(const std::string& n) {
+    static const char* const names[] = {"",     "ANSIX3.41968", "ASCII",     "USASCII", "POSIX", "C",
+                                        "SJIS", "SHIFTJIS",     "CP932",     "WINDOWS31J", "MSKANJI",
+                                        "IBM943", "CSSHIFTJIS", "CSWINDOWS31J"};
+    for (const char* name : names) {
+        if (n == name) return true;
+    }
+    return false;
+}
+
+std::deque<std::string> converted_arguments;
+std::vector<char*> converted_argv;
+
+}  // namespace
+
+std::string codeset_of_locale_name(const char* name) {
+    if (!name) return "";
+    const char* dot = std::strchr(name, '.');
+    if (!dot) return "";
+    const char* end = std::strchr(dot + 1, '@');
+    return end ? std::string(dot + 1, end) : std::string(dot + 1);
+}
+
+bool codec_select(const char* codeset) {
+    codec_reset();
+    std::string n = normal_codeset(codeset ? codeset : "");
+    if (is_no_conversion(n)) return true;
+    bool utf8 = n == "UTF8";
+    if (!open_iconv(utf8 ? nullptr : (n == "EUCJP" ? "EUC-JP" : codeset))) {
+        codec_reset();
+        return false;
+    }
+    codec.mode = utf8 ? Mode::UTF8 : Mode::OTHER;
+    codec.codeset = codeset;
+    return true;
+}
+
+void codec_init_from_locale() {
+    const char* codeset = "";
+    std::string from_name;
+    if (std::setlocale(LC_ALL, "")) {
+        codeset = nl_langinfo(CODESET);
+    } else {
+        // The locale is not installed: its name still says the codeset.
+        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(var);
+            if (value && *value) {
+                from_name = codeset_of_locale_name(value);
+                break;
+            }
+        }
+        codeset = from_name.c_str();
+    }
+    codec_select(codeset);
+    const char* wide = std::getenv("ZARVELWIDE");
+    codec_set_wide_terminal(wide && std::strcmp(wide, "1") == 0);
+}
+
+const std::string& codec_codeset() { return codec.codeset; }
+bool codec_active() { return codec.mode != Mode::NONE; }
+bool codec_is_utf8() { return codec.mode == Mode::UTF8; }
+void codec_set_wide_terminal(bool wide) { codec.wide_terminal = wide; }
+
+void codec_reset() {
+    close_iconv(codec.cp932_to_u);
+    close_iconv(codec.u_to_cp932);
+    close_iconv(codec.ext_to_u);
+    close_iconv(codec.u_to_ext);
+    codec.mode = Mode::NONE;
+    codec.codeset.clear();
+    codec.wide_terminal = false;
+    codec.area_full = nullptr;
+    forget_tables();
+}
+
+void codec_reset_user_codes() {
+    void (*handler)() = codec.area_full;
+    forget_tables();
+    codec.area_full = handler;
+}
+
+int codec_user_codes_used() { return codec.user_used; }
+int codec_refused_count() { return codec.refused; }
+void codec_set_area_full_handler(void (*handler)()) { codec.area_full = handler; }
+
+bool utf8_valid(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t cp;
+        int len = utf8_decode(p + i, n - i, cp);
+        if (len <= 0) return false;
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
+bool codec_valid_external(std::string_view bytes) {
+    if (codec.mode == Mode::NONE) return true;
+    if (codec.mode == Mode::UTF8) return utf8_valid(bytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        uint32_t cp;
+        int len = decode_external(p + i, bytes.size() - i, cp);
+        if (len <= 0) return false;
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
+void CodecEncoder::put(const char* bytes, std::size_t n, std::string& out) {
+    if (codec.mode == Mode::NONE) {
+        out.append(bytes, n);
+        return;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    if (lead_ >= 0 && n > 0) {
+        unsigned char lead = static_cast<unsigned char>(lead_);
+        lead_ = -1;
+        if (trail_byte(p[0])) {
+            put_double(lead, p[0], target_, out);
+            i = 1;
+        } else {
+            put_single(lead, target_, out);
+        }
+    }
+    while (i < n) {
+        std::size_t start = i;
+        while (i < n && p[i] < 0x80) ++i;
+        out.append(bytes + start, i - start);
+        if (i >= n) break;
+        unsigned char b = p[i];
+        if (lead_byte(b)) {
+            if (i + 1 == n) {
+                lead_ = b;
+                return;
+            }
+            if (trail_byte(p[i + 1])) {
+                put_double(b, p[i + 1], target_, out);
+                i += 2;
+                continue;
+            }
+        }
+        put_single(b, target_, out);
+        ++i;
+    }
+}
+
+void CodecEncoder::finish(std::string& out) {
+    if (lead_ < 0) return;
+    unsigned char lead = static_cast<unsigned char>(lead_);
+    lead_ = -1;
+    if (codec.mode == Mode::NONE) {
+        out += static_cast<char>(lead);
+        return;
+    }
+    put_single(lead, target_, out);
+}
+
+void CodecDecoder::convert(const char* bytes, std::size_t n, bool last, std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t start = i;
+        while (i < n && p[i] < 0x80) ++i;
+        out.append(bytes + start, i - start);
+        if (i >= n) break;
+        uint32_t cp;
+        int len = decode_external(p + i, n - i, cp);
+        if (len == 0 && !last) {
+            // Unfinished: waits for the next piece.
+            held_ = n - i;
+            std::memcpy(hold_, bytes + i, held_);
+            return;
+        }
+        if (len <= 0) {
+            append_code(code_for_invalid(p[i]), out);
+            ++i;
+            continue;
+        }
+        append_code(code_for_char(cp, bytes + i, len), out);
+        i += static_cast<std::size_t>(len);
+    }
+}
+
+void CodecDecoder::put(const char* bytes, std::size_t n, std::string& out) {
+    if (codec.mode == Mode::NONE) {
+        out.append(bytes, n);
+        return;
+    }
+    if (held_ > 0) {
+        // Complete the waiting character with as many bytes as it needs
+        // (at most seven more), then go on with the rest.
+        std::size_t take = n < sizeof hold_ - held_ ? n : sizeof hold_ - held_;
+        char joined[sizeof hold_];
+        std::memcpy(joined, hold_, held_);
+        std::memcpy(joined + held_, bytes, take);
+        std::size_t total = held_ + take;
+        std::size_t before = held_;
+        held_ = 0;
+        uint32_t cp;
+        int len = decode_external(reinterpret_cast<const unsigned char*>(joined), total, cp);
+        if (len == 0) {
+            held_ = total;
+            std::memcpy(hold_, joined, total);
+            if (total == sizeof hold_) {
+                held_ = 0;
+                convert(joined, total, true, out);
+            }
+            return;
+        }
+        if (len < 0) {
+            // The first waiting byte starts nothing: it alone is invalid,
+            // the others are read again.
+            append_code(code_for_invalid(static_cast<unsigned char>(joined[0])), out);
+            std::string rest(joined + 1, before - 1);
+            rest.append(bytes, n);
+            convert(rest.data(), rest.size(), false, out);
+            return;
+        }
+        if (static_cast<std::size_t>(len) < before) {
+            // A shorter character than the waiting bytes: read them again.
+            std::string rest(joined, before);
+            rest.append(bytes, n);
+            convert(rest.data(), rest.size(), false, out);
+            return;
+        }
+        append_code(code_for_char(cp, joined, len), out);
+        std::size_t used = static_cast<std::size_t>(len) - before;
+        convert(bytes + used, n - used, false, out);
+        return;
+    }
+    convert(bytes, n, false, out);
+}
+
+void CodecDecoder::finish(std::string& out) {
+    if (held_ == 0) return;
+    char rest[sizeof hold_];
+    std::size_t n = held_;
+    std::memcpy(rest, hold_, n);
+    held_ = 0;
+    convert(rest, n, true, out);
+}
+
+void KeyAssembler::feed(char byte, std::string& keys) { decoder_.put(&byte, 1, keys); }
+void KeyAssembler::flush(std::string& keys) { decoder_.finish(keys); }
+
+std::string codec_in(std::string_view external) {
+    if (codec.mode == Mode::NONE) return std::string(external);
+    std::string out;
+    out.reserve(external.size());
+    CodecDecoder decoder;
+    decoder.put(external.data(), external.size(), out);
+    decoder.finish(out);
+    return out;
+}
+
+std::string codec_out(std::string_view internal, CodecTarget target) {
+    if (codec.mode == Mode::NONE) return std::string(internal);
+    std::string out;
+    out.reserve(internal.size() + internal.size() / 2);
+    CodecEncoder encoder(target);
+    encoder.put(internal.data(), internal.size(), out);
+    encoder.finish(out);
+    return out;
+}
+
+std::string codec_in_file(std::string_view bytes) {
+    if (codec.mode == Mode::NONE) return std::string(bytes);
+    if (codec_valid_external(bytes)) return codec_in(bytes);
+    // Shift-JIS as it is; the user-defined codes it holds are its own.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (!lead_byte(p[i])) continue;
+        if (user_lead(p[i]) && trail_byte(p[i + 1])) claim_user_code(p[i], p[i + 1]);
+        ++i;
+    }
+    return std::string(bytes);
+}
+
+std::string codec_file_name(const char* internal) {
+    if (codec.mode == Mode::NONE) return internal;
+    return codec_out(internal, CodecTarget::DATA);
+}
+
+char** codec_arguments(int argc, char** argv) {
+    if (codec.mode == Mode::NONE || !argv) return argv;
+    converted_arguments.clear();
+    converted_argv.clear();
+    for (int i = 0; i < argc; ++i) {
+        converted_arguments.push_back(argv[i] ? codec_in(argv[i]) : std::string());
+        converted_argv.push_back(argv[i] ? converted_arguments.back().data() : nullptr);
+    }
+    converted_argv.push_back(nullptr);
+    return converted_argv.data();
+}

@@ -1,0 +1,130 @@
+// The locale's encoding at the edges of the program. Inside, every text is
+// Shift-JIS (code page 932) bytes; the locale (setlocale, nl_langinfo)
+// decides what the bytes outside are:
+//   - the C/POSIX locale, or a Shift-JIS codeset: no conversion, every byte
+//     passes as it is;
+//   - any other codeset (UTF-8 first): conversion with iconv's "CP932" at
+//     every place where bytes enter or leave.
+// A character that CP932 cannot hold, and a byte that is not valid in the
+// locale's encoding, gets a code of CP932's user-defined area (lead bytes
+// 0xF0-0xF9) for the run, one code each, which turns back into exactly its
+// original bytes on the way out. When the area is full, further such
+// characters are refused (dropped) and the area-full handler runs.
+//
+// On the screen a double-byte character takes two columns, as in the form.
+// In a UTF-8 locale a character the terminal draws one column wide (East
+// Asian ambiguous ones like box drawing and Greek, or a narrow one given a
+// user-defined code like é) is painted followed by a blank; ZARVELWIDE=1
+// says the terminal draws ambiguous characters two columns wide.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Reads the locale from the environment (setlocale(LC_ALL, "")) and chooses
+// the conversion. When the locale named by LC_ALL, LC_CTYPE or LANG is not
+// installed, the codeset is taken from its name (the part after the dot).
+// Also reads ZARVELWIDE.
+void codec_init_from_locale();
+// Chooses the conversion for a codeset name. "", a C/ASCII name or a
+// Shift-JIS name: none. Returns false (and chooses none) when iconv cannot
+// convert between CP932 and the codeset.
+bool codec_select(const char* codeset);
+// The codeset part of a locale name: "ja_JP.eucJP@euro" gives "eucJP";
+// "" when the name holds none.
+std::string codeset_of_locale_name(const char* name);
+// The codeset used, as named ("" when nothing is converted).
+const std::string& codec_codeset();
+bool codec_active();
+bool codec_is_utf8();
+// Whether the terminal draws ambiguous-width characters two columns wide.
+void codec_set_wide_terminal(bool wide);
+// No conversion and every user-defined code forgotten.
+void codec_reset();
+// Forgets the user-defined codes handed out (the conversion stays).
+void codec_reset_user_codes();
+// How many user-defined codes are handed out; how many characters were
+// refused because the area was full.
+int codec_user_codes_used();
+int codec_refused_count();
+// Runs (once per refusal) when a character is refused for a full area.
+void codec_set_area_full_handler(void (*handler)());
+
+// Whether bytes are valid UTF-8 (no overlong forms, surrogates or code
+// points above U+10FFFF).
+bool utf8_valid(std::string_view bytes);
+// Whether bytes are valid in the locale's encoding (always true when
+// nothing is converted).
+bool codec_valid_external(std::string_view bytes);
+
+// Where converted text goes. Data (standard output, files, commands, file
+// names) gets every code back as the exact bytes it came from, and a
+// CP932 byte that is no character as it is. The screen gets the width rule
+// above, and '?' for anything that is no printable character, one per
+// column it takes in the form.
+enum class CodecTarget { DATA, SCREEN };
+
+// Whole texts. Without conversion each returns its argument unchanged.
+std::string codec_in(std::string_view external);
+std::string codec_out(std::string_view internal, CodecTarget target = CodecTarget::DATA);
+// A file's text: read in the locale's encoding when it is valid there,
+// else taken as Shift-JIS unchanged (its user-defined codes then keep
+// their own meaning for the run).
+std::string codec_in_file(std::string_view bytes);
+// The bytes a file name given inside stands for outside.
+std::string codec_file_name(const char* internal);
+// The program's arguments, converted in; argv itself without conversion.
+// The converted copies live until the program ends.
+char** codec_arguments(int argc, char** argv);
+
+// Converting a stream of internal bytes piece by piece: a lead byte at the
+// end of a piece waits for the next piece, so a double-byte character split
+// between two writes is converted whole. Escape sequences, being ASCII,
+// pass through untouched.
+class CodecEncoder {
+public:
+    explicit CodecEncoder(CodecTarget target = CodecTarget::DATA) : target_(target) {}
+    // Appends the external form of the bytes to out.
+    void put(const char* bytes, std::size_t n, std::string& out);
+    // Writes a lead byte still waiting as a byte of its own.
+    void finish(std::string& out);
+    bool waiting() const { return lead_ >= 0; }
+
+private:
+    CodecTarget target_;
+    int lead_ = -1;
+};
+
+// Converting a stream of external bytes piece by piece: an unfinished
+// multi-byte character at the end of a piece waits for the next piece.
+class CodecDecoder {
+public:
+    void put(const char* bytes, std::size_t n, std::string& out);
+    // The bytes of a character left unfinished become codes of invalid bytes.
+    void finish(std::string& out);
+    bool waiting() const { return held_ > 0; }
+
+private:
+    void convert(const char* bytes, std::size_t n, bool last, std::string& out);
+    char hold_[8] = {};
+    std::size_t held_ = 0;
+};
+
+// Keys typed on the terminal: the bytes of a multi-byte character come
+// together and become its CP932 bytes, lead byte then second byte, as if
+// typed on a Shift-JIS keyboard; half-width katakana become their single
+// bytes. A character refused for a full area is ignored.
+class KeyAssembler {
+public:
+    // Takes one byte read from the terminal and appends the key bytes it
+    // completes (none while a character is unfinished).
+    void feed(char byte, std::string& keys);
+    // No more bytes come for now: an unfinished character's bytes become
+    // codes of invalid bytes.
+    void flush(std::string& keys);
+    bool waiting() const { return decoder_.waiting(); }
+
+private:
+    CodecDecoder decoder_;
+};
