@@ -3,6 +3,7 @@
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "platform/file_replace.h"
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -67,7 +68,8 @@ std::string format_histories() {
 void save_histories() {
     if (!history_open) return;
     history_open = false;
-    std::string text = format_histories();
+    // Written in the locale's encoding, as the user's other files are.
+    std::string text = codec_out(format_histories());
     if (file_replace(history_path, text)) return;
     // No file can be made beside it (a directory without write permission):
     // write the file in place.

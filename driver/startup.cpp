@@ -17,6 +17,7 @@
 #include "platform/heap.h"
 #include "platform/input_method.h"
 #include "platform/keyboard.h"
+#include "platform/locale_codec.h"
 #include "platform/signals.h"
 #include "platform/streams.h"
 #include "platform/system.h"
@@ -105,8 +106,18 @@ void read_scripts(const char* name) {
     read_script(file.get());
 }
 
+// A script, argument or file brings more characters outside Shift-JIS than
+// codes are left for them: stopping is better than losing one.
+void stop_for_full_code_area() {
+    err_stream().puts("zarvel error: too many characters outside Shift-JIS\n");
+    exit_program(1);
+}
+
 // Start-up in its order, then the form loop; returns the loop's status.
 int start_and_run(int argc, char** argv) {
+    // Everything inside is Shift-JIS, the arguments too.
+    argv = codec_arguments(argc, argv);
+    codec_set_area_full_handler(stop_for_full_code_area);
     init_form_model();
     init_key_maps();
 
@@ -209,6 +220,7 @@ void reset_global_state() {
     terminal_mode_reset();
     signals_reset();
     heap_reset_accounting();
+    codec_reset();
     init_form_model();
     init_key_maps();
 }

@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
 
 std::string file_resolved_path(const std::string& path) {
     char real[PATH_MAX];
-    if (::realpath(path.c_str(), real)) return real;
+    if (::realpath(codec_file_name(path.c_str()).c_str(), real)) return codec_in(real);
     return path;
 }
 
@@ -21,7 +22,8 @@ bool file_write_in_place(const std::string& path, const std::string& text) {
     return out.close();
 }
 
-bool file_replace(const std::string& path, const std::string& text) {
+bool file_replace(const std::string& name, const std::string& text) {
+    std::string path = codec_file_name(name.c_str());
     // Created exclusively, so that nothing lying in wait under the name is
     // written through.
     std::string temp = path + ".XXXXXX";

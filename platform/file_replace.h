@@ -1,5 +1,6 @@
 // Writing a whole file so that its old contents stay whole until the new
-// ones are complete.
+// ones are complete. Paths are given as the program holds them and go out
+// as the bytes they came from.
 #pragma once
 
 #include <string>

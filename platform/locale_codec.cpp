@@ -70,6 +70,7 @@ struct Codec {
     int next_user = 0;
     int refused = 0;
     void (*area_full)() = nullptr;
+    bool typing = false;  // converting typed keys: a refused one is only ignored
 };
 
 Codec codec;
@@ -273,7 +274,7 @@ uint16_t take_user_code(int preferred) {
     }
     if (index < 0) {
         ++codec.refused;
-        if (codec.area_full) codec.area_full();
+        if (codec.area_full && !codec.typing) codec.area_full();
         return 0;
     }
     codec.user_taken[index] = true;
@@ -517,9 +518,13 @@ void codec_reset() {
 }
 
 void codec_reset_user_codes() {
-    void (*handler)() = codec.area_full;
-    forget_tables();
-    codec.area_full = handler;
+    for (unsigned lead = USER_FIRST_LEAD; lead <= USER_LAST_LEAD; ++lead) codec.blocks[lead].reset();
+    std::erase_if(codec.by_cp, [](const auto& entry) { return user_lead(static_cast<unsigned char>(entry.second >> 8)); });
+    std::memset(codec.by_invalid, 0, sizeof codec.by_invalid);
+    codec.user_taken.assign(USER_CODES, false);
+    codec.user_used = 0;
+    codec.next_user = 0;
+    codec.refused = 0;
 }
 
 int codec_user_codes_used() { return codec.user_used; }
@@ -690,8 +695,17 @@ void CodecDecoder::finish(std::string& out) {
     convert(rest, n, true, out);
 }
 
-void KeyAssembler::feed(char byte, std::string& keys) { decoder_.put(&byte, 1, keys); }
-void KeyAssembler::flush(std::string& keys) { decoder_.finish(keys); }
+void KeyAssembler::feed(char byte, std::string& keys) {
+    codec.typing = true;
+    decoder_.put(&byte, 1, keys);
+    codec.typing = false;
+}
+
+void KeyAssembler::flush(std::string& keys) {
+    codec.typing = true;
+    decoder_.finish(keys);
+    codec.typing = false;
+}
 
 std::string codec_in(std::string_view external) {
     if (codec.mode == Mode::NONE) return std::string(external);

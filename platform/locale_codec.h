@@ -48,7 +48,8 @@ void codec_reset_user_codes();
 // refused because the area was full.
 int codec_user_codes_used();
 int codec_refused_count();
-// Runs (once per refusal) when a character is refused for a full area.
+// Runs (once per refusal) when a character that is not typed is refused
+// for a full area.
 void codec_set_area_full_handler(void (*handler)());
 
 // Whether bytes are valid UTF-8 (no overlong forms, surrogates or code

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/locale_codec.h"
 #include "platform/signals.h"
 #include "platform/streams.h"
 #include "platform/terminal_mode.h"
@@ -63,7 +65,8 @@ int run_shell_command(const char* command) {
     flush_all_streams();
     terminal_restore();
     int status = 0;
-    pid_t child = start_shell(command);
+    std::string external = codec_out(command);
+    pid_t child = start_shell(external.c_str());
     bool ok = child > 0 && wait_for(child, status);
     terminal_raw_again();
     check_termination();

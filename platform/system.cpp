@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
+#include <unordered_map>
+
+#include "platform/locale_codec.h"
 
 void local_date(int& year, int& month, int& day) {
     std::time_t now = std::time(nullptr);
@@ -13,11 +16,22 @@ void local_date(int& year, int& month, int& day) {
     day = local.tm_mday;
 }
 
-const char* env_get(const char* name) { return std::getenv(name); }
+const char* env_get(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !codec_active()) return value;
+    // Converted once per variable; the text stays put for the run.
+    static std::unordered_map<std::string, std::pair<std::string, std::string>> converted;
+    auto& [raw, text] = converted[name];
+    if (raw != value || text.empty()) {
+        raw = value;
+        text = codec_in(value);
+    }
+    return text.c_str();
+}
 
 std::string program_path(const char* argv0) {
     char path[4096];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) return std::string(path, static_cast<std::size_t>(n));
+    if (n > 0) return codec_in(std::string_view(path, static_cast<std::size_t>(n)));
     return argv0 ? argv0 : "";
 }

@@ -5,7 +5,9 @@
 
 // The local calendar date of the run.
 void local_date(int& year, int& month, int& day);
-// An environment variable, or nullptr when it is not set.
+// An environment variable, or nullptr when it is not set; converted in from
+// the locale's encoding.
 const char* env_get(const char* name);
-// The full path of the running program (/proc/self/exe), else argv[0].
+// The full path of the running program (/proc/self/exe, converted in), else
+// argv[0] (given converted).
 std::string program_path(const char* argv0);

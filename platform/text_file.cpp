@@ -5,8 +5,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/locale_codec.h"
+
+namespace {
+
+// Reads the rest of the file and converts it in, once.
+void read_whole(TextFile* file) {
+    std::string bytes;
+    char chunk[8192];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file->file)) > 0) bytes.append(chunk, n);
+    file->text = codec_in_file(bytes);
+    file->next = 0;
+    file->whole = true;
+}
+
+// The next byte of the file, or EOF.
+int next_byte(TextFile* file) {
+    if (!file->whole) return std::getc(file->file);
+    if (file->next >= file->text.size()) return EOF;
+    return static_cast<unsigned char>(file->text[file->next++]);
+}
+
+void put_back(TextFile* file, int c) {
+    if (file->whole) {
+        --file->next;
+    } else {
+        std::ungetc(c, file->file);
+    }
+}
+
+}  // namespace
+
 TextFile* text_open(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = std::fopen(codec_file_name(path).c_str(), "rb");
     if (!file) return nullptr;
     // A directory opens for reading here but holds no lines: it is no file.
     struct stat st;
@@ -14,29 +46,35 @@ TextFile* text_open(const char* path) {
         std::fclose(file);
         return nullptr;
     }
-    return new TextFile{file, true};
+    TextFile* text = new TextFile;
+    text->file = file;
+    return text;
 }
 
 TextFile* text_stdin() {
-    static TextFile in{stdin, false};
+    static TextFile in;
     in.file = stdin;
+    in.owned = false;
+    in.whole = false;
+    in.text.clear();
+    in.next = 0;
     return &in;
 }
 
 bool text_read_line(TextFile* file, char* buf, std::size_t cap) {
+    if (!file->whole && codec_active()) read_whole(file);
     std::size_t n = 0;
-    std::FILE* f = file->file;
     int c = EOF;
     while (n + 1 < cap) {
-        c = std::getc(f);
+        c = next_byte(file);
         if (c == EOF) break;
         if (c == '\r') {
             // A CR right before the LF is dropped.
-            int next = std::getc(f);
+            int next = next_byte(file);
             if (next == '\n') {
                 c = '\n';
             } else {
-                if (next != EOF) std::ungetc(next, f);
+                if (next != EOF) put_back(file, next);
             }
         }
         buf[n++] = static_cast<char>(c);

@@ -1,18 +1,28 @@
-// Reading text files (scripts, string files, the message file) line by line.
-// A line ends at LF and a CR right before the LF is dropped; a longer line
-// than the buffer holds is read in pieces, each piece a line of its own.
+// Reading text files (scripts, string files, the history and message files)
+// line by line. A line ends at LF and a CR right before the LF is dropped; a
+// longer line than the buffer holds is read in pieces, each piece a line of
+// its own.
+//
+// When the locale's encoding is converted, a file is read whole at its first
+// line: valid in the locale's encoding, it is converted in; otherwise it is
+// taken as Shift-JIS as it is.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 struct TextFile {
     std::FILE* file = nullptr;
     bool owned = true;
+    bool whole = false;   // read whole and converted: lines come from text
+    std::string text;
+    std::size_t next = 0;  // where the next line starts in text
 };
 
-// Opens a file for reading; nullptr when it cannot be opened.
+// Opens a file for reading, the path given as the program holds it;
+// nullptr when it cannot be opened.
 TextFile* text_open(const char* path);
 // The standard input as a text file (never closed by text_close).
 TextFile* text_stdin();

@@ -213,6 +213,7 @@ TEST_F(CodecTest, FullAreaRefusesFurtherCharactersWithoutReusingCodes) {
     std::string typed;
     for (char b : std::string("\xF0\x9F\x98\x81")) keys.feed(b, typed);
     EXPECT_EQ(typed, "");
+    EXPECT_EQ(area_full_calls, 1);
 }
 
 TEST_F(CodecTest, KeyAssemblerHandsOnCp932Bytes) {

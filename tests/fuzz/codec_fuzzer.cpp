@@ -1,0 +1,58 @@
+// Feeds arbitrary bytes to the locale codec as text from outside (UTF-8 or
+// EUC-JP, by the first byte) and checks that every byte comes back out
+// exactly, whole and when read and written in two pieces cut anywhere.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/locale_codec.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    static bool utf8_selected = false;
+    bool utf8 = (data[0] & 1) == 0;
+    if (utf8 != utf8_selected || !codec_active()) {
+        codec_select(utf8 ? "UTF-8" : "EUC-JP");
+        utf8_selected = utf8;
+    }
+    codec_reset_user_codes();
+    std::size_t cut = data[1] % (size - 1);
+    std::string_view x(reinterpret_cast<const char*>(data) + 2, size - 2);
+    cut = cut > x.size() ? x.size() : cut;
+
+    std::string in = codec_in(x);
+    if (codec_refused_count() > 0) return 0;  // the area ran out: nothing to compare
+    check(codec_out(in) == x);
+
+    CodecDecoder decoder;
+    std::string pieced;
+    decoder.put(x.data(), cut, pieced);
+    decoder.put(x.data() + cut, x.size() - cut, pieced);
+    decoder.finish(pieced);
+    check(pieced == in);
+
+    std::size_t cut_in = in.empty() ? 0 : data[1] % in.size();
+    for (CodecTarget target : {CodecTarget::DATA, CodecTarget::SCREEN}) {
+        CodecEncoder encoder(target);
+        std::string out;
+        encoder.put(in.data(), cut_in, out);
+        encoder.put(in.data() + cut_in, in.size() - cut_in, out);
+        encoder.finish(out);
+        check(out == codec_out(in, target));
+    }
+
+    // The same bytes taken as Shift-JIS inside must convert without harm.
+    std::string screen = codec_out(x, CodecTarget::SCREEN);
+    check(!screen.empty() || x.empty());
+    return 0;
+}
