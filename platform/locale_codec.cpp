@@ -59,6 +59,7 @@ struct Codec {
     iconv_t u_to_cp932 = reinterpret_cast<iconv_t>(-1);
     iconv_t ext_to_u = reinterpret_cast<iconv_t>(-1);  // OTHER only
     iconv_t u_to_ext = reinterpret_cast<iconv_t>(-1);
+    bool cp932_tried = false;  // the CP932 conversions are opened at their first use
     Glyph singles[256];
     bool singles_built = false;
     std::unique_ptr<Glyph[]> blocks[256];  // per lead byte, indexed by trail byte
@@ -200,10 +201,23 @@ void build_singles() {
     codec.singles_built = true;
 }
 
+// Opens the conversions from and to CP932 the first time a character needs
+// them: loading iconv's CP932 module costs more than a whole start-up of
+// an ASCII form. False when they cannot be opened; every character outside
+// ASCII then gets a user-defined code, which still comes back exact.
+bool cp932_ready() {
+    if (!codec.cp932_tried) {
+        codec.cp932_tried = true;
+        codec.cp932_to_u = iconv_open("UTF-32LE", "CP932");
+        codec.u_to_cp932 = iconv_open("CP932", "UTF-32LE");
+    }
+    return codec.cp932_to_u != reinterpret_cast<iconv_t>(-1) && codec.u_to_cp932 != reinterpret_cast<iconv_t>(-1);
+}
+
 // The characters behind one lead byte, converted in one go.
 Glyph* build_block(unsigned char lead) {
     auto block = std::make_unique<Glyph[]>(256);
-    if (!user_lead(lead)) {
+    if (!user_lead(lead) && cp932_ready()) {
         char in[2 * TRAILS_PER_LEAD];
         for (int i = 0; i < TRAILS_PER_LEAD; ++i) {
             in[2 * i] = static_cast<char>(lead);
@@ -292,7 +306,7 @@ uint16_t code_for_char(uint32_t cp, const char* bytes, int len) {
     char u[4];
     std::memcpy(u, &cp, 4);
     unsigned char k[4];
-    long n = iconv_one(codec.u_to_cp932, u, 4, reinterpret_cast<char*>(k), sizeof k);
+    long n = cp932_ready() ? iconv_one(codec.u_to_cp932, u, 4, reinterpret_cast<char*>(k), sizeof k) : -1;
     int preferred = -1;
     if (n == 1 && (k[0] < 0x80 || (k[0] >= 0xA1 && k[0] <= 0xDF))) {
         const Glyph& g = single_glyph(k[0]);
@@ -411,23 +425,16 @@ void put_single(unsigned char b, CodecTarget target, std::string& out) {
     put_glyph(single_glyph(b), &raw, 1, target, out);
 }
 
-bool open_iconv(const char* external) {
-    // UTF-32LE carries code points between the two conversions; the tables
-    // read them as native integers.
+// Opens the conversions between the codeset and code points (UTF-8 needs
+// none: it is done here).
+bool open_external(const char* external) {
+    // UTF-32LE carries code points between the conversions; the tables read
+    // them as native integers.
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "code points are read as UTF-32LE");
-    codec.cp932_to_u = iconv_open("UTF-32LE", "CP932");
-    codec.u_to_cp932 = iconv_open("CP932", "UTF-32LE");
-    if (codec.cp932_to_u == reinterpret_cast<iconv_t>(-1) || codec.u_to_cp932 == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    if (external) {
-        codec.ext_to_u = iconv_open("UTF-32LE", external);
-        codec.u_to_ext = iconv_open(external, "UTF-32LE");
-        if (codec.ext_to_u == reinterpret_cast<iconv_t>(-1) || codec.u_to_ext == reinterpret_cast<iconv_t>(-1)) {
-            return false;
-        }
-    }
-    return true;
+    if (!external) return true;
+    codec.ext_to_u = iconv_open("UTF-32LE", external);
+    codec.u_to_ext = iconv_open(external, "UTF-32LE");
+    return codec.ext_to_u != reinterpret_cast<iconv_t>(-1) && codec.u_to_ext != reinterpret_cast<iconv_t>(-1);
 }
 
 // The codeset name with case, '-' and '_' dropped: "UTF-8", "utf8" → "UTF8".
@@ -470,7 +477,7 @@ bool codec_select(const char* codeset) {
     std::string n = normal_codeset(codeset ? codeset : "");
     if (is_no_conversion(n)) return true;
     bool utf8 = n == "UTF8";
-    if (!open_iconv(utf8 ? nullptr : (n == "EUCJP" ? "EUC-JP" : codeset))) {
+    if (!open_external(utf8 ? nullptr : (n == "EUCJP" ? "EUC-JP" : codeset))) {
         codec_reset();
         return false;
     }
@@ -510,6 +517,7 @@ void codec_reset() {
     close_iconv(codec.u_to_cp932);
     close_iconv(codec.ext_to_u);
     close_iconv(codec.u_to_ext);
+    codec.cp932_tried = false;
     codec.mode = Mode::NONE;
     codec.codeset.clear();
     codec.wide_terminal = false;

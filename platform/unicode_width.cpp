@@ -153,6 +153,12 @@ bool in_table(const CodeRange (&table)[N], uint32_t cp) {
 int unicode_width(uint32_t cp, int ambiguous) {
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
     if (cp < 0x300) return in_table(AMBIGUOUS, cp) ? ambiguous : 1;
+    // Most of what CP932 holds, without a search.
+    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3041 && cp <= 0x3096) || (cp >= 0x30A1 && cp <= 0x30FA) ||
+        (cp >= 0xFF01 && cp <= 0xFF60)) {
+        return 2;
+    }
+    if (cp >= 0xFF61 && cp <= 0xFF9F) return 1;
     if (in_table(ZERO_WIDTH, cp)) return 0;
     if (in_table(WIDE, cp)) return 2;
     if (in_table(AMBIGUOUS, cp)) return ambiguous;
