@@ -46,7 +46,7 @@ bool text_valued(const Field* f) { return is_text(f) || is_typing(f); }
 
 void write_escape_digit(char digit) {
     const char seq[2] = {'\x1b', digit};
-    err_stream().write(seq, 2);
+    screen_stream().write(seq, 2);
 }
 
 // Saves the value before a command replaces it (clear, default).

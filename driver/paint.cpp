@@ -24,7 +24,7 @@ void quick_screen_lines() {
 }
 
 void paint_selection(const Field* f) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     int highlight = (f->flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE;
     StringNode* first_label = f->strings->prev;
     for (int i = 0; i < f->limit; ++i) {
@@ -37,7 +37,7 @@ void paint_selection(const Field* f) {
 }  // namespace
 
 void paint_form() {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_clear();
     term_send(TS_SCREEN);

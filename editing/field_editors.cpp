@@ -56,10 +56,10 @@ int template_word_right(const Template& t, int cursor, int width) {
 }
 
 void write_right_aligned(const char* value, int width, int column, int row) {
-    err_stream().printf("\x1b[%d;%dH%*s", row, column, width, value);
+    screen_stream().printf("\x1b[%d;%dH%*s", row, column, width, value);
 }
 
-void go_to(int column, int row) { err_stream().printf("\x1b[%d;%dH", row, column); }
+void go_to(int column, int row) { screen_stream().printf("\x1b[%d;%dH", row, column); }
 
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
@@ -228,7 +228,7 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
 namespace {
 
 void draw_labels(StringNode* first_label, int limit, int column, int row, int count, const char* highlight) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
@@ -308,7 +308,7 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
 // Blanks the labels and starts the value from the current choice's value.
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
@@ -326,6 +326,6 @@ void enter_typing(StringNode* first_label, int limit, int count, int column, int
 
 void blank_field(int width, int column, int row) {
     term_send(TS_CURSOR_OFF);
-    err_stream().printf("\x1b[%d;%dH%*s", row, column, width, "");
+    screen_stream().printf("\x1b[%d;%dH%*s", row, column, width, "");
     term_send(TS_CURSOR_ON);
 }

@@ -14,7 +14,7 @@ namespace {
 // Draws the field, whole or from the character before the cursor to its
 // end, then places the cursor and shows it.
 void draw_text(const char* value, int width, int column, int row, int cursor, bool first, bool full) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     if (full) {
         if (first || cursor <= 2) {

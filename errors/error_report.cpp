@@ -46,7 +46,7 @@ void raise_out_of_memory(int site) {
 void exit_program(int status) { throw ProgramExit{status}; }
 
 void fail_cannot_open(const char* name) {
-    err_stream().printf("zarvel error: can't open `%s'\n", name);
+    message_stream().printf("zarvel error: can't open `%s'\n", name);
     exit_program(1);
 }
 
@@ -93,12 +93,12 @@ static bool find_message(int number, std::string& message) {
 
 void report_error() {
     if (error_record.oom_site != 0) {
-        err_stream().printf("zarvel error: out of memory (#%d)\n", error_record.oom_site);
-        err_stream().flush();
+        message_stream().printf("zarvel error: out of memory (#%d)\n", error_record.oom_site);
+        message_stream().flush();
         return;
     }
     if (error_record.number == 0) return;
-    OutStream& out = error_record.to_stdout ? std_output() : err_stream();
+    OutStream& out = error_record.to_stdout ? std_output() : message_stream();
     std::string message;
     if (!find_message(error_record.number, message)) {
         out.printf("Error %s %d: error number %d\n", error_record.source, error_record.line,

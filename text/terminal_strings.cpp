@@ -42,14 +42,14 @@ void reset_terminal_strings() {
 
 void term_send(int n) {
     if (n < 0 || n >= TS_COUNT) return;
-    err_stream().puts(term_strings[n]);
+    screen_stream().puts(term_strings[n]);
 }
 
 // With screen save on a PC-98 only the form's lines are erased, so that the
 // lines below keep what earlier programs wrote.
 void term_clear() {
     if (partial_clear()) {
-        err_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", settings.screen_lines);
+        screen_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", settings.screen_lines);
     } else {
         term_send(TS_CLEAR);
     }
@@ -58,14 +58,14 @@ void term_clear() {
 // There is no text screen memory to copy: the terminal's alternate screen
 // keeps the user's screen while the form is shown.
 void term_save_screen() {
-    err_stream().puts("\x1b[s");
-    err_stream().puts("\x1b[?1049h");
+    screen_stream().puts("\x1b[s");
+    screen_stream().puts("\x1b[?1049h");
     screen_saved = true;
 }
 
 void term_restore_screen() {
-    err_stream().puts("\x1b[?1049l");
-    err_stream().puts("\x1b[u");
+    screen_stream().puts("\x1b[?1049l");
+    screen_stream().puts("\x1b[u");
     screen_saved = false;
 }
 

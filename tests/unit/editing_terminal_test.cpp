@@ -16,16 +16,16 @@ protected:
     void SetUp() override {
         reset_terminal_strings();
         reset_settings();
-        err_stream().capture_begin();
+        screen_stream().capture_begin();
     }
     void TearDown() override {
-        err_stream().capture_take();
+        screen_stream().capture_take();
         reset_terminal_strings();
         reset_settings();
     }
     static std::string taken() {
-        std::string bytes = err_stream().capture_take();
-        err_stream().capture_begin();
+        std::string bytes = screen_stream().capture_take();
+        screen_stream().capture_begin();
         return bytes;
     }
 };

@@ -59,7 +59,7 @@ protected:
     void TearDown() override {
         if (had_path_) setenv("ZARVELPATH", old_path_.c_str(), 1);
         else unsetenv("ZARVELPATH");
-        err_stream().capture_take();
+        message_stream().capture_take();
         heap_set_limit(std::size_t{64} << 20);
         reset_global_state();
     }
@@ -429,9 +429,9 @@ TEST_F(ScriptReader, MissingIncludes) {
 
     reset_global_state();
     dir.write("hard.zvl", "# x\n-I %ZVSCR_NAME%\n");
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
-    EXPECT_EQ(err_stream().capture_take(), "zarvel error: can't open `absent'\n");
+    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent'\n");
     EXPECT_EQ(error_record.number, 0);
     unsetenv("ZVSCR_NAME");
 }
