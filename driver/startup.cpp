@@ -134,7 +134,7 @@ int start_and_run(int argc, char** argv) {
             fkey_install();
             register_exit_handler(fkey_restore);
         }
-        if (settings.terminal_options & TOPT_SCREEN_SAVE) {
+        if (screen_save_on()) {
             term_save_screen();
             register_exit_handler(restore_saved_screen);
         }

@@ -56,10 +56,11 @@ int template_word_right(const Template& t, int cursor, int width) {
 }
 
 void write_right_aligned(const char* value, int width, int column, int row) {
-    screen_stream().printf("\x1b[%d;%dH%*s", row, column, width, value);
+    term_move(row, column);
+    screen_stream().printf("%*s", width, value);
 }
 
-void go_to(int column, int row) { screen_stream().printf("\x1b[%d;%dH", row, column); }
+void go_to(int column, int row) { term_move(row, column); }
 
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
@@ -242,7 +243,7 @@ void draw_labels(StringNode* first_label, int limit, int column, int row, int co
     label = first_label;
     for (int i = 0; i < count; ++i, label = label->prev->prev) {
         int n = text_length(label->text);
-        if (n > 0) out.printf("\x1b[%dC", n);  // "\e[0C" would move one column
+        term_right(n);
     }
     term_send(TS_CURSOR_ON);
 }
@@ -326,6 +327,7 @@ void enter_typing(StringNode* first_label, int limit, int count, int column, int
 
 void blank_field(int width, int column, int row) {
     term_send(TS_CURSOR_OFF);
-    screen_stream().printf("\x1b[%d;%dH%*s", row, column, width, "");
+    term_move(row, column);
+    screen_stream().printf("%*s", width, "");
     term_send(TS_CURSOR_ON);
 }

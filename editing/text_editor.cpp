@@ -18,16 +18,18 @@ void draw_text(const char* value, int width, int column, int row, int cursor, bo
     term_send(TS_CURSOR_OFF);
     if (full) {
         if (first || cursor <= 2) {
-            out.printf("\x1b[%d;%dH%-*s", row, column, width, value);
+            term_move(row, column);
+            out.printf("%-*s", width, value);
         } else {
             int start = sjis_byte_type(value, cursor - 1) == 2 ? cursor - 2 : cursor - 1;
-            out.printf("\x1b[%d;%dH%-*s", row, column + start, width - start, value + start);
+            term_move(row, column + start);
+            out.printf("%-*s", width - start, value + start);
         }
     }
     // A stored cursor on a second byte is shown on its lead byte.
     int shown = cursor;
     if (first && cursor <= edit_length && sjis_byte_type(value, cursor) == 2) shown = cursor - 1;
-    out.printf("\x1b[%d;%dH", row, column + shown);
+    term_move(row, column + shown);
     term_send(TS_CURSOR_ON);
 }
 

@@ -48,7 +48,7 @@ TEST_F(EditingTerminal, ResetRestoresEveryDefault) {
 
 TEST_F(EditingTerminal, PercentSignInAStringIsAnOrdinaryByte) {
     std::strcpy(term_strings[TS_CLEAR], "\x1b[%d%sJ");
-    term_clear();
+    term_clear(screen_save_on(), settings.screen_lines);
     EXPECT_EQ(taken(), "\x1b[%d%sJ");
 }
 
@@ -70,7 +70,7 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         settings.terminal_type = c.type;
         settings.terminal_options = c.options;
         settings.screen_lines = c.lines;
-        term_clear();
+        term_clear(screen_save_on(), settings.screen_lines);
         EXPECT_EQ(taken(), c.want) << "type " << c.type << " options " << c.options;
     }
 }
