@@ -78,8 +78,7 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
                   const char* set, uint16_t flags) {
     Template t{tmpl, tmpl ? text_length(tmpl) : 0};
     if (t.length > width) t.length = width;
-    edit_width = static_cast<int16_t>(width);
-    edit_length = static_cast<int16_t>(std::strlen(value));
+    int length = text_length(value);
 
     int pos = cursor;
     if (pos >= width) pos = width - 1;
@@ -109,7 +108,7 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
             key = static_cast<unsigned char>(fold_lower(static_cast<char>(key)));
         }
         if (in_set(set, key)) {
-            if (pos < edit_length) value[pos] = static_cast<char>(key);
+            if (pos < length) value[pos] = static_cast<char>(key);
             pos = free_right(t, pos, width);
         } else {
             int code = read_command(key);
@@ -182,8 +181,6 @@ struct NumberEdit {
 // right end (the sign at the left); the cursor stays hidden.
 int edit_number(char* value, int width, int column, int row, uint16_t flags, const char* ignore) {
     NumberEdit num{value, width, (flags & FLAG_CLEAR) != 0};
-    edit_width = static_cast<int16_t>(width);
-    edit_length = static_cast<int16_t>(num.length());
     term_send((flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE);
     term_send(TS_CURSOR_OFF);
 
@@ -205,11 +202,11 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
         } else {
             code = read_command(key);
         }
-        edit_length = static_cast<int16_t>(num.length());
+        int length = num.length();
         switch (code) {
         case CMD_DELETE_CHAR:
         case CMD_BACKSPACE:
-            if (edit_length > 0) value[--edit_length] = '\0';
+            if (length > 0) value[length - 1] = '\0';
             num.clear = false;
             break;
         case CMD_CLEAR_FIELD:
