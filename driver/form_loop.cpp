@@ -210,6 +210,9 @@ bool act_on_code(int code, Field*& current, int16_t& edited, bool& series) {
         series = false;
         toggle_typing(f);
         return false;
+    case CMD_REPAINT:
+        paint_form();
+        return false;
     default:
         return false;
     }

@@ -97,9 +97,10 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
         go_to(column + pos, row);
         term_send(TS_CURSOR_ON);
         int key = read_key();
-        if (key == KEY_END) return CMD_QUIT;
+        if (is_key_event(key)) return event_command(key);
         if (is_lead(static_cast<char>(key))) {
-            if (read_key() == KEY_END) return CMD_QUIT;
+            int second = read_key();
+            if (is_key_event(second)) return event_command(second);
             continue;
         }
         if (flags & FLAG_UPPER) {
@@ -189,8 +190,8 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
         go_to(column + width - 1, row);
         int key = read_key();
         int code = CMD_NONE;
-        if (key == KEY_END) {
-            code = CMD_QUIT;
+        if (is_key_event(key)) {
+            code = event_command(key);
         } else if (in_set(ignore, key)) {
             continue;
         } else if (is_digit(static_cast<char>(key))) {
@@ -273,7 +274,7 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
     for (;;) {
         draw_labels(first_label, limit, column, row, count, highlight);
         int key = read_key();
-        if (key == KEY_END) return CMD_QUIT;
+        if (is_key_event(key)) return event_command(key);
         if (is_print(static_cast<char>(key))) {
             count = static_cast<int16_t>(
                 choose_by_initial(first_label, limit, count, fold_upper(static_cast<char>(key))));

@@ -61,16 +61,18 @@ int find_command(const KeyMap* map, int key) {
     return -1;
 }
 
+int event_command(int key) { return key == KEY_RESIZE ? CMD_REPAINT : CMD_QUIT; }
+
 // A prefix key is never looked up as a single key: its second key is read
 // once and tried in every prefix map with that prefix, in list order.
 int read_command(int key) {
-    if (key == KEY_END) return CMD_QUIT;
+    if (is_key_event(key)) return event_command(key);
     int second = NOT_READ;
     for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
         if (map->prefix != key) continue;
         if (second == NOT_READ) {
             second = read_key();
-            if (second == KEY_END) return CMD_QUIT;
+            if (is_key_event(second)) return event_command(second);
         }
         int code = find_command(map, second);
         if (code >= 0) return code;
@@ -89,10 +91,11 @@ int wait_command() {
     for (;;) {
         int key = read_key();
         int code;
-        if (key == KEY_END) {
-            code = CMD_QUIT;
+        if (is_key_event(key)) {
+            code = event_command(key);
         } else if (is_lead(static_cast<char>(key))) {
-            code = read_key() == KEY_END ? CMD_QUIT : CMD_NONE;
+            int second = read_key();
+            code = is_key_event(second) ? event_command(second) : CMD_NONE;
         } else if (is_print(static_cast<char>(key))) {
             code = CMD_NONE;
         } else {

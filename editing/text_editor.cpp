@@ -59,19 +59,19 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
         int key = read_key();
         bool acted = true;
 
-        if (key == KEY_END) {
+        if (is_key_event(key)) {
             edited = 0;
-            return CMD_QUIT;
+            return event_command(key);
         }
         char byte = static_cast<char>(key);
         if (is_lead(byte)) {
             edited = 1;
             clamp_first();
             int second = read_key();
-            if (second == KEY_END) {
+            if (is_key_event(second)) {
                 store(pos);
                 edited = 0;
-                return CMD_QUIT;
+                return event_command(second);
             }
             pos = insert_double(line, byte, static_cast<char>(second), pos);
         } else if (is_print(byte)) {
