@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "text/function_keys.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -50,6 +51,16 @@ void init_key_maps() {
     std::memset(&default_key_map, 0, sizeof default_key_map);
     for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
+}
+
+void fkey_link_cursor_keys() {
+    const unsigned char* keys = default_key_map.keys;
+    fkey_set_edit_key(FK_DEL, keys[CMD_DELETE_CHAR]);
+    fkey_set_edit_key(FK_UP, keys[CMD_PREV_FIELD]);
+    fkey_set_edit_key(FK_LEFT, keys[CMD_CHAR_LEFT]);
+    fkey_set_edit_key(FK_RIGHT, keys[CMD_CHAR_RIGHT]);
+    fkey_set_edit_key(FK_DOWN, keys[CMD_NEXT_FIELD]);
+    fkey_set_edit_key(FK_HOME_CLR, keys[CMD_CLEAR_FIELD]);
 }
 
 // The lowest code whose slot holds the key (slot 7 skipped), or -1.

@@ -56,6 +56,10 @@ extern KeyMap default_key_map;     // its next heads the extra key maps
 extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
 
 void init_key_maps();
+// The PC-98 cursor and editing keys type the default map's keys of their
+// commands (delete, previous and next field, character steps, clear), as
+// the map is at the time of the call.
+void fkey_link_cursor_keys();
 int find_command(const KeyMap* map, int key);
 // The command for a key already read; may read a second key. An event gives
 // its event_command.

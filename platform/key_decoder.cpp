@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/function_keys.h"
+#include "platform/key_service.h"
 
 // Sequences recognised (ESC written as ^[; "m" is an optional modifier
 // parameter 1 + shift(1) + alt(2) + ctrl(4); shift selects shift+Home and
