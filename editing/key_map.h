@@ -33,7 +33,7 @@ enum {
     CMD_SLOTS = 27,
     // Codes of the key reader's events, beyond the key-map slots: no key
     // is ever bound to them.
-    CMD_REPAINT = 27,  // the terminal changed its size: the form is painted again
+    CMD_REPAINT = CMD_SLOTS,  // the terminal changed its size: the form is painted again
 };
 
 // The codes that return to the form loop from every editor: codes 1-6
