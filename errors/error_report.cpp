@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/streams.h"
+#include "platform/system.h"
 #include "platform/text_file.h"
 #include "text/sjis.h"
 
@@ -71,10 +72,41 @@ void set_message_file(const std::string& program_path) {
     }
 }
 
-// Looks the message up; false when the message file cannot be opened.
+// The message language: the first set and non-empty of LC_ALL, LC_MESSAGES
+// and LANG; Japanese when it starts with "ja".
+static bool messages_in_japanese() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = env_get(name);
+        if (value && *value) return std::strncmp(value, "ja", 2) == 0;
+    }
+    return false;
+}
+
+// Opens the message file: the one named beside the program, else the same
+// name in ../share/zarvel/ of the program's directory (an installed
+// program). In each place the English file (".en" before ".hlp") comes
+// first unless the message language is Japanese.
+static TextFile* open_message_file() {
+    const std::string& path = error_record.message_file;
+    std::size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = path.substr(dir.size());
+    std::string english;
+    std::size_t n = name.size();
+    if (n > 4 && strncasecmp(name.c_str() + n - 4, ".hlp", 4) == 0 && !messages_in_japanese())
+        english = name.substr(0, n - 4) + ".en" + name.substr(n - 4);
+    for (const std::string& place : {dir, dir + "../share/zarvel/"}) {
+        if (!english.empty())
+            if (TextFile* file = text_open((place + english).c_str())) return file;
+        if (TextFile* file = text_open((place + name).c_str())) return file;
+    }
+    return nullptr;
+}
+
+// Looks the message up; false when no message file can be opened.
 static bool find_message(int number, std::string& message) {
     if (error_record.message_file.empty()) return false;
-    TextFile* file = text_open(error_record.message_file.c_str());
+    TextFile* file = open_message_file();
     if (!file) return false;
     message = "unknown error";
     char line[80];  // lines are read in pieces of 79 bytes
