@@ -166,3 +166,18 @@ TEST(KeysDecoderTable, EmptyEntriesMakeTheKeyDoNothing) {
 }
 
 }  // namespace
+
+TEST(KeysEscapeDelay, ReadsMillisecondsClampedAndFallsBackOnBadText) {
+    struct Case {
+        const char* text;
+        int ms;
+    };
+    const Case cases[] = {
+        {nullptr, ESCAPE_DELAY_MS}, {"", ESCAPE_DELAY_MS}, {"10", 10},      {"0", 0},
+        {"1000", 1000},             {"5000", 1000},        {"99999999999999999999", 1000},
+        {"-3", ESCAPE_DELAY_MS},    {"abc", ESCAPE_DELAY_MS}, {"10ms", ESCAPE_DELAY_MS},
+        {" 10", ESCAPE_DELAY_MS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_escape_delay(c.text), c.ms) << "ESCDELAY=" << (c.text ? c.text : "(unset)");
+}
