@@ -63,7 +63,7 @@ int fill_ready() {
             continue;
         }
         unsigned char byte = 0;
-        Raw got = read_raw(byte, decoder.pending() ? ESCAPE_DELAY_MS : -1);
+        Raw got = read_raw(byte, decoder.pending() ? escape_delay_ms() : -1);
         if (got == Raw::Resize) return KEY_RESIZE;
         if (got == Raw::Byte) {
             decoder.feed(byte, ready);

@@ -356,10 +356,9 @@ TEST_F(ScriptReader, RowsRunOnAcrossBlocksAndIncludes) {
 // Writes a chain of n scripts, s1 including s2 and so on.
 void write_chain(const TempDir& dir, int n) {
     for (int i = 1; i <= n; ++i) {
-        std::string body = "# level " + std::to_string(i) + "\n";
-        if (i < n) body += "-I s" + std::to_string(i + 1) + "\n";
-        else body += ">" + std::to_string(i) + "\n";
-        dir.write("s" + std::to_string(i) + ".zvl", body);
+        std::string body = std::string("# level ").append(std::to_string(i)).append("\n");
+        body.append(i < n ? "-I s" : ">").append(std::to_string(i < n ? i + 1 : i)).append("\n");
+        dir.write(std::string("s").append(std::to_string(i)).append(".zvl"), body);
     }
 }
 
