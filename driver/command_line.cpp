@@ -83,7 +83,7 @@ int16_t number_argument(const char* text, int error) {
 }  // namespace
 
 void write_usage() {
-    OutStream& out = err_stream();
+    OutStream& out = message_stream();
     out.printf("%s\n", "Zarvel version 1.3");
     out.puts(" Usage: zarvel [options] <script file> [arguments]\n");
     exit_program(1);

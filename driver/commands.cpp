@@ -53,10 +53,10 @@ LineNode* first_piece_of(const LineNode* entry) {
 bool no_line_end(const LineNode* entry) { return entry->text[0] != 0; }
 
 void run_one(const char* command) {
-    err_stream().printf("%% %s\n", command);
+    message_stream().printf("%% %s\n", command);
     if (!has_text(command)) return;
     if (run_shell_command(command) != 0) {
-        err_stream().puts("zarvel error: can't execute `command.com'\n");
+        message_stream().puts("zarvel error: can't execute `command.com'\n");
         exit_program(1);
     }
 }
@@ -113,7 +113,7 @@ void run_commands() {
     char* buffer = command_buffer ? command_buffer : fallback_buffer;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
-    err_stream().flush();
+    screen_stream().flush();
     for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
         build_command(buffer, first_piece_of(entry));
         if (run_mode()) {

@@ -44,11 +44,6 @@ bool edited_as_text(const Field* f) {
 // Saving and swapping go by text fields of any kind, read-only included.
 bool text_valued(const Field* f) { return is_text(f) || is_typing(f); }
 
-void write_escape_digit(char digit) {
-    const char seq[2] = {'\x1b', digit};
-    err_stream().write(seq, 2);
-}
-
 // Saves the value before a command replaces it (clear, default).
 void save_value(const Field* f) {
     if (text_valued(f)) {
@@ -215,13 +210,12 @@ bool act_on_code(int code, Field*& current, int16_t& edited, bool& series) {
         series = false;
         toggle_typing(f);
         return false;
+    case CMD_REPAINT:
+        paint_form();
+        return false;
     default:
         return false;
     }
-}
-
-bool screen_save_on() {
-    return terminal_is_pc98() && (settings.terminal_options & TOPT_SCREEN_SAVE) != 0;
 }
 
 bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
@@ -229,10 +223,10 @@ bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) !=
 // Takes the form off the screen when a showing ends: the user's screen is
 // given back when the commands' output lands on it.
 void take_form_off(bool output_on_screen) {
-    term_clear();
+    term_clear(screen_save_on(), settings.screen_lines);
     if (terminal_is_pc98()) {
         if (screen_save_on() && output_on_screen) term_restore_screen();
-        if (mode_switch_on()) write_escape_digit('1');
+        if (mode_switch_on()) term_form_mode(false);
     }
 }
 
@@ -297,7 +291,7 @@ void fep_leave(const Field* field) {
 }
 
 int form_loop() {
-    if (mode_switch_on()) write_escape_digit('0');
+    if (mode_switch_on()) term_form_mode(true);
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
@@ -332,7 +326,7 @@ int form_loop() {
 
             if (terminal_is_pc98()) {
                 if (screen_save_on() && output_on_screen) term_save_screen();
-                if (mode_switch_on()) write_escape_digit('0');
+                if (mode_switch_on()) term_form_mode(true);
             }
             reset_fields(settings.keep_values);
             ++settings.run_counter;

@@ -1,7 +1,5 @@
 #include "driver/paint.h"
 
-#include <cstdio>
-
 #include "editing/field_editors.h"
 #include "model/records.h"
 #include "platform/streams.h"
@@ -16,15 +14,12 @@ namespace {
 void quick_screen_lines() {
     int row = 1;
     for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
-        char place[32];
-        std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
-        console_write(place);
-        console_write(line->text);
+        term_console_line(row, line->text);
     }
 }
 
 void paint_selection(const Field* f) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     int highlight = (f->flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE;
     StringNode* first_label = f->strings->prev;
     for (int i = 0; i < f->limit; ++i) {
@@ -37,9 +32,9 @@ void paint_selection(const Field* f) {
 }  // namespace
 
 void paint_form() {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
-    term_clear();
+    term_clear(screen_save_on(), settings.screen_lines);
     term_send(TS_SCREEN);
 
     if (settings.quick_output) {
@@ -47,18 +42,19 @@ void paint_form() {
     } else {
         int row = 1;
         for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
-            out.printf("\x1b[%d;1H%s", row, line->text);
+            term_move(row, 1);
+            out.puts(line->text);
         }
     }
 
     if (run_counter_place.width > 0) {
-        out.printf("\x1b[%d;%dH%*d", run_counter_place.row, run_counter_place.column,
-                   run_counter_place.width, settings.run_counter);
+        term_move(run_counter_place.row, run_counter_place.column);
+        out.printf("%*d", run_counter_place.width, settings.run_counter);
     }
 
     term_send(TS_FIELD);
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        out.printf("\x1b[%d;%dH", f->row, f->column);
+        term_move(f->row, f->column);
         if (f->flags & KIND_NUMBER) {
             out.printf("%*s", f->width, f->value);
         } else if (f->flags & KIND_SELECT) {

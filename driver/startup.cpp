@@ -68,7 +68,7 @@ int take_blocks(std::size_t size) {
 
 // What the heap still offers once the script has been read.
 void write_debug_report() {
-    OutStream& out = err_stream();
+    OutStream& out = message_stream();
     out.puts("zarvel debug: Near Heep memory can be used\n");
     out.printf("              %4d Kbytes in 1Kbyte and", take_blocks(1024));
     out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
@@ -87,7 +87,7 @@ void read_stdin_script() {
     error_record.line = 0;
     read_script(text_stdin());
     if (!reopen_stdin_on_console()) {
-        err_stream().puts("zarvel error: can't open `CON'\n");
+        message_stream().puts("zarvel error: can't open `CON'\n");
         exit_program(1);
     }
 }
@@ -145,7 +145,7 @@ int start_and_run(int argc, char** argv) {
             fkey_install();
             register_exit_handler(fkey_restore);
         }
-        if (settings.terminal_options & TOPT_SCREEN_SAVE) {
+        if (screen_save_on()) {
             term_save_screen();
             register_exit_handler(restore_saved_screen);
         }

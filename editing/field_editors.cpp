@@ -56,10 +56,11 @@ int template_word_right(const Template& t, int cursor, int width) {
 }
 
 void write_right_aligned(const char* value, int width, int column, int row) {
-    err_stream().printf("\x1b[%d;%dH%*s", row, column, width, value);
+    term_move(row, column);
+    screen_stream().printf("%*s", width, value);
 }
 
-void go_to(int column, int row) { err_stream().printf("\x1b[%d;%dH", row, column); }
+void go_to(int column, int row) { term_move(row, column); }
 
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
@@ -77,8 +78,7 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
                   const char* set, uint16_t flags) {
     Template t{tmpl, tmpl ? text_length(tmpl) : 0};
     if (t.length > width) t.length = width;
-    edit_width = static_cast<int16_t>(width);
-    edit_length = static_cast<int16_t>(std::strlen(value));
+    int length = text_length(value);
 
     int pos = cursor;
     if (pos >= width) pos = width - 1;
@@ -97,9 +97,10 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
         go_to(column + pos, row);
         term_send(TS_CURSOR_ON);
         int key = read_key();
-        if (key == KEY_END) return CMD_QUIT;
+        if (is_key_event(key)) return event_command(key);
         if (is_lead(static_cast<char>(key))) {
-            if (read_key() == KEY_END) return CMD_QUIT;
+            int second = read_key();
+            if (is_key_event(second)) return event_command(second);
             continue;
         }
         if (flags & FLAG_UPPER) {
@@ -108,7 +109,7 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
             key = static_cast<unsigned char>(fold_lower(static_cast<char>(key)));
         }
         if (in_set(set, key)) {
-            if (pos < edit_length) value[pos] = static_cast<char>(key);
+            if (pos < length) value[pos] = static_cast<char>(key);
             pos = free_right(t, pos, width);
         } else {
             int code = read_command(key);
@@ -181,8 +182,6 @@ struct NumberEdit {
 // right end (the sign at the left); the cursor stays hidden.
 int edit_number(char* value, int width, int column, int row, uint16_t flags, const char* ignore) {
     NumberEdit num{value, width, (flags & FLAG_CLEAR) != 0};
-    edit_width = static_cast<int16_t>(width);
-    edit_length = static_cast<int16_t>(num.length());
     term_send((flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE);
     term_send(TS_CURSOR_OFF);
 
@@ -191,8 +190,8 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
         go_to(column + width - 1, row);
         int key = read_key();
         int code = CMD_NONE;
-        if (key == KEY_END) {
-            code = CMD_QUIT;
+        if (is_key_event(key)) {
+            code = event_command(key);
         } else if (in_set(ignore, key)) {
             continue;
         } else if (is_digit(static_cast<char>(key))) {
@@ -204,11 +203,11 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
         } else {
             code = read_command(key);
         }
-        edit_length = static_cast<int16_t>(num.length());
+        int length = num.length();
         switch (code) {
         case CMD_DELETE_CHAR:
         case CMD_BACKSPACE:
-            if (edit_length > 0) value[--edit_length] = '\0';
+            if (length > 0) value[length - 1] = '\0';
             num.clear = false;
             break;
         case CMD_CLEAR_FIELD:
@@ -228,7 +227,7 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
 namespace {
 
 void draw_labels(StringNode* first_label, int limit, int column, int row, int count, const char* highlight) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
@@ -242,7 +241,7 @@ void draw_labels(StringNode* first_label, int limit, int column, int row, int co
     label = first_label;
     for (int i = 0; i < count; ++i, label = label->prev->prev) {
         int n = text_length(label->text);
-        if (n > 0) out.printf("\x1b[%dC", n);  // "\e[0C" would move one column
+        term_right(n);
     }
     term_send(TS_CURSOR_ON);
 }
@@ -275,7 +274,7 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
     for (;;) {
         draw_labels(first_label, limit, column, row, count, highlight);
         int key = read_key();
-        if (key == KEY_END) return CMD_QUIT;
+        if (is_key_event(key)) return event_command(key);
         if (is_print(static_cast<char>(key))) {
             count = static_cast<int16_t>(
                 choose_by_initial(first_label, limit, count, fold_upper(static_cast<char>(key))));
@@ -308,7 +307,7 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
 // Blanks the labels and starts the value from the current choice's value.
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width) {
-    OutStream& out = err_stream();
+    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
@@ -326,6 +325,7 @@ void enter_typing(StringNode* first_label, int limit, int count, int column, int
 
 void blank_field(int width, int column, int row) {
     term_send(TS_CURSOR_OFF);
-    err_stream().printf("\x1b[%d;%dH%*s", row, column, width, "");
+    term_move(row, column);
+    screen_stream().printf("%*s", width, "");
     term_send(TS_CURSOR_ON);
 }

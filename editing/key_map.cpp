@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "text/function_keys.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -52,6 +53,16 @@ void init_key_maps() {
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
 }
 
+void fkey_link_cursor_keys() {
+    const unsigned char* keys = default_key_map.keys;
+    fkey_set_edit_key(FK_DEL, keys[CMD_DELETE_CHAR]);
+    fkey_set_edit_key(FK_UP, keys[CMD_PREV_FIELD]);
+    fkey_set_edit_key(FK_LEFT, keys[CMD_CHAR_LEFT]);
+    fkey_set_edit_key(FK_RIGHT, keys[CMD_CHAR_RIGHT]);
+    fkey_set_edit_key(FK_DOWN, keys[CMD_NEXT_FIELD]);
+    fkey_set_edit_key(FK_HOME_CLR, keys[CMD_CLEAR_FIELD]);
+}
+
 // The lowest code whose slot holds the key (slot 7 skipped), or -1.
 int find_command(const KeyMap* map, int key) {
     for (int c = 0; c < CMD_SLOTS; ++c) {
@@ -61,16 +72,18 @@ int find_command(const KeyMap* map, int key) {
     return -1;
 }
 
+int event_command(int key) { return key == KEY_RESIZE ? CMD_REPAINT : CMD_QUIT; }
+
 // A prefix key is never looked up as a single key: its second key is read
 // once and tried in every prefix map with that prefix, in list order.
 int read_command(int key) {
-    if (key == KEY_END) return CMD_QUIT;
+    if (is_key_event(key)) return event_command(key);
     int second = NOT_READ;
     for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
         if (map->prefix != key) continue;
         if (second == NOT_READ) {
             second = read_key();
-            if (second == KEY_END) return CMD_QUIT;
+            if (is_key_event(second)) return event_command(second);
         }
         int code = find_command(map, second);
         if (code >= 0) return code;
@@ -89,10 +102,11 @@ int wait_command() {
     for (;;) {
         int key = read_key();
         int code;
-        if (key == KEY_END) {
-            code = CMD_QUIT;
+        if (is_key_event(key)) {
+            code = event_command(key);
         } else if (is_lead(static_cast<char>(key))) {
-            code = read_key() == KEY_END ? CMD_QUIT : CMD_NONE;
+            int second = read_key();
+            code = is_key_event(second) ? event_command(second) : CMD_NONE;
         } else if (is_print(static_cast<char>(key))) {
             code = CMD_NONE;
         } else {

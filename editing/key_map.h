@@ -31,11 +31,20 @@ enum {
     CMD_DELETE_TO_START = 25,
     CMD_TOGGLE_TYPING = 26,
     CMD_SLOTS = 27,
+    // Codes of the key reader's events, beyond the key-map slots: no key
+    // is ever bound to them.
+    CMD_REPAINT = CMD_SLOTS,  // the terminal changed its size: the form is painted again
 };
 
-// Codes 1-6 end the editing of a field in every editor: quitting, running,
-// and moving to another field.
-inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
+// The codes that return to the form loop from every editor: codes 1-6
+// (quitting, running, moving to another field) and the codes of events.
+inline bool leaves_field(int code) {
+    return (code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT) || code == CMD_REPAINT;
+}
+
+// The code an event of the key reader (is_key_event) stands for: the end
+// of input quits, a resize repaints.
+int event_command(int key);
 
 struct KeyMap {
     unsigned char prefix;
@@ -47,8 +56,12 @@ extern KeyMap default_key_map;     // its next heads the extra key maps
 extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
 
 void init_key_maps();
+// The PC-98 cursor and editing keys type the default map's keys of their
+// commands (delete, previous and next field, character steps, clear), as
+// the map is at the time of the call.
+void fkey_link_cursor_keys();
 int find_command(const KeyMap* map, int key);
-// The command for a key already read; may read a second key. KEY_END gives
-// CMD_QUIT.
+// The command for a key already read; may read a second key. An event gives
+// its event_command.
 int read_command(int key);
 int wait_command();

@@ -45,7 +45,10 @@ void set_source_name(const char* name);
 
 // Derives the message file path from the program's path: a path longer than
 // 4 bytes ending in ".exe" (any case) gets ".hlp" in their place, any other
-// path gets ".hlp" appended.
+// path gets ".hlp" appended. The report looks for that file beside the
+// program, then in ../share/zarvel/ of the program's directory; in each
+// place it prefers the English file (".en.hlp") unless the message language
+// (LC_ALL, LC_MESSAGES, LANG) starts with "ja".
 void set_message_file(const std::string& program_path);
 
 // The exit handler that writes the report (nothing when no error was stored).

@@ -1,8 +1,10 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "text/function_keys.h"
+#include "platform/key_service.h"
+#include "platform/system.h"
 
 // Sequences recognised (ESC written as ^[; "m" is an optional modifier
 // parameter 1 + shift(1) + alt(2) + ctrl(4); shift selects shift+Home and
@@ -249,4 +251,19 @@ void KeyDecoder::timeout(std::string& out) {
         if (static_cast<unsigned char>(c) != ESC) lone = false;
     if (lone) out += held_;
     held_.clear();
+}
+
+int parse_escape_delay(const char* text) {
+    if (!text || !*text) return ESCAPE_DELAY_MS;
+    int ms = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return ESCAPE_DELAY_MS;
+        ms = std::min(ms * 10 + (*p - '0'), ESCAPE_DELAY_MAX_MS);
+    }
+    return ms;
+}
+
+int escape_delay_ms() {
+    static const int ms = parse_escape_delay(env_get("ESCDELAY"));
+    return ms;
 }

@@ -41,3 +41,12 @@ TermKey decode_sequence(const std::string& seq, bool& complete);
 std::string key_string(TermKey key);
 
 constexpr int ESCAPE_DELAY_MS = 40;
+constexpr int ESCAPE_DELAY_MAX_MS = 1000;
+
+// The escape delay a text of ESCDELAY asks for: milliseconds, at most
+// ESCAPE_DELAY_MAX_MS; ESCAPE_DELAY_MS when the text is absent, empty or not
+// a number of milliseconds.
+int parse_escape_delay(const char* text);
+
+// The escape delay in force: ESCDELAY of the environment, read once.
+int escape_delay_ms();

@@ -5,9 +5,14 @@
 
 #include <string>
 
-constexpr int KEY_END = -1;  // no more input (terminal hung up, read failed)
+// What the key reader gives besides key bytes (0-255): events, all negative.
+enum : int {
+    KEY_END = -1,     // no more input (terminal hung up, read failed)
+    KEY_RESIZE = -2,  // the terminal changed its size (noted through the wake-up pipe)
+};
+inline bool is_key_event(int key) { return key < 0; }
 
-// Flushes the screen, then returns the next key byte (0-255) or KEY_END.
+// Flushes the screen, then returns the next key byte (0-255) or an event.
 int read_key();
 
 // Tests: keys come from this string instead of the terminal; when it is used

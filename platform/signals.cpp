@@ -10,15 +10,12 @@
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t pending_resize = 0;
 // A pipe that the handler writes a byte into, so that a key reader waiting
 // in poll wakes up even when the signal came just before the wait began.
 int wakeup_pipe[2] = {-1, -1};
 
-// Only notes the first terminating signal; the key reader and the command
-// runner see their call interrupted (or the wake-up pipe readable) and act
-// on it outside the handler.
-extern "C" void note_termination(int sig) {
-    if (pending_signal == 0) pending_signal = sig;
+void wake_up() {
     if (wakeup_pipe[1] >= 0) {
         int saved = errno;
         char byte = 1;
@@ -26,6 +23,14 @@ extern "C" void note_termination(int sig) {
         (void)ignored;
         errno = saved;
     }
+}
+
+// Only notes the first terminating signal; the key reader and the command
+// runner see their call interrupted (or the wake-up pipe readable) and act
+// on it outside the handler.
+extern "C" void note_termination(int sig) {
+    if (pending_signal == 0) pending_signal = sig;
+    wake_up();
 }
 
 void set_disposition(int sig, void (*handler)(int)) {
@@ -53,7 +58,23 @@ void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
 
 int pending_termination() { return pending_signal; }
 
-int termination_wakeup_fd() { return wakeup_pipe[0]; }
+int wakeup_fd() { return wakeup_pipe[0]; }
+
+// The flag is taken after the pipe is emptied: a resize noted in between
+// leaves its byte in the pipe, which at worst wakes the reader once more.
+bool drain_wakeup() {
+    char drain[64];
+    while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
+    }
+    bool resized = pending_resize != 0;
+    pending_resize = 0;
+    return resized;
+}
+
+void note_resize() {
+    pending_resize = 1;
+    wake_up();
+}
 
 void check_termination() {
     if (pending_signal != 0) exit_program(128 + pending_signal);
@@ -65,7 +86,5 @@ void signals_reset() {
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
     pending_signal = 0;
-    char drain[64];
-    while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
-    }
+    drain_wakeup();
 }

@@ -26,25 +26,18 @@ static bool starts_with_folded(const char* text, const char* word) {
 }
 
 const char* set_terminal_type(const char* text) {
-    const char* on;
-    const char* off;
+    uint16_t type = 0;
     if (starts_with_folded(text, "PC98") || starts_with_folded(text, "98")) {
-        settings.terminal_type |= TERM_PC98;
-        on = "\x1b[>5l";
-        off = "\x1b[>5h";
+        type = TERM_PC98;
     } else if (starts_with_folded(text, "J3")) {
-        settings.terminal_type |= TERM_J3;
-        on = "\x1b[>5l";
-        off = "\x1b[>5h";
+        type = TERM_J3;
     } else if (starts_with_folded(text, "FM") || starts_with_folded(text, "OA")) {
-        settings.terminal_type |= TERM_FMOA;
-        on = "\x1b[0v";
-        off = "\x1b[1v";
+        type = TERM_FMOA;
     } else {
         raise_error(18);
     }
-    std::strcpy(term_strings[TS_CURSOR_ON], on);
-    std::strcpy(term_strings[TS_CURSOR_OFF], off);
+    settings.terminal_type |= type;
+    term_use_type_strings(type);
     while (*text != '\0' && !is_blank(*text) && *text != '#') ++text;
     return text;
 }

@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <string>
 
-enum : uint16_t {  // terminal type flags
-    TERM_PC98 = 1,
-    TERM_J3 = 2,
-    TERM_FMOA = 4,
-};
+#include "text/terminal_strings.h"  // the terminal type flags TERM_...
+
 enum : uint16_t {  // terminal options word
     TOPT_FKEY_TAKEOVER = 1,  // K
     TOPT_SCREEN_SAVE = 2,    // V
@@ -60,3 +57,6 @@ void set_narrowing_mark(char c);
 void set_parameter_mark(char c);
 
 inline bool terminal_is_pc98() { return (settings.terminal_type & TERM_PC98) != 0; }
+// Screen save on a PC-98: the user's screen is put away behind the form and
+// around the runs, and clearing erases only the form's lines.
+inline bool screen_save_on() { return terminal_is_pc98() && (settings.terminal_options & TOPT_SCREEN_SAVE) != 0; }

@@ -1,9 +1,9 @@
 #include "text/terminal_strings.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/streams.h"
-#include "script/settings.h"
 
 namespace {
 
@@ -18,38 +18,69 @@ const char* const TERM_DEFAULTS[TS_COUNT] = {
     "\x1b[2J",  // TS_CLEAR
 };
 
-bool partial_clear() {
-    return terminal_is_pc98() && (settings.terminal_options & TOPT_SCREEN_SAVE) != 0;
+struct TypeStrings {
+    uint16_t type;
+    const char* cursor_on;
+    const char* cursor_off;
+};
+
+const TypeStrings TYPE_STRINGS[] = {
+    {TERM_PC98, "\x1b[>5l", "\x1b[>5h"},
+    {TERM_J3, "\x1b[>5l", "\x1b[>5h"},
+    {TERM_FMOA, "\x1b[0v", "\x1b[1v"},
+};
+
+bool screen_saved = false;  // the user's screen is put away behind the form
+
+void set_string(int n, const char* text) {
+    std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
+    std::strncpy(term_strings[n], text, TERM_STRING_MAX);
 }
 
 }  // namespace
 
+char term_strings[TS_COUNT][TERM_STRING_MAX + 1];
+
 namespace {
-bool screen_saved = false;  // the user's screen is put away behind the form
+// The table holds its defaults from program start.
+[[maybe_unused]] const bool defaults_loaded = (reset_terminal_strings(), true);
 }  // namespace
 
-char term_strings[TS_COUNT][TERM_STRING_MAX + 1] = {
-    "\x1b[m", "\x1b[m", "\x1b[m", "\x1b[7m", "\x1b[4m", "", "", "\x1b[2J",
-};
-
 void reset_terminal_strings() {
-    for (int n = 0; n < TS_COUNT; ++n) {
-        std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
-        std::strcpy(term_strings[n], TERM_DEFAULTS[n]);
-    }
+    for (int n = 0; n < TS_COUNT; ++n) set_string(n, TERM_DEFAULTS[n]);
     screen_saved = false;
+}
+
+void term_use_type_strings(uint16_t type) {
+    for (const TypeStrings& t : TYPE_STRINGS) {
+        if (t.type != type) continue;
+        set_string(TS_CURSOR_ON, t.cursor_on);
+        set_string(TS_CURSOR_OFF, t.cursor_off);
+        return;
+    }
 }
 
 void term_send(int n) {
     if (n < 0 || n >= TS_COUNT) return;
-    err_stream().puts(term_strings[n]);
+    screen_stream().puts(term_strings[n]);
 }
 
-// With screen save on a PC-98 only the form's lines are erased, so that the
-// lines below keep what earlier programs wrote.
-void term_clear() {
-    if (partial_clear()) {
-        err_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", settings.screen_lines);
+void term_move(int row, int column) { screen_stream().printf("\x1b[%d;%dH", row, column); }
+
+void term_right(int n) {
+    if (n > 0) screen_stream().printf("\x1b[%dC", n);
+}
+
+void term_console_line(int row, const char* text) {
+    char place[32];
+    std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
+    console_write(place);
+    console_write(text);
+}
+
+void term_clear(bool form_lines_only, int lines) {
+    if (form_lines_only) {
+        screen_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", lines);
     } else {
         term_send(TS_CLEAR);
     }
@@ -58,15 +89,20 @@ void term_clear() {
 // There is no text screen memory to copy: the terminal's alternate screen
 // keeps the user's screen while the form is shown.
 void term_save_screen() {
-    err_stream().puts("\x1b[s");
-    err_stream().puts("\x1b[?1049h");
+    screen_stream().puts("\x1b[s");
+    screen_stream().puts("\x1b[?1049h");
     screen_saved = true;
 }
 
 void term_restore_screen() {
-    err_stream().puts("\x1b[?1049l");
-    err_stream().puts("\x1b[u");
+    screen_stream().puts("\x1b[?1049l");
+    screen_stream().puts("\x1b[u");
     screen_saved = false;
 }
 
 bool term_screen_saved() { return screen_saved; }
+
+void term_form_mode(bool form) {
+    const char seq[2] = {'\x1b', form ? '0' : '1'};
+    screen_stream().write(seq, 2);
+}

@@ -115,3 +115,24 @@ TEST(KeysTerminal, PrefixKeyWithItsSecondKeyRunsItsCommand) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "echo abc,\n");
 }
+
+TEST(KeysTerminal, EscapeDelayFromTheEnvironmentStillLeavesAndDecodes) {
+    // With no delay or a short one a lone ESC still leaves, and a sequence
+    // that arrives whole is still one key.
+    for (const char* delay : {"0", "5"}) {
+        TempDir dir;
+        dir.write("two.zvl", two_fields(""));
+        RunOptions o;
+        o.args = {"two"};
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}, {"ESCDELAY", delay}};
+        RunResult r = e2e::run(o, {"a", DOWN, "b", RUN, ESC});
+        EXPECT_FALSE(r.timed_out) << "ESCDELAY=" << delay;
+        EXPECT_TRUE(r.mode_restored) << "ESCDELAY=" << delay;
+        EXPECT_EQ(r.status, 0) << "ESCDELAY=" << delay;
+        EXPECT_EQ(r.out, "echo a,b\n") << "ESCDELAY=" << delay;
+        RunResult quit = e2e::run(o, {"a", ESC});
+        EXPECT_FALSE(quit.timed_out) << "ESCDELAY=" << delay;
+        EXPECT_EQ(quit.status, 255) << "ESCDELAY=" << delay;
+    }
+}

@@ -44,9 +44,9 @@ protected:
     static void feed(const std::string& keys) {
         keyboard_reset();
         keyboard_feed(keys);
-        err_stream().capture_begin();
+        screen_stream().capture_begin();
     }
-    static std::string screen() { return err_stream().capture_take(); }
+    static std::string screen() { return screen_stream().capture_take(); }
 };
 
 // ---- template fields

@@ -16,16 +16,16 @@ protected:
     void SetUp() override {
         reset_terminal_strings();
         reset_settings();
-        err_stream().capture_begin();
+        screen_stream().capture_begin();
     }
     void TearDown() override {
-        err_stream().capture_take();
+        screen_stream().capture_take();
         reset_terminal_strings();
         reset_settings();
     }
     static std::string taken() {
-        std::string bytes = err_stream().capture_take();
-        err_stream().capture_begin();
+        std::string bytes = screen_stream().capture_take();
+        screen_stream().capture_begin();
         return bytes;
     }
 };
@@ -48,7 +48,7 @@ TEST_F(EditingTerminal, ResetRestoresEveryDefault) {
 
 TEST_F(EditingTerminal, PercentSignInAStringIsAnOrdinaryByte) {
     std::strcpy(term_strings[TS_CLEAR], "\x1b[%d%sJ");
-    term_clear();
+    term_clear(screen_save_on(), settings.screen_lines);
     EXPECT_EQ(taken(), "\x1b[%d%sJ");
 }
 
@@ -70,7 +70,7 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         settings.terminal_type = c.type;
         settings.terminal_options = c.options;
         settings.screen_lines = c.lines;
-        term_clear();
+        term_clear(screen_save_on(), settings.screen_lines);
         EXPECT_EQ(taken(), c.want) << "type " << c.type << " options " << c.options;
     }
 }

@@ -30,16 +30,16 @@ protected:
     void TearDown() override {
         reset_error_record();
         std_output().capture_take();
-        err_stream().capture_take();
+        message_stream().capture_take();
     }
     // Raises the error as a parser would and returns the report's bytes
     // on standard error and standard output.
     std::pair<std::string, std::string> report() {
-        err_stream().capture_begin();
+        message_stream().capture_begin();
         std_output().capture_begin();
         report_error();
         std::string out = std_output().capture_take();
-        return {err_stream().capture_take(), out};
+        return {message_stream().capture_take(), out};
     }
 };
 

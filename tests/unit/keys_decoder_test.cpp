@@ -8,6 +8,7 @@
 
 #include "platform/key_decoder.h"
 #include "text/function_keys.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ TEST_P(KeysDecoder, DeliversTheKeyStrings) {
 
 #define E "\x1b"
 
+std::string keys_decoder_name(const ::testing::TestParamInfo<DecodeCase>& info) {
+    return param_name(info.param.input + (info.param.timeout ? " then delay" : ""), info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     KeysCursor, KeysDecoder,
     ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{"ab\x7f", "ab\x08"}, DecodeCase{E "[A", "UP"}, DecodeCase{E "[B", "DO"},
@@ -65,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[1;5A", "UP"}, DecodeCase{E "[1;2B", "DO"}, DecodeCase{E "[1;3C", "RI"},
                       DecodeCase{E "O5D", "LE"}, DecodeCase{E "[a", "UP"}, DecodeCase{E "Od", "LE"},
                       DecodeCase{E E "[A", "UP"}, DecodeCase{E E "OB", "DO"},
-                      DecodeCase{"x" E "[Cy" E "[D", "xRIyLE"}));
+                      DecodeCase{"x" E "[Cy" E "[D", "xRIyLE"}),
+    keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
     KeysEditing, KeysDecoder,
@@ -74,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[H", "HO"}, DecodeCase{E "OH", "HO"}, DecodeCase{E "[1~", "HO"},
                       DecodeCase{E "[7~", "HO"}, DecodeCase{E "[1;5H", "HO"}, DecodeCase{E "[1;2H", "SH"},
                       DecodeCase{E "[1;2~", "SH"}, DecodeCase{E "[7$", "SH"}, DecodeCase{E "[F", "HE"},
-                      DecodeCase{E "OF", "HE"}, DecodeCase{E "[4~", "HE"}, DecodeCase{E "[8~", "HE"}));
+                      DecodeCase{E "OF", "HE"}, DecodeCase{E "[4~", "HE"}, DecodeCase{E "[8~", "HE"}),
+    keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
     KeysFunction, KeysDecoder,
@@ -86,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[1;2S", "s4"}, DecodeCase{E "[15;2~", "s5"}, DecodeCase{E "[21;6~", "s10"},
                       DecodeCase{E "[23~", "s1"}, DecodeCase{E "[24~", "s2"}, DecodeCase{E "[25~", "s3"},
                       DecodeCase{E "[26~", "s4"}, DecodeCase{E "[28~", "s5"}, DecodeCase{E "[29~", "s6"},
-                      DecodeCase{E "[31~", "s7"}, DecodeCase{E "[34~", "s10"}, DecodeCase{E "[17$", "s6"}));
+                      DecodeCase{E "[31~", "s7"}, DecodeCase{E "[34~", "s10"}, DecodeCase{E "[17$", "s6"}),
+    keys_decoder_name);
 
 // Escape on its own, meta keys, and sequences that mean nothing here.
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "O123A", ""}, DecodeCase{E "[99999~", ""},
                       DecodeCase{E "[" + std::string(40, '1') + "~z", "z"},
                       DecodeCase{E "[1\x05", "\x05"}, DecodeCase{E "[" E "[A", "UP"},
-                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}));
+                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}),
+    keys_decoder_name);
 
 TEST(KeysDecoderState, HoldsBytesUntilTheSequenceEnds) {
     KeyDecoder decoder;
@@ -166,3 +175,18 @@ TEST(KeysDecoderTable, EmptyEntriesMakeTheKeyDoNothing) {
 }
 
 }  // namespace
+
+TEST(KeysEscapeDelay, ReadsMillisecondsClampedAndFallsBackOnBadText) {
+    struct Case {
+        const char* text;
+        int ms;
+    };
+    const Case cases[] = {
+        {nullptr, ESCAPE_DELAY_MS}, {"", ESCAPE_DELAY_MS}, {"10", 10},      {"0", 0},
+        {"1000", 1000},             {"5000", 1000},        {"99999999999999999999", 1000},
+        {"-3", ESCAPE_DELAY_MS},    {"abc", ESCAPE_DELAY_MS}, {"10ms", ESCAPE_DELAY_MS},
+        {" 10", ESCAPE_DELAY_MS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_escape_delay(c.text), c.ms) << "ESCDELAY=" << (c.text ? c.text : "(unset)");
+}

@@ -10,9 +10,9 @@ using namespace loop_test;
 namespace {
 
 std::string paint() {
-    err_stream().capture_begin();
+    screen_stream().capture_begin();
     paint_form();
-    return err_stream().capture_take();
+    return screen_stream().capture_take();
 }
 
 // Two screen lines, the run counter in three columns at row 1 column 5, a

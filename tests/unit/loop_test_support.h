@@ -116,7 +116,7 @@ struct LoopResult {
 inline LoopResult run_loop(const std::string& keys) {
     LoopResult r;
     keyboard_feed(keys);
-    err_stream().capture_begin();
+    screen_stream().capture_begin();
     output_stream().capture_begin();
     try {
         r.status = form_loop();
@@ -124,7 +124,7 @@ inline LoopResult run_loop(const std::string& keys) {
         r.status = e.status;
         r.exited = true;
     }
-    r.screen = err_stream().capture_take();
+    r.screen = screen_stream().capture_take();
     r.out = output_stream().capture_take();
     return r;
 }
@@ -141,7 +141,7 @@ class LoopTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_global_state(); }
     void TearDown() override {
-        if (err_stream().capturing()) err_stream().capture_take();
+        if (screen_stream().capturing()) screen_stream().capture_take();
         if (output_stream().capturing()) output_stream().capture_take();
         reset_global_state();
     }

@@ -221,7 +221,7 @@ TEST_F(ScriptLexical, MarksAreCheckedAgainstTheMarksInForce) {
 
 TEST_F(ScriptLexical, ResetRestoresEveryDefault) {
     settings.tab_width = 9;
-    settings.output_file = "x";
+    settings.output_file = std::string("x");
     settings.has_output_file = true;
     set_field_mark('!');
     reset_settings();

@@ -31,14 +31,14 @@ Outcome read_words(const std::vector<std::string>& words) {
     for (std::string& w : storage) argv.push_back(w.data());
     argv.push_back(nullptr);
     Outcome outcome;
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     try {
         outcome.index = read_command_line(static_cast<int>(storage.size()), argv.data());
     } catch (const ProgramExit& e) {
         outcome.ended = true;
         outcome.status = e.status;
     }
-    outcome.err = err_stream().capture_take();
+    outcome.err = message_stream().capture_take();
     return outcome;
 }
 
