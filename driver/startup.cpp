@@ -109,7 +109,7 @@ void read_scripts(const char* name) {
 // A script, argument or file brings more characters outside Shift-JIS than
 // codes are left for them: stopping is better than losing one.
 void stop_for_full_code_area() {
-    err_stream().puts("zarvel error: too many characters outside Shift-JIS\n");
+    message_stream().puts("zarvel error: too many characters outside Shift-JIS\n");
     exit_program(1);
 }
 
