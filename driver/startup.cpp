@@ -34,7 +34,6 @@ bool all_read_only_flag = false;
 namespace {
 
 constexpr int COMMAND_BUFFER_SIZE = 256;
-constexpr int OOM_COMMAND_BUFFER = 21;
 
 // The blocks the debug report takes are kept on a chain (each block holds
 // the address of the one before), so they stay reachable and can be given

@@ -45,14 +45,14 @@ static void link_selection(Field* field, FieldEntry* entry) {
     int count = 0;
     for (StringNode* s = head->prev; s != head; s = s->prev) {
         ++count;
-        if (count % 2 == 1 && s->text[0] == '\0') raise_error_ctx(202, CTX_FIELD, field->number);
+        if (count % 2 == 1 && s->text[0] == '\0') raise_error_ctx(ERR_EMPTY_LABEL, CTX_FIELD, field->number);
     }
     if (count % 2 == 1) {  // the last label gets an empty value
         ring_insert(head, "");
         ++count;
     }
     int pairs = count / 2;
-    if (pairs < 2) raise_error_ctx(203, CTX_FIELD, field->number);
+    if (pairs < 2) raise_error_ctx(ERR_FEW_CHOICES, CTX_FIELD, field->number);
     field->limit = static_cast<int16_t>(pairs);
     ring_take_place(field->strings, head);
     delete_entry(&definition_list, entry->number);
@@ -80,7 +80,7 @@ void link_form() {
     // Phase 1: the definitions, in the order the fields were first defined.
     while (FieldEntry* entry = definition_list.next) {
         Field* field = find_field(&ring_sentinel, entry->number);
-        if (!field) raise_error_ctx(201, CTX_FIELD, entry->number);
+        if (!field) raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, entry->number);
         if (entry->kind & KIND_TEMPLATE) {
             link_template(field, entry);
         } else if (entry->kind & KIND_SELECT) {
@@ -109,13 +109,13 @@ void link_form() {
         }
     }
     // Phase 3: every per-field option must have found its text field.
-    if (history_limit_list.next) raise_error_ctx(57, CTX_FIELD, history_limit_list.next->number);
-    if (no_history_list.next) raise_error_ctx(56, CTX_FIELD, no_history_list.next->number);
+    if (history_limit_list.next) raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, history_limit_list.next->number);
+    if (no_history_list.next) raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, no_history_list.next->number);
 }
 
 void link_step() {
-    if (!screen_lines.next) raise_error(1);
-    if (!position_root.right) raise_error(2);
+    if (!screen_lines.next) raise_error(ERR_NO_FORMAT_LINE);
+    if (!position_root.right) raise_error(ERR_NO_FIELD_PLACED);
     build_field_ring(&ring_sentinel, position_root.right);
     free_positions(position_root.right);
     position_root.right = nullptr;  // the tree is not used again

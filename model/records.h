@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "errors/error_numbers.h"
+
 enum : uint16_t {
     KIND_TEXT = 0x10,
     KIND_NUMBER = 0x20,
@@ -87,7 +89,7 @@ extern Field ring_sentinel;
 void init_form_model();
 
 // Allocates from the bounded heap; a failure raises out-of-memory `site`.
-void* model_alloc(std::size_t size, int site);
+void* model_alloc(std::size_t size, OomSite site);
 void model_free(void* block);
 bool memory_low(std::size_t size);
 
@@ -107,7 +109,7 @@ void delete_entry(FieldEntry* list, int number);
 // String rings.
 // A node with room for the longer of `text` and `room` bytes, and the
 // terminator; linked to itself.
-StringNode* new_string_node(const char* text, int room, int site);
+StringNode* new_string_node(const char* text, int room, OomSite site);
 void ring_init(StringNode* head);  // a temporary head linked to itself
 bool ring_empty(const StringNode* head);
 StringNode* ring_insert(StringNode* node, const char* text);

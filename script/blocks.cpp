@@ -59,7 +59,7 @@ static const char* copy_escape_sequence(ScreenText& st, const char* s) {
     ++st.z;
     ++s;
     for (;;) {
-        if (*s == '\0' || st.n >= TEXT_MAX) raise_error(65);
+        if (*s == '\0' || st.n >= TEXT_MAX) raise_error(ERR_ESCAPE_UNFINISHED);
         char c = *s++;
         st.out[st.n++] = c;
         ++st.z;
@@ -79,7 +79,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         ++width;
         ++s;
     }
-    if (!is_digit_byte(*s)) raise_error(62);
+    if (!is_digit_byte(*s)) raise_error(ERR_FIELD_NUMBER_MISSING);
     int number = 0;
     const char* after = read_number(s, number);
     width += static_cast<int>(after - s);
@@ -92,7 +92,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         --width;
         ++s;
     }
-    if (width < 1) raise_error(66);
+    if (width < 1) raise_error(ERR_FIELD_TOO_NARROW);
     // Blanks that would pass the 255 bytes of screen text are cut, and the
     // field's width with them, so the field never reaches past its blanks.
     if (width > TEXT_MAX - st.n) width = TEXT_MAX - st.n;
@@ -103,7 +103,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         run_counter_place.row = static_cast<int16_t>(row);
         run_counter_place.width = static_cast<int16_t>(width);
     } else if (insert_position(&position_root, number, width, column, row) < 0) {
-        raise_error_ctx(101, CTX_FIELD, number);
+        raise_error_ctx(ERR_FIELD_PLACED_TWICE, CTX_FIELD, number);
     }
     return s;
 }
@@ -203,7 +203,7 @@ static const char* read_octal_escape(const char* s, int& value) {
         digits[k++] = *s++;
     }
     digits[k] = '\0';
-    if (value > 255) raise_error_ctx(102, CTX_OCTAL, digits);
+    if (value > 255) raise_error_ctx(ERR_OCTAL_RANGE, CTX_OCTAL, digits);
     return s;
 }
 
@@ -233,7 +233,7 @@ static char letter_escape(char c) {
 
 void read_output_line(char* scratch, const char* line) {
     LineNode* entry = append_line(&output_entries, "");
-    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), 11));
+    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), OOM_PIECE_LIST));
     PieceBuffer pieces{entry->pieces, scratch};
     const char field_mark = settings.field_mark;
     const char parameter_mark = settings.parameter_mark;
@@ -270,7 +270,7 @@ void read_output_line(char* scratch, const char* line) {
                 s += 2;
             }
         } else if (c == field_mark) {
-            if (!is_digit_byte(s[1])) raise_error(62);
+            if (!is_digit_byte(s[1])) raise_error(ERR_FIELD_NUMBER_MISSING);
             pieces.close();
             int number = 0;
             s = read_number(s + 1, number);

@@ -26,7 +26,7 @@ const char* read_number(const char* p, int& value) {
     int v = 0;
     while (*p >= '0' && *p <= '9') {
         v = v * 10 + (*p - '0');
-        if (v > 32767) raise_error(61);
+        if (v > 32767) raise_error(ERR_NUMBER_TOO_LARGE);
         ++p;
     }
     value = v;
@@ -43,7 +43,7 @@ const char* read_word(const char* p, char* dest) {
     int n = 0;
     while (*p != '\0' && *p != ' ' && *p != '\t') {
         if (*p == mark && p[1] == mark) {
-            if (n >= WORD_MAX) raise_error(64);
+            if (n >= WORD_MAX) raise_error(ERR_WORD_TOO_LONG);
             dest[n++] = mark;
             p += 2;
         } else if (*p == mark) {
@@ -51,12 +51,12 @@ const char* read_word(const char* p, char* dest) {
             p = read_env_reference(p + 1, value);
             if (value) {
                 std::size_t len = std::strlen(value);
-                if (len > static_cast<std::size_t>(WORD_MAX - n)) raise_error(64);
+                if (len > static_cast<std::size_t>(WORD_MAX - n)) raise_error(ERR_WORD_TOO_LONG);
                 std::memcpy(dest + n, value, len);
                 n += static_cast<int>(len);
             }
         } else {
-            if (n >= WORD_MAX) raise_error(64);
+            if (n >= WORD_MAX) raise_error(ERR_WORD_TOO_LONG);
             dest[n++] = *p++;
         }
     }
@@ -69,8 +69,8 @@ const char* read_env_reference(const char* p, const char*& value) {
     char name[ENV_NAME_MAX + 1];
     int n = 0;
     while (*p != mark) {
-        if (*p == '\0' || *p == ' ' || *p == '\t') raise_error(63);
-        if (n >= ENV_NAME_MAX) raise_error(64);
+        if (*p == '\0' || *p == ' ' || *p == '\t') raise_error(ERR_ENV_UNCLOSED);
+        if (n >= ENV_NAME_MAX) raise_error(ERR_WORD_TOO_LONG);
         name[n++] = *p++;
     }
     name[n] = '\0';

@@ -120,7 +120,7 @@ bool match_keyword(const char* keyword, const char* text) {
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
 static void read_block(TextFile* file, char* line, char* scratch, bool format) {
     for (;;) {
-        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? 106 : 107);
+        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
         ++error_record.line;
         cut_line_end(line);
         if (line[0] == '.') return;
@@ -136,18 +136,18 @@ static void read_block(TextFile* file, char* line, char* scratch, bool format) {
 
 static void read_string_line(const char* text) {
     int field = reader_state.current_field;
-    if (field == 0) raise_error(83);
+    if (field == 0) raise_error(ERR_STRING_LINE_FIRST);
     FieldEntry* entry = find_entry(&definition_list, field);
-    if (!entry) raise_error(110);
+    if (!entry) raise_error(ERR_NO_DEFINITION);
     if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
-        raise_error_ctx(84, CTX_FIELD, field);
+        raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
     }
     parse_string_line(entry->strings, text, entry->kind);
 }
 
 void read_script(TextFile* file) {
     if (++reader_state.depth > NESTING_MAX) {
-        raise_error_ctx(105, CTX_NESTING, NESTING_MAX - 1);
+        raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
     char line[SCRIPT_LINE_SIZE];
     char scratch[SCRIPT_LINE_SIZE];
@@ -167,14 +167,14 @@ void read_script(TextFile* file) {
         } else if (*p == settings.field_mark) {
             reader_state.current_field = static_cast<int16_t>(parse_field_definition(p, scratch));
         } else {
-            raise_error(108);
+            raise_error(ERR_LINE_KIND);
         }
     }
     --reader_state.depth;
 }
 
 const char* include_file(const char* text, char* scratch, bool optional, int field) {
-    if (*text == '\0') raise_error(35);
+    if (*text == '\0') raise_error(ERR_INCLUDE_NAME_MISSING);
     const char* after = read_word(text, scratch);
 
     char saved_name[sizeof error_record.source];
@@ -226,16 +226,16 @@ void load_string_file(TextFile* file, int field) {
         if (text[0] == '\0') continue;
         if (!entry) {
             entry = find_entry(&definition_list, field);
-            if (!entry) raise_error(110);
+            if (!entry) raise_error(ERR_NO_DEFINITION);
             if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
-                raise_error_ctx(84, CTX_FIELD, field);
+                raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
             }
             if (!(entry->kind & KIND_SELECT)) index.begin(entry->strings);
         }
         if (entry->kind & KIND_SELECT) {
             ring_insert(entry->strings, text);
         } else if (history_add(entry->strings, text) < 0 && settings.low_memory_stop) {
-            raise_error(4);
+            raise_error(ERR_LOW_MEMORY_STRING);
         }
     }
 }
