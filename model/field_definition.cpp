@@ -9,6 +9,7 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
 #include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
@@ -29,16 +30,6 @@ static bool is_quote(char c) { return c == '"' || c == '\''; }
 
 // The end of a line, or a comment where an item could begin.
 static bool at_rest_end(const char* p) { return *p == '\0' || *p == '#'; }
-
-static bool is_text_kind(uint16_t kind) { return (kind & KIND_TEXT) != 0; }
-
-static bool is_history_line(uint16_t kind) {
-    return (kind & KIND_TEXT) != 0 && (kind & FLAG_HISTORY_LINE) != 0;
-}
-
-static bool is_read_only_line(uint16_t kind) {
-    return (kind & KIND_TEXT) != 0 && (kind & FLAG_READ_ONLY) != 0;
-}
 
 static bool in_set(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
@@ -386,7 +377,7 @@ void parse_string_line(StringNode* head, const char* text, uint16_t kind) {
         if (!is_quote(*p)) raise_error(ERR_QUOTE_EXPECTED);
         p = read_quoted_string(buffer, p);
         if (!p) raise_error(ERR_QUOTE_UNTERMINATED);
-        if (kind & KIND_SELECT) {
+        if (is_select_kind(kind)) {
             ring_insert(head, buffer);
         } else if (history_add(head, buffer) < 0 && settings.low_memory_stop) {
             raise_error(ERR_LOW_MEMORY_STRING);
@@ -417,15 +408,14 @@ int parse_field_definition(const char* line, char* scratch) {
         if (!is_text_kind(kind)) raise_error_ctx(ERR_FIELD_REDEFINED, CTX_FIELD, number);
         if (is_history_line(kind)) {
             if (!is_text_kind(earlier->kind)) raise_error_ctx(ERR_HISTORY_LINE_KIND, CTX_FIELD, number);
-        } else if (!is_text_kind(earlier->kind) ||
-                   (earlier->kind & (FLAG_HISTORY_LINE | FLAG_READ_ONLY)) == 0) {
+        } else if (!is_history_line(earlier->kind) && !is_read_only_line(earlier->kind)) {
             raise_error_ctx(ERR_FIELD_REDEFINED, CTX_FIELD, number);
         }
     }
 
     p = skip_blanks(p);
 
-    if (kind & KIND_NUMBER) {
+    if (is_number_kind(kind)) {
         p = parse_ignore_set(p, scratch);
         ring_insert(&collected, scratch);
         p = skip_blanks(p);
@@ -434,7 +424,7 @@ int parse_field_definition(const char* line, char* scratch) {
         return number;
     }
 
-    if (kind & KIND_TEMPLATE) {
+    if (is_template_kind(kind)) {
         char set[TEXT_MAX + 1] = " 0123456789";
         bool home_read = false;
         bool set_read = false;
@@ -480,7 +470,7 @@ int parse_field_definition(const char* line, char* scratch) {
     if (is_digit(*p)) {
         p = read_position_number(p, first, number);
         p = skip_blanks(p);
-        if ((kind & KIND_SELECT) && (kind & FLAG_FREE_TEXT) && is_digit(*p)) {
+        if (is_free_text_kind(kind) && is_digit(*p)) {
             p = read_position_number(p, second, number);
             p = skip_blanks(p);
         }

@@ -8,6 +8,7 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
 #include "script/settings.h"
 #include "text/sjis.h"
 
@@ -39,7 +40,7 @@ static void link_template(Field* field, FieldEntry* entry) {
 static void link_selection(Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
     field->flags = entry->kind;
-    field->aux = entry->first;
+    default_choice(field) = entry->first;
     field->home = entry->second;
     field->strings->text[0] = '\0';
     int count = 0;
@@ -53,7 +54,7 @@ static void link_selection(Field* field, FieldEntry* entry) {
     }
     int pairs = count / 2;
     if (pairs < 2) raise_error_ctx(ERR_FEW_CHOICES, CTX_FIELD, field->number);
-    field->limit = static_cast<int16_t>(pairs);
+    choice_count(field) = static_cast<int16_t>(pairs);
     ring_take_place(field->strings, head);
     delete_entry(&definition_list, entry->number);
 }
@@ -61,8 +62,7 @@ static void link_selection(Field* field, FieldEntry* entry) {
 // Text and number fields.
 static void link_plain(Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
-    bool history_line = (entry->kind & KIND_TEXT) && (entry->kind & FLAG_HISTORY_LINE);
-    if (!history_line) field->flags = entry->kind;
+    if (!is_history_line(entry->kind)) field->flags = entry->kind;
     field->home = entry->first;
     sjis_truncate(head->text, field->width);
     std::strcpy(field->strings->text, head->text);
@@ -81,9 +81,9 @@ void link_form() {
     while (FieldEntry* entry = definition_list.next) {
         Field* field = find_field(&ring_sentinel, entry->number);
         if (!field) raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, entry->number);
-        if (entry->kind & KIND_TEMPLATE) {
+        if (is_template_kind(entry->kind)) {
             link_template(field, entry);
-        } else if (entry->kind & KIND_SELECT) {
+        } else if (is_select_kind(entry->kind)) {
             link_selection(field, entry);
         } else {
             link_plain(field, entry);
@@ -91,20 +91,20 @@ void link_form() {
     }
     // Phase 2: history limits and recording of the text fields.
     for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
-        if (!(field->flags & KIND_TEXT)) continue;
+        if (!is_text(field)) continue;
         if (FieldEntry* limit = find_entry(&history_limit_list, field->number)) {
-            field->limit = static_cast<int16_t>(limit->kind);
+            history_limit(field) = static_cast<int16_t>(limit->kind);
             delete_entry(&history_limit_list, field->number);
         } else {
-            field->limit = settings.history_limit;
+            history_limit(field) = settings.history_limit;
         }
-        if (field->count > field->limit) {
-            ring_drop_oldest(field->strings, field->count - field->limit);
-            field->count = field->limit;
+        if (history_count(field) > history_limit(field)) {
+            ring_drop_oldest(field->strings, history_count(field) - history_limit(field));
+            history_count(field) = history_limit(field);
         }
-        if (!settings.history_recording) field->aux = 1;
+        if (!settings.history_recording) history_off(field) = 1;
         if (find_entry(&no_history_list, field->number)) {
-            field->aux = 1;
+            history_off(field) = 1;
             delete_entry(&no_history_list, field->number);
         }
     }
@@ -124,7 +124,7 @@ void link_step() {
 
 bool all_read_only() {
     for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
-        if (!(field->flags & KIND_TEXT) || !(field->flags & FLAG_READ_ONLY)) return false;
+        if (!is_read_only(field)) return false;
     }
     return true;
 }

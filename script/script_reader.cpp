@@ -6,6 +6,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_definition.h"
+#include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/system.h"
 #include "script/blocks.h"
@@ -139,7 +140,7 @@ static void read_string_line(const char* text) {
     if (field == 0) raise_error(ERR_STRING_LINE_FIRST);
     FieldEntry* entry = find_entry(&definition_list, field);
     if (!entry) raise_error(ERR_NO_DEFINITION);
-    if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
+    if (takes_no_strings(entry->kind)) {
         raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
     }
     parse_string_line(entry->strings, text, entry->kind);
@@ -227,12 +228,12 @@ void load_string_file(TextFile* file, int field) {
         if (!entry) {
             entry = find_entry(&definition_list, field);
             if (!entry) raise_error(ERR_NO_DEFINITION);
-            if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
+            if (takes_no_strings(entry->kind)) {
                 raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
             }
-            if (!(entry->kind & KIND_SELECT)) index.begin(entry->strings);
+            if (!is_select_kind(entry->kind)) index.begin(entry->strings);
         }
-        if (entry->kind & KIND_SELECT) {
+        if (is_select_kind(entry->kind)) {
             ring_insert(entry->strings, text);
         } else if (history_add(entry->strings, text) < 0 && settings.low_memory_stop) {
             raise_error(ERR_LOW_MEMORY_STRING);
