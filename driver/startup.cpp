@@ -11,7 +11,7 @@
 #include "editing/key_map.h"
 #include "editing/line_editing.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"

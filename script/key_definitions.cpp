@@ -3,7 +3,7 @@
 #include "editing/key_map.h"
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/records.h"
 #include "script/lexical.h"
 #include "text/function_keys.h"

@@ -5,7 +5,7 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/system.h"

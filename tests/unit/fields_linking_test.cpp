@@ -7,7 +7,7 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"

@@ -1,7 +1,7 @@
 // Field definition lines and string lines: each line becomes (or merges
 // into) one entry of the definition list, whose head holds the default text
 // and whose ring holds the other strings. Linking turns entries into fields.
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 
 #include <cstdio>
 #include <cstring>
