@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int COMMAND_BUFFER_SIZE = 256;
-
 OutStream output_file;
 bool output_file_open = false;
 

@@ -33,8 +33,6 @@ bool all_read_only_flag = false;
 
 namespace {
 
-constexpr int COMMAND_BUFFER_SIZE = 256;
-
 // The blocks the debug report takes are kept on a chain (each block holds
 // the address of the one before), so they stay reachable and can be given
 // back when a test resets the world.

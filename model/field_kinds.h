@@ -4,7 +4,9 @@
 // for different kinds, so they are read only through these predicates.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 #include "model/records.h"
 
@@ -63,21 +65,20 @@ inline bool trims_blanks(const Field* f) { return is_template(f) && (f->flags & 
 
 // ---- Members that depend on the kind (see Field)
 
+// A Field or a const Field; the accessors give a reference of the same
+// constness, so they read and assign alike.
+template <class F>
+concept FieldRecord = std::same_as<std::remove_const_t<F>, Field>;
+
 // Text fields.
-inline int16_t& history_count(Field* f) { return f->count; }
-inline int16_t history_count(const Field* f) { return f->count; }
-inline int16_t& history_limit(Field* f) { return f->limit; }
-inline int16_t history_limit(const Field* f) { return f->limit; }
-inline int16_t& history_off(Field* f) { return f->aux; }
-inline int16_t history_off(const Field* f) { return f->aux; }
+template <FieldRecord F> auto& history_count(F* f) { return f->count; }
+template <FieldRecord F> auto& history_limit(F* f) { return f->limit; }
+template <FieldRecord F> auto& history_off(F* f) { return f->aux; }
 
 // Selection fields.
-inline int16_t& current_choice(Field* f) { return f->count; }
-inline int16_t current_choice(const Field* f) { return f->count; }
-inline int16_t& choice_count(Field* f) { return f->limit; }
-inline int16_t choice_count(const Field* f) { return f->limit; }
-inline int16_t& default_choice(Field* f) { return f->aux; }
-inline int16_t default_choice(const Field* f) { return f->aux; }
+template <FieldRecord F> auto& current_choice(F* f) { return f->count; }
+template <FieldRecord F> auto& choice_count(F* f) { return f->limit; }
+template <FieldRecord F> auto& default_choice(F* f) { return f->aux; }
 // The first label; the choices stand along prev from the head: label 1,
 // value 1, label 2, value 2, ...
 inline StringNode* first_label(const Field* f) { return f->strings->prev; }

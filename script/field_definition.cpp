@@ -15,9 +15,6 @@
 #include "script/settings.h"
 #include "text/sjis.h"
 
-static constexpr int TEXT_MAX = 255;  // every text read here fits a 256-byte buffer
-
-
 // The run's date, read at the first date escape and kept.
 static bool date_known = false;
 static int date_year = 0;
@@ -25,11 +22,6 @@ static int date_month = 0;
 static int date_day = 0;
 
 static unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
-
-static bool is_quote(char c) { return c == '"' || c == '\''; }
-
-// The end of a line, or a comment where an item could begin.
-static bool at_rest_end(const char* p) { return *p == '\0' || *p == '#'; }
 
 static bool in_set(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
@@ -159,7 +151,7 @@ static const char* read_number_default(const char* p, char* dest) {
 // field marks become blanks, the free positions.
 static const char* parse_template(const char* p, char* dest) {
     int n = 0;
-    while (*p != '\0' && *p != ' ' && *p != '\t') {
+    while (*p != '\0' && !is_blank(*p)) {
         if (is_lead(*p)) {
             if (!is_trail(p[1])) raise_error_ctx(ERR_TEMPLATE_LEAD_BYTE, CTX_HEX_PAIR, byte_of(p[0]), byte_of(p[1]));
             // A token longer than a script line is cut at a whole character.
@@ -322,13 +314,10 @@ const char* read_quoted_string(char* dest, const char* text) {
             break;
         }
         if (is_lead(c)) {
-            if (is_trail(p[1])) {
-                out += c;
-                out += p[1];
-                p += 2;
-            } else {
-                ++p;  // a lone lead byte is dropped
-            }
+            p = take_double_byte(p, [&out](char lead, char second) {
+                out += lead;
+                out += second;
+            });
             continue;
         }
         if (c == '\\') {

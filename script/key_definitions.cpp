@@ -14,17 +14,7 @@ namespace {
 constexpr int KEY_STRING_MAX = 255;  // bytes a key string keeps (buffer of 256)
 constexpr int LAST_SLOT = CMD_SLOTS - 1;
 
-
 bool is_ctrl_letter(char c) { return has_class(static_cast<unsigned char>(c), CC_CTRL_LETTER); }
-bool is_quote(char c) { return c == '"' || c == '\''; }
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A new zero-filled map appended to the list headed by `head`.
 KeyMap* append_map(KeyMap* head, OomSite site) {
@@ -58,7 +48,7 @@ void copy_into_slots(KeyMap* map, int offset, const char* bytes, int length) {
 // the end) into the map's slots from `offset`. Returns the position after.
 const char* read_control_letters(KeyMap* map, int offset, const char* p) {
     int slot = offset;
-    for (; *p != '\0' && *p != ' ' && *p != '\t' && *p != '#'; ++p, ++slot) {
+    for (; *p != '\0' && !is_blank(*p) && *p != '#'; ++p, ++slot) {
         if (!is_ctrl_letter(*p)) raise_error_ctx(ERR_KEY_LETTER_CLASS, CTX_CHAR, *p);
         if (slot > LAST_SLOT) raise_error_ctx(ERR_KEY_LETTERS_BEYOND, CTX_BEYOND, *p);
         map->keys[slot] = static_cast<unsigned char>(control_of(*p));
@@ -83,22 +73,6 @@ const char* read_prefix_definition(const char* p, char* scratch) {
     return p;
 }
 
-// Reads a key string's octal escape at p (a digit 0-7): up to three digits.
-const char* read_octal_escape(const char* p, unsigned char& byte) {
-    char digits[4];
-    int n = 0;
-    int value = 0;
-    while (n < 3 && is_octal(p[n])) {
-        digits[n] = p[n];
-        value = value * 8 + (p[n] - '0');
-        ++n;
-    }
-    digits[n] = '\0';
-    if (value > 255) raise_error_ctx(ERR_OCTAL_RANGE, CTX_OCTAL, digits);
-    byte = static_cast<unsigned char>(value);
-    return p + n;
-}
-
 }  // namespace
 
 const char* read_key_string(char* dest, const char* text, int& length) {
@@ -116,28 +90,24 @@ const char* read_key_string(char* dest, const char* text, int& length) {
             break;
         }
         if (is_lead(c)) {
-            if (is_trail(p[1])) {
+            p = take_double_byte(p, [&](char lead, char second) {
                 if (n + 2 <= KEY_STRING_MAX) {
-                    dest[n++] = c;
-                    dest[n++] = p[1];
+                    dest[n++] = lead;
+                    dest[n++] = second;
                 }
-                p += 2;
-            } else {
-                ++p;  // a lead byte without its second byte is dropped
-            }
+            });
         } else if (c == '\\') {
             char next = p[1];
             if (next == '\0') return nullptr;
             if (is_lead(next)) {
                 ++p;  // the backslash is dropped; the character is read next
-            } else if (is_octal(next)) {
-                unsigned char byte;
-                p = read_octal_escape(p + 1, byte);
-                put(static_cast<char>(byte));
-            } else if ((next == 'x' || next == 'X') && hex_value(p[2]) >= 0) {
-                int value = hex_value(p[2]);
-                p += 3;
-                if (hex_value(*p) >= 0) value = value * 16 + hex_value(*p++);
+            } else if (is_octal_digit(next)) {
+                int value;
+                p = read_octal_escape(p + 1, value);
+                put(static_cast<char>(value));
+            } else if ((next == 'x' || next == 'X') && hex_digit_value(p[2]) >= 0) {
+                int value;
+                p = read_hex_escape(p + 2, value);
                 put(static_cast<char>(value));
             } else {
                 put(next);

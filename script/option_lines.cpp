@@ -10,17 +10,15 @@
 #include "script/lexical.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
+#include "text/sjis.h"
 #include "text/terminal_strings.h"
 
-static bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-static char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 // Whether text begins with `word` (upper case), letters compared without
 // regard to case.
 static bool starts_with_folded(const char* text, const char* word) {
     for (; *word; ++word, ++text) {
-        if (fold(*text) != *word) return false;
+        if (fold_upper(*text) != *word) return false;
     }
     return true;
 }
@@ -62,7 +60,7 @@ static const char* set_string_option(std::string& setting, char* scratch, const 
 // Reads the number after blanks; raises `error` when no digit is there.
 static const char* read_required_number(const char* p, int& value, ErrorNumber error) {
     p = skip_blanks(p);
-    if (!is_digit_byte(*p)) raise_error(error);
+    if (!is_digit(*p)) raise_error(error);
     return read_number(p, value);
 }
 
@@ -123,7 +121,7 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
     case 'm': {
         p = read_required_number(p + 1, value, ERR_HISTORY_LIMIT_MISSING);
         const char* q = skip_blanks(p);
-        if (is_digit_byte(*q)) {
+        if (is_digit(*q)) {
             int limit = 0;
             p = read_number(q, limit);
             replace_entry(&history_limit_list, value, static_cast<uint16_t>(limit));
@@ -135,7 +133,7 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
     case 'h': {
         ++p;
         const char* q = skip_blanks(p);
-        if (is_digit_byte(*q)) {
+        if (is_digit(*q)) {
             p = read_number(q, value);
             replace_entry(&no_history_list, value, 0);
         } else {

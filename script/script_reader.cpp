@@ -107,12 +107,10 @@ TextFile* open_script(const char* name) {
 }
 
 bool match_keyword(const char* keyword, const char* text) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
-    auto alnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     for (;;) {
-        if (fold(*keyword) != fold(*text)) return false;
+        if (fold_upper(*keyword) != fold_upper(*text)) return false;
         ++keyword;
-        if (*keyword == '\0' || !alnum(text[1])) return true;
+        if (*keyword == '\0' || !(is_letter(text[1]) || is_digit(text[1]))) return true;
         ++text;
     }
 }
@@ -242,23 +240,20 @@ void load_string_file(TextFile* file, int field) {
 }
 
 void clean_string_line(char* dest, const char* src) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const char* s = src;
     int n = 0;
     while (*s != '\0' && *s != '\n') {
-        unsigned char c = *s;
+        char c = *s;
         if (c == '\t') {
             dest[n++] = ' ';
             ++s;
-        } else if (is_lead(static_cast<char>(c))) {
-            if (is_trail(static_cast<char>(s[1]))) {
-                dest[n++] = static_cast<char>(c);
-                dest[n++] = static_cast<char>(s[1]);
-                s += 2;
-            } else {
-                ++s;  // a lead byte without its second byte is dropped
-            }
+        } else if (is_lead(c)) {
+            s = take_double_byte(s, [&](char lead, char second) {
+                dest[n++] = lead;
+                dest[n++] = second;
+            });
         } else {
-            if (is_print(static_cast<char>(c))) dest[n++] = static_cast<char>(c);
+            if (is_print(c)) dest[n++] = c;
             ++s;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "errors/error_report.h"
 #include "model/records.h"
+#include "text/sjis.h"
 
 Settings settings;
 
@@ -32,17 +33,13 @@ void reset_settings() {
     settings = Settings{};
 }
 
-// A mark must be a printable single byte: ASCII 0x20-0x7E or half-width
-// katakana 0xA0-0xDF.
-static bool printable_single(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xDF); }
-
-static bool digit_or_bracket(char c) { return c == '[' || (c >= '0' && c <= '9'); }
-
-// Whether the byte may stand as the second byte of a double-byte character.
-static bool possible_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+// A mark must be a printable single byte (is_print: ASCII 0x20-0x7E or
+// half-width katakana 0xA0-0xDF); the parameter mark also must not be a
+// possible second byte of a double-byte character (is_trail).
+static bool digit_or_bracket(char c) { return c == '[' || is_digit(c); }
 
 void set_field_mark(char c) {
-    if (!printable_single(static_cast<unsigned char>(c))) raise_error(ERR_FIELD_MARK_UNPRINTABLE);
+    if (!is_print(c)) raise_error(ERR_FIELD_MARK_UNPRINTABLE);
     if (c == '#' || c == '-' || c == '"' || c == '\'' || c == '\\') raise_error(ERR_FIELD_MARK_RESERVED);
     if (digit_or_bracket(c)) raise_error(ERR_FIELD_MARK_DIGIT);
     if (c == settings.narrowing_mark || c == settings.parameter_mark) raise_error(ERR_FIELD_MARK_TAKEN);
@@ -50,7 +47,7 @@ void set_field_mark(char c) {
 }
 
 void set_narrowing_mark(char c) {
-    if (!printable_single(static_cast<unsigned char>(c))) raise_error(ERR_NARROWING_MARK_UNPRINTABLE);
+    if (!is_print(c)) raise_error(ERR_NARROWING_MARK_UNPRINTABLE);
     if (c == '#' || c == '"' || c == '\'' || c == '\\') raise_error(ERR_NARROWING_MARK_RESERVED);
     if (digit_or_bracket(c)) raise_error(ERR_NARROWING_MARK_DIGIT);
     if (c == settings.field_mark) raise_error(ERR_NARROWING_MARK_TAKEN);
@@ -58,10 +55,9 @@ void set_narrowing_mark(char c) {
 }
 
 void set_parameter_mark(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (!printable_single(b)) raise_error(ERR_PARAMETER_MARK_UNPRINTABLE);
+    if (!is_print(c)) raise_error(ERR_PARAMETER_MARK_UNPRINTABLE);
     if (c == '\\') raise_error(ERR_PARAMETER_MARK_BACKSLASH);
     if (c == settings.field_mark) raise_error(ERR_PARAMETER_MARK_TAKEN);
-    if (possible_trail(b)) raise_error(ERR_PARAMETER_MARK_TRAIL);
+    if (is_trail(c)) raise_error(ERR_PARAMETER_MARK_TRAIL);
     settings.parameter_mark = c;
 }
