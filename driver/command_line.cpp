@@ -100,7 +100,7 @@ int read_command_line(int argc, char** argv) {
         case 'b': set_narrowing_mark(arg[0]); break;
         case 'p': set_parameter_mark(arg[0]); break;
         case 't': settings.tab_width = number_argument(arg, ERR_TAB_WIDTH_MISSING); break;
-        case 'm': settings.history_limit = number_argument(arg, ERR_HISTORY_LIMIT_MISSING); break;
+        case 'm': history_settings.history_limit = number_argument(arg, ERR_HISTORY_LIMIT_MISSING); break;
         case 'r': settings.run_counter = number_argument(arg, ERR_RUN_COUNTER_MISSING); break;
         case 's':
             if (arg[0] < '0' || arg[0] > '4') raise_error(ERR_SEARCH_LEVEL);
@@ -108,15 +108,15 @@ int read_command_line(int argc, char** argv) {
             break;
         case 'u':
             if (arg[0] == '+') {
-                settings.dedup = true;
+                history_settings.dedup = true;
             } else if (arg[0] == '-') {
-                settings.dedup = false;
+                history_settings.dedup = false;
             } else {
                 raise_error(ERR_DEDUP_SWITCH);
             }
             break;
         case 'l': settings.keep_values = true; break;
-        case 'h': settings.history_recording = false; break;
+        case 'h': history_settings.history_recording = false; break;
         case 'P': settings.command_output_mode = 0; break;
         case 'Q': settings.quick_output = true; break;
         case 'M':  // on the command line M also leaves the input method alone

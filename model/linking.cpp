@@ -9,7 +9,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
-#include "script/settings.h"
+#include "model/history_settings.h"
 #include "text/sjis.h"
 
 
@@ -96,13 +96,13 @@ void link_form() {
             history_limit(field) = static_cast<int16_t>(limit->kind);
             delete_entry(&history_limit_list, field->number);
         } else {
-            history_limit(field) = settings.history_limit;
+            history_limit(field) = history_settings.history_limit;
         }
         if (history_count(field) > history_limit(field)) {
             ring_drop_oldest(field->strings, history_count(field) - history_limit(field));
             history_count(field) = history_limit(field);
         }
-        if (!settings.history_recording) history_off(field) = 1;
+        if (!history_settings.history_recording) history_off(field) = 1;
         if (find_entry(&no_history_list, field->number)) {
             history_off(field) = 1;
             delete_entry(&no_history_list, field->number);

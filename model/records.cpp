@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "errors/error_report.h"
+#include "model/history_settings.h"
 #include "platform/heap.h"
-#include "script/settings.h"
 #include "text/sjis.h"
+
+HistorySettings history_settings;
 
 LineNode screen_lines;
 LineNode output_entries;
@@ -255,7 +257,7 @@ static void unlink_node(StringNode* node) {
 
 void ring_merge(StringNode* dest, StringNode* src) {
     if (ring_empty(src)) return;
-    if (settings.dedup) {
+    if (history_settings.dedup) {
         for (StringNode* s = src->next; s != src; s = s->next) {
             for (StringNode* d = dest->next; d != dest; d = d->next) {
                 if (std::strcmp(d->text, s->text) != 0) continue;
@@ -312,7 +314,7 @@ static StringNode* find_equal(StringNode* head, const char* text) {
 }
 
 int history_add(StringNode* head, const char* text) {
-    if (settings.dedup) {
+    if (history_settings.dedup) {
         StringNode* equal = find_equal(head, text);
         if (equal != head) {
             if (equal != head->next) {

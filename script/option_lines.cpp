@@ -126,7 +126,7 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
             p = read_number(q, limit);
             replace_entry(&history_limit_list, value, static_cast<uint16_t>(limit));
         } else {
-            settings.history_limit = static_cast<int16_t>(value);
+            history_settings.history_limit = static_cast<int16_t>(value);
         }
         return p;
     }
@@ -137,14 +137,14 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
             p = read_number(q, value);
             replace_entry(&no_history_list, value, 0);
         } else {
-            settings.history_recording = false;
+            history_settings.history_recording = false;
         }
         return p;
     }
     case 'u':
         p = skip_blanks(p + 1);
-        if (*p == '+') settings.dedup = true;
-        else if (*p == '-') settings.dedup = false;
+        if (*p == '+') history_settings.dedup = true;
+        else if (*p == '-') history_settings.dedup = false;
         else raise_error(ERR_DEDUP_SWITCH);
         return p + 1;
     case 's':

@@ -31,6 +31,7 @@ void reset_settings() {
         block = nullptr;
     }
     settings = Settings{};
+    history_settings = HistorySettings{};
 }
 
 // A mark must be a printable single byte (is_print: ASCII 0x20-0x7E or

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/history_settings.h"  // u, h and m: the switches of the histories
+
 enum : uint16_t {  // terminal type flags
     TERM_PC98 = 1,
     TERM_J3 = 2,
@@ -35,9 +37,6 @@ struct Settings {
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
     int16_t search_level = 0;           // s, 0-4
-    bool dedup = true;                  // u+ / u-
-    bool history_recording = true;      // h without a number clears
-    int16_t history_limit = 30;         // m with one number
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
     int16_t screen_lines = 24;          // L

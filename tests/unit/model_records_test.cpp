@@ -54,7 +54,7 @@ protected:
         heap_reset_accounting();
         reset_error_record();
         init_form_model();
-        settings.dedup = true;
+        history_settings.dedup = true;
     }
     void TearDown() override {
         heap_set_limit(std::size_t{64} << 20);
@@ -77,7 +77,7 @@ protected:
             f = next;
         }
         init_form_model();
-        settings.dedup = true;
+        history_settings.dedup = true;
         heap_reset_accounting();
         reset_error_record();
     }
@@ -271,7 +271,7 @@ TEST_F(ModelRecords, RingMergePutsSourceFirstAndDropsOneOlderCopyPerString) {
         {true, {}, {"p", "q"}, {"p", "q"}},
     };
     for (const auto& c : cases) {
-        settings.dedup = c.dedup;
+        history_settings.dedup = c.dedup;
         StringNode* dest = make_ring(c.dest);
         StringNode* src = make_ring(c.src);
         ring_merge(dest, src);
@@ -301,7 +301,7 @@ TEST_F(ModelRecords, HistoryAddMovesAnEqualStringToTheFront) {
         {false, "c", 0, {"c", "a", "b", "c"}},
     };
     for (const auto& c : cases) {
-        settings.dedup = c.dedup;
+        history_settings.dedup = c.dedup;
         StringNode* head = make_ring({"a", "b", "c"});
         EXPECT_EQ(history_add(head, c.text), c.result) << c.text;
         EXPECT_EQ(along_next(head), c.after) << c.text;
@@ -326,7 +326,7 @@ TEST_F(ModelRecords, GrowthIsRefusedQuietlyWhileTheReserveIsShort) {
     EXPECT_EQ(history_add(head, "new"), -1);
     EXPECT_EQ(history_add(head, "b"), 1);  // found strings still move
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
-    settings.dedup = false;
+    history_settings.dedup = false;
     EXPECT_EQ(history_add(head, "b"), -1);
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
     // The reserve itself still serves the allocations that must not fail.
@@ -385,7 +385,7 @@ TEST_F(ModelRecords, IndexedHistoryAddMatchesTheScan) {
     for (int step = 0; step < 3000; ++step) {
         unsigned roll = random() % 100;
         if (roll < 5) {
-            settings.dedup = !settings.dedup;
+            history_settings.dedup = !history_settings.dedup;
         } else if (roll < 12) {
             int n = static_cast<int>(random() % 3);
             if (static_cast<int>(along_next(plain).size()) < n) n = 0;
