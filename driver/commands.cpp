@@ -8,6 +8,7 @@
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "platform/shell.h"
+#include "platform/state_reset.h"
 #include "script/settings.h"
 
 namespace {
@@ -76,6 +77,7 @@ void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
 }
+static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
 bool has_text(const char* text) {
     for (const char* p = text; *p; ++p) {

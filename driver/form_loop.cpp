@@ -10,6 +10,7 @@
 #include "model/field_kinds.h"
 #include "model/linking.h"
 #include "platform/input_method.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -236,6 +237,7 @@ void reset_form_loop_state() {
     search_stop = nullptr;
     search_first = true;
 }
+static const StateReset state_reset{"form loop", ResetStage::driver, reset_form_loop_state};
 
 void reset_fields(bool keep) {
     for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {

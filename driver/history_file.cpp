@@ -4,6 +4,7 @@
 #include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/file_replace.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -80,3 +81,4 @@ void reset_history_file() {
     history_path.clear();
     history_name.clear();
 }
+static const StateReset state_reset{"history file", ResetStage::driver, reset_history_file};

@@ -5,7 +5,8 @@
 // ending passes through the exit handlers.
 int zarvel_main(int argc, char** argv);
 
-// Resets every module's global state, so that tests start afresh.
+// Resets every module's global state, so that tests start afresh: runs the
+// resets the modules registered (platform/state_reset.h).
 void reset_global_state();
 
 // The command buffer of run mode, allocated at start-up.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -51,6 +52,7 @@ void init_key_maps() {
     for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
 }
+static const StateReset state_reset{"key maps", ResetStage::editing, init_key_maps};
 
 // The lowest code whose slot holds the key (slot 7 skipped), or -1.
 int find_command(const KeyMap* map, int key) {

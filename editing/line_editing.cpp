@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 
 int16_t edit_length = 0;
@@ -76,6 +77,7 @@ void reset_line_editing() {
     edit_length = 0;
     edit_width = 0;
 }
+static const StateReset state_reset{"line editing", ResetStage::editing, reset_line_editing};
 
 void overflow_clear() { overflow_ring.clear(); }
 

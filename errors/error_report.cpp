@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/text_file.h"
 #include "text/sjis.h"
@@ -20,6 +21,7 @@ static void copy_cut(char* dest, const char* text, std::size_t cap) {
 }
 
 void reset_error_record() { error_record = ErrorRecord{}; }
+static const StateReset state_reset{"error record", ResetStage::errors, reset_error_record};
 
 void raise_error(ErrorNumber number) {
     error_record.number = static_cast<int16_t>(number);

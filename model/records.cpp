@@ -8,6 +8,7 @@
 #include "errors/error_report.h"
 #include "model/history_settings.h"
 #include "platform/heap.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 
 HistorySettings history_settings;
@@ -123,6 +124,7 @@ void init_form_model() {
     ring_sentinel.next = &ring_sentinel;
     history_index_end();
 }
+static const StateReset state_reset{"form model", ResetStage::model, init_form_model};
 
 void* model_alloc(std::size_t size, OomSite site) {
     void* block = heap_alloc(size);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "errors/error_report.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -69,3 +70,4 @@ void signals_reset() {
     while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
     }
 }
+static const StateReset state_reset{"signals", ResetStage::platform, signals_reset};

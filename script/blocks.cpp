@@ -7,6 +7,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/records.h"
+#include "platform/state_reset.h"
 #include "script/lexical.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -19,6 +20,7 @@ void reset_blocks() {
     run_counter_place = RunCounterPlace{};
     program_arguments.clear();
 }
+static const StateReset state_reset{"blocks", ResetStage::script, reset_blocks};
 
 void set_program_arguments(int count, char** words) {
     program_arguments.clear();

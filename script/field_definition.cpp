@@ -10,6 +10,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
+#include "platform/state_reset.h"
 #include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
@@ -228,6 +229,7 @@ void reset_field_definitions() {
     date_known = false;
     date_year = date_month = date_day = 0;
 }
+static const StateReset state_reset{"field definitions", ResetStage::script, reset_field_definitions};
 
 void set_run_date(int year, int month, int day) {
     date_known = true;

@@ -5,6 +5,7 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
+#include "platform/state_reset.h"
 #include "script/field_definition.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
@@ -18,6 +19,7 @@
 ReaderState reader_state;
 
 void reset_reader_state() { reader_state = ReaderState{}; }
+static const StateReset state_reset{"script reader", ResetStage::script, reset_reader_state};
 
 constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
 constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused

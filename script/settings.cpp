@@ -4,6 +4,7 @@
 
 #include "errors/error_report.h"
 #include "model/records.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 
 Settings settings;
@@ -33,6 +34,7 @@ void reset_settings() {
     settings = Settings{};
     history_settings = HistorySettings{};
 }
+static const StateReset state_reset{"settings", ResetStage::script, reset_settings};
 
 // A mark must be a printable single byte (is_print: ASCII 0x20-0x7E or
 // half-width katakana 0xA0-0xDF); the parameter mark also must not be a

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editing/key_map.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -36,6 +37,7 @@ void reset_function_keys() {
     std::memset(fkey_saved_table, 0, sizeof fkey_saved_table);
     installed = false;
 }
+static const StateReset state_reset{"function keys", ResetStage::text, reset_function_keys};
 
 void fkey_link_cursor_keys() {
     const unsigned char* keys = default_key_map.keys;

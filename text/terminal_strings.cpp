@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 
@@ -39,6 +40,7 @@ void reset_terminal_strings() {
     }
     screen_saved = false;
 }
+static const StateReset state_reset{"terminal strings", ResetStage::text, reset_terminal_strings};
 
 void term_send(int n) {
     if (n < 0 || n >= TS_COUNT) return;
