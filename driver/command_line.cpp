@@ -6,6 +6,7 @@
 #include "platform/streams.h"
 #include "script/lexical.h"
 #include "script/settings.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int next_option(OptionReader& r) {
 // A number option: digits up to the first non-digit (the rest is ignored);
 // no digit at the start raises `error`.
 int16_t number_argument(const char* text, ErrorNumber error) {
-    if (text[0] < '0' || text[0] > '9') raise_error(error);
+    if (!is_digit(text[0])) raise_error(error);
     int value = 0;
     read_number(text, value);
     return static_cast<int16_t>(value);
