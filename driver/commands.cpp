@@ -6,12 +6,12 @@
 #include "driver/startup.h"
 #include "editing/field_editors.h"
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
 #include "platform/shell.h"
+#include "platform/state_reset.h"
 #include "script/settings.h"
 
 namespace {
-
-constexpr int COMMAND_BUFFER_SIZE = 256;
 
 OutStream output_file;
 bool output_file_open = false;
@@ -31,14 +31,14 @@ PieceText piece_text(const LineNode* piece, char (&number)[16]) {
     }
     const Field* f = find_field(&ring_sentinel, piece->tag);
     if (!f) return {"", 0};
-    if ((f->flags & KIND_SELECT) && !(f->flags & FLAG_TYPING)) {
+    if (is_select(f) && !is_typing(f)) {
         // A default choice beyond the choices has no value: nothing.
-        if (f->count < 0 || f->count >= f->limit) return {"", 0};
-        const char* value = choice_label(f->strings->prev, f->count)->prev->text;
+        if (current_choice(f) < 0 || current_choice(f) >= choice_count(f)) return {"", 0};
+        const char* value = choice_label(first_label(f), current_choice(f))->prev->text;
         return {value, std::strlen(value)};
     }
     std::size_t length = std::strlen(f->value);
-    if ((f->flags & KIND_TEMPLATE) && (f->flags & FLAG_TRIM)) {
+    if (trims_blanks(f)) {
         while (length > 0 && f->value[length - 1] == ' ') --length;
     }
     return {f->value, length};
@@ -77,6 +77,7 @@ void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
 }
+static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
 bool has_text(const char* text) {
     for (const char* p = text; *p; ++p) {

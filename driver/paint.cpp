@@ -1,6 +1,7 @@
 #include "driver/paint.h"
 
 #include "editing/field_editors.h"
+#include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/streams.h"
 #include "script/blocks.h"
@@ -20,11 +21,10 @@ void quick_screen_lines() {
 
 void paint_selection(const Field* f) {
     OutStream& out = screen_stream();
-    int highlight = (f->flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE;
-    StringNode* first_label = f->strings->prev;
-    for (int i = 0; i < f->limit; ++i) {
-        if (i == f->count) term_send(highlight);
-        out.puts(choice_label(first_label, i)->text);
+    int highlight = is_underlined(f) ? TS_UNDERLINE : TS_REVERSE;
+    for (int i = 0; i < choice_count(f); ++i) {
+        if (i == current_choice(f)) term_send(highlight);
+        out.puts(choice_label(first_label(f), i)->text);
         term_send(TS_FIELD);
     }
 }
@@ -55,9 +55,9 @@ void paint_form() {
     term_send(TS_FIELD);
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
         term_move(f->row, f->column);
-        if (f->flags & KIND_NUMBER) {
+        if (is_number(f)) {
             out.printf("%*s", f->width, f->value);
-        } else if (f->flags & KIND_SELECT) {
+        } else if (is_select(f)) {
             paint_selection(f);
         } else {
             out.printf("%-*s", f->width, f->value);

@@ -9,16 +9,14 @@
 #include "driver/form_loop.h"
 #include "driver/history_file.h"
 #include "editing/key_map.h"
-#include "editing/line_editing.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/input_method.h"
-#include "platform/keyboard.h"
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "platform/terminal_mode.h"
@@ -33,9 +31,6 @@ char* command_buffer = nullptr;
 bool all_read_only_flag = false;
 
 namespace {
-
-constexpr int COMMAND_BUFFER_SIZE = 256;
-constexpr int OOM_COMMAND_BUFFER = 21;
 
 // The blocks the debug report takes are kept on a chain (each block holds
 // the address of the one before), so they stay reachable and can be given
@@ -55,6 +50,14 @@ void free_debug_blocks() {
         debug_blocks = before;
     }
 }
+
+void reset_startup_state() {
+    if (command_buffer) model_free(command_buffer);
+    command_buffer = nullptr;
+    all_read_only_flag = false;
+    free_debug_blocks();
+}
+const StateReset state_reset{"start-up", ResetStage::driver, reset_startup_state};
 
 // Counts how many blocks of `size` bytes the heap still gives; none is freed.
 int take_blocks(std::size_t size) {
@@ -197,30 +200,4 @@ int zarvel_main(int argc, char** argv) {
     return status;
 }
 
-void reset_global_state() {
-    if (command_buffer) model_free(command_buffer);
-    command_buffer = nullptr;
-    all_read_only_flag = false;
-    free_debug_blocks();
-
-    reset_exit_handlers();
-    reset_error_record();
-    reset_settings();
-    reset_reader_state();
-    reset_blocks();
-    reset_field_definitions();
-    reset_line_editing();
-    reset_function_keys();
-    reset_terminal_strings();
-    reset_commands();
-    reset_history_file();
-    reset_form_loop_state();
-    keyboard_reset();
-    fep_record(false);
-    terminal_mode_reset();
-    signals_reset();
-    heap_reset_accounting();
-    codec_reset();
-    init_form_model();
-    init_key_maps();
-}
+void reset_global_state() { run_state_resets(); }

@@ -4,6 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "text/function_keys.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -52,6 +53,7 @@ void init_key_maps() {
     for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
 }
+static const StateReset state_reset{"key maps", ResetStage::editing, init_key_maps};
 
 void fkey_link_cursor_keys() {
     const unsigned char* keys = default_key_map.keys;

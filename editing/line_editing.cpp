@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 
 namespace {
@@ -71,6 +72,7 @@ void reset_line_editing() {
     deletion_ring.clear();
     overflow_ring.clear();
 }
+static const StateReset state_reset{"line editing", ResetStage::editing, reset_line_editing};
 
 void overflow_clear() { overflow_ring.clear(); }
 

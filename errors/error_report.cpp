@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
@@ -21,14 +22,15 @@ static void copy_cut(char* dest, const char* text, std::size_t cap) {
 }
 
 void reset_error_record() { error_record = ErrorRecord{}; }
+static const StateReset state_reset{"error record", ResetStage::errors, reset_error_record};
 
-void raise_error(int number) {
+void raise_error(ErrorNumber number) {
     error_record.number = static_cast<int16_t>(number);
     error_record.context[0] = '\0';
     throw ProgramExit{1};
 }
 
-void raise_error_ctx(int number, const char* format, ...) {
+void raise_error_ctx(ErrorNumber number, const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
@@ -39,7 +41,7 @@ void raise_error_ctx(int number, const char* format, ...) {
     throw ProgramExit{1};
 }
 
-void raise_out_of_memory(int site) {
+void raise_out_of_memory(OomSite site) {
     error_record.oom_site = static_cast<int16_t>(site);
     throw ProgramExit{2};
 }

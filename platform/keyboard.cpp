@@ -6,6 +6,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 
 namespace {
@@ -96,6 +97,7 @@ void keyboard_reset() {
     feeding = false;
     clear_state();
 }
+static const StateReset state_reset{"keyboard", ResetStage::platform, keyboard_reset};
 
 int read_key() {
     flush_all_streams();

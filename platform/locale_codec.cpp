@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/state_reset.h"
 #include "platform/unicode_width.h"
 
 namespace {
@@ -524,6 +525,8 @@ void codec_reset() {
     codec.area_full = nullptr;
     forget_tables();
 }
+
+static const StateReset state_reset{"locale codec", ResetStage::platform, codec_reset};
 
 void codec_reset_user_codes() {
     for (unsigned lead = USER_FIRST_LEAD; lead <= USER_LAST_LEAD; ++lead) codec.blocks[lead].reset();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "errors/error_report.h"
+#include "platform/state_reset.h"
 
 namespace {
 
@@ -88,3 +89,4 @@ void signals_reset() {
     pending_signal = 0;
     drain_wakeup();
 }
+static const StateReset state_reset{"signals", ResetStage::platform, signals_reset};

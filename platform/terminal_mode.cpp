@@ -1,5 +1,7 @@
 #include "platform/terminal_mode.h"
 
+#include "platform/state_reset.h"
+
 #include <cerrno>
 #include <termios.h>
 #include <unistd.h>
@@ -48,3 +50,4 @@ void terminal_raw_again() {
 }
 
 void terminal_mode_reset() { mode_saved = false; }
+static const StateReset state_reset{"terminal mode", ResetStage::platform, terminal_mode_reset};

@@ -7,6 +7,8 @@
 
 #include "text/terminal_strings.h"  // the terminal type flags TERM_...
 
+#include "model/history_settings.h"  // u, h and m: the switches of the histories
+
 enum : uint16_t {  // terminal options word
     TOPT_FKEY_TAKEOVER = 1,  // K
     TOPT_SCREEN_SAVE = 2,    // V
@@ -32,9 +34,6 @@ struct Settings {
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
     int16_t search_level = 0;           // s, 0-4
-    bool dedup = true;                  // u+ / u-
-    bool history_recording = true;      // h without a number clears
-    int16_t history_limit = 30;         // m with one number
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
     int16_t screen_lines = 24;          // L

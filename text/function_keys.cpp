@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -22,6 +23,7 @@ void reset_function_keys() {
     std::memset(fkey_saved_table, 0, sizeof fkey_saved_table);
     fkey_restore();
 }
+static const StateReset state_reset{"function keys", ResetStage::text, reset_function_keys};
 
 void fkey_set_edit_key(int index, unsigned char key) {
     if (index < 0 || index >= FK_EDIT_COUNT) return;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 
 namespace {
@@ -50,6 +51,7 @@ void reset_terminal_strings() {
     for (int n = 0; n < TS_COUNT; ++n) set_string(n, TERM_DEFAULTS[n]);
     screen_saved = false;
 }
+static const StateReset state_reset{"terminal strings", ResetStage::text, reset_terminal_strings};
 
 void term_use_type_strings(uint16_t type) {
     for (const TypeStrings& t : TYPE_STRINGS) {

@@ -8,7 +8,7 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/system.h"
@@ -225,7 +225,7 @@ TEST_F(FieldsDefinition, StringsAreSeparatedByBlanksOrCommasAndCommentsEndTheLin
 TEST_F(FieldsDefinition, EqualHistoryStringsFollowTheDedupSwitch) {
     define(">3 'd' 'a' 'b' 'a'");
     EXPECT_EQ(along_next(entry(3)->strings), (Texts{"a", "b"}));
-    settings.dedup = false;
+    history_settings.dedup = false;
     define(">4 'd' 'a' 'b' 'a'");
     EXPECT_EQ(along_next(entry(4)->strings), (Texts{"a", "b", "a"}));
 }
@@ -374,7 +374,7 @@ TEST_F(FieldsDefinition, MergingDropsOlderEqualStringsUnderDedup) {
     define_all({">4 'd' 'a' 'b'", ">4h 'a'"});
     EXPECT_EQ(along_next(entry(4)->strings), (Texts{"a", "b"}));
 
-    settings.dedup = false;
+    history_settings.dedup = false;
     define_all({">5h 'a' 'b'", ">5 'd' 'a'"});
     EXPECT_EQ(along_next(entry(5)->strings), (Texts{"a", "b", "a"}));
 }

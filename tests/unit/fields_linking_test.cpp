@@ -7,7 +7,7 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
@@ -279,7 +279,7 @@ TEST_F(FieldsLinking, DefaultHistoryLimitKeepsTheNewestStrings) {
 }
 
 TEST_F(FieldsLinking, HistoryLimitsPerFieldAndByDefault) {
-    settings.history_limit = 3;
+    history_settings.history_limit = 3;
     place(3, 10);
     place(4, 10);
     place(5, 10);
@@ -316,7 +316,7 @@ TEST_F(FieldsLinking, RecordingSwitches) {
 
     reset_global_state();
     append_line(&screen_lines, "a form");
-    settings.history_recording = false;
+    history_settings.history_recording = false;
     place(3, 10);
     place(4, 10);
     place(5, 10);

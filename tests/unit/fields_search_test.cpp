@@ -24,7 +24,7 @@ protected:
     }
     // Builds a ring whose strings, from the head along next, are `texts`.
     StringNode* ring(const std::vector<const char*>& texts) {
-        StringNode* head = new_string_node("", 0, 5);
+        StringNode* head = new_string_node("", 0, OOM_RING_NODE);
         for (auto t = texts.rbegin(); t != texts.rend(); ++t) ring_insert(head, *t);
         return head;
     }

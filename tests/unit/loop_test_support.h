@@ -97,7 +97,7 @@ inline Piece counter() { return {0, ""}; }
 inline LineNode* add_output(const std::vector<Piece>& pieces, bool no_line_end = false) {
     LineNode* entry = append_line(&output_entries, "");
     entry->text[0] = no_line_end ? 1 : 0;
-    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + 1, 11));
+    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + 1, OOM_PIECE_LIST));
     for (const Piece& p : pieces) {
         LineNode* node = append_line(entry->pieces, p.text.c_str());
         node->tag = static_cast<int16_t>(p.tag);

@@ -10,7 +10,7 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/streams.h"
