@@ -196,7 +196,7 @@ int zarvel_main(int argc, char** argv) {
     // the form loop had ended the program (0, or 255 after a quit).
     int handler_status = run_exit_handlers();
     if (handler_status >= 0 && (status == 0 || status == 255)) status = handler_status;
-    flush_all_streams();
+    finish_all_streams();
     return status;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/key_decoder.h"
+#include "platform/locale_codec.h"
 #include "platform/signals.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
@@ -15,9 +16,27 @@ bool feeding = false;
 std::string fed;
 std::size_t fed_pos = 0;
 
+KeyAssembler assembler;  // typed characters of the locale to CP932 bytes
 KeyDecoder decoder;
+std::string assembled;
 std::string ready;  // decoded key bytes not yet handed out
 std::size_t ready_pos = 0;
+
+// Takes one byte as typed: the CP932 bytes of a whole character go on to
+// the decoder.
+void take_typed(unsigned char byte) {
+    assembled.clear();
+    assembler.feed(static_cast<char>(byte), assembled);
+    for (char b : assembled) decoder.feed(static_cast<unsigned char>(b), ready);
+}
+
+// No more bytes come for now: a character left unfinished goes on as the
+// codes of its bytes.
+void give_up_typed() {
+    assembled.clear();
+    assembler.flush(assembled);
+    for (char b : assembled) decoder.feed(static_cast<unsigned char>(b), ready);
+}
 
 enum class Raw { Byte, Timeout, End, Resize };
 
@@ -55,7 +74,9 @@ int fill_ready() {
     while (ready.empty()) {
         if (feeding) {
             if (fed_pos < fed.size()) {
-                decoder.feed(static_cast<unsigned char>(fed[fed_pos++]), ready);
+                take_typed(static_cast<unsigned char>(fed[fed_pos++]));
+            } else if (assembler.waiting()) {
+                give_up_typed();
             } else if (decoder.pending()) {
                 decoder.timeout(ready);  // nothing more follows a held ESC
             } else {
@@ -64,10 +85,15 @@ int fill_ready() {
             continue;
         }
         unsigned char byte = 0;
-        Raw got = read_raw(byte, decoder.pending() ? escape_delay_ms() : -1);
+        // The bytes of one character come together; a held ESC waits for
+        // the rest of its sequence.
+        bool waiting = decoder.pending() || assembler.waiting();
+        Raw got = read_raw(byte, waiting ? escape_delay_ms() : -1);
         if (got == Raw::Resize) return KEY_RESIZE;
         if (got == Raw::Byte) {
-            decoder.feed(byte, ready);
+            take_typed(byte);
+        } else if (assembler.waiting()) {
+            give_up_typed();
         } else if (decoder.pending()) {
             decoder.timeout(ready);
         } else if (got == Raw::End) {
@@ -80,6 +106,8 @@ int fill_ready() {
 void clear_state() {
     fed.clear();
     fed_pos = 0;
+    assembler = KeyAssembler();
+    assembled.clear();
     decoder.reset();
     ready.clear();
     ready_pos = 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,15 +31,19 @@ OutStream::~OutStream() {
     if (owned_) close();
 }
 
-void OutStream::write(const char* bytes, std::size_t n) {
-    buffer_.append(bytes, n);
-    if (!capturing_ && buffer_.size() >= FLUSH_AT) flush();
+void OutStream::take(const char* bytes, std::size_t n) {
+    OutStream& owner = sink_ ? *sink_ : *this;
+    if (codec_active()) {
+        encoder_.put(bytes, n, owner.buffer_);
+    } else {
+        owner.buffer_.append(bytes, n);
+    }
+    if (!owner.capturing_ && owner.buffer_.size() >= FLUSH_AT) owner.flush();
 }
 
-void OutStream::puts(const char* text) {
-    for (const char* p = text; *p; ++p) buffer_.push_back(*p);
-    if (!capturing_ && buffer_.size() >= FLUSH_AT) flush();
-}
+void OutStream::write(const char* bytes, std::size_t n) { take(bytes, n); }
+
+void OutStream::puts(const char* text) { take(text, std::strlen(text)); }
 
 void OutStream::printf(const char* format, ...) {
     char small[512];
@@ -59,18 +64,24 @@ void OutStream::printf(const char* format, ...) {
 }
 
 bool OutStream::flush() {
+    if (sink_) return sink_->flush();
     if (capturing_ || buffer_.empty()) return !failed_;
     if (fd_ < 0 || !write_all(fd_, buffer_.data(), buffer_.size())) failed_ = true;
     buffer_.clear();
     return !failed_;
 }
 
-bool OutStream::is_terminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
+void OutStream::finish() {
+    OutStream& owner = sink_ ? *sink_ : *this;
+    encoder_.finish(owner.buffer_);
+}
+
+bool OutStream::is_terminal() const { return fd() >= 0 && ::isatty(fd()) == 1; }
 
 bool OutStream::open_file(const char* path, bool append) {
     close();
     int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path, flags | O_CLOEXEC, 0666);
+    int fd = ::open(codec_file_name(path).c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     fd_ = fd;
     owned_ = true;
@@ -79,6 +90,7 @@ bool OutStream::open_file(const char* path, bool append) {
 }
 
 bool OutStream::close() {
+    finish();
     bool ok = flush();
     if (owned_ && fd_ >= 0) {
         if (::close(fd_) != 0) ok = false;
@@ -89,12 +101,14 @@ bool OutStream::close() {
 }
 
 void OutStream::capture_begin() {
+    if (sink_) return sink_->capture_begin();
     flush();
     capturing_ = true;
     buffer_.clear();
 }
 
 std::string OutStream::capture_take() {
+    if (sink_) return sink_->capture_take();
     std::string taken;
     taken.swap(buffer_);
     capturing_ = false;
@@ -110,9 +124,17 @@ OutStream& standard_error() {
 
 }  // namespace
 
-OutStream& screen_stream() { return standard_error(); }
+// The screen gets the width rule; messages (reports, echoed commands) keep
+// every byte as it came.
+OutStream& screen_stream() {
+    static OutStream stream(standard_error(), CodecTarget::SCREEN);
+    return stream;
+}
 
-OutStream& message_stream() { return standard_error(); }
+OutStream& message_stream() {
+    static OutStream stream(standard_error(), CodecTarget::DATA);
+    return stream;
+}
 
 OutStream& std_output() {
     static OutStream stream(1);
@@ -120,7 +142,7 @@ OutStream& std_output() {
 }
 
 OutStream& console_stream() {
-    static OutStream tty;
+    static OutStream tty(-1, CodecTarget::SCREEN);
     static bool tried = false;
     if (!tried) {
         tried = true;
@@ -143,4 +165,11 @@ void console_flush() { console_stream().flush(); }
 void flush_all_streams() {
     standard_error().flush();
     std_output().flush();
+}
+
+void finish_all_streams() {
+    screen_stream().finish();
+    message_stream().finish();
+    std_output().finish();
+    flush_all_streams();
 }

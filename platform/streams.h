@@ -3,15 +3,25 @@
 // before each key read and before the program ends), the console writer on
 // the terminal device, built commands on standard output or the output
 // file, and the history file.
+//
+// Each stream converts what it is given from Shift-JIS into the locale's
+// encoding as it takes it (locale_codec.h): the screen and console writers
+// with the screen's width rule, the others byte-exact. A lead byte at the
+// end of a write waits for the next one, also across a flush.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "platform/locale_codec.h"
+
 class OutStream {
 public:
     OutStream() = default;
-    explicit OutStream(int fd) : fd_(fd) {}
+    explicit OutStream(int fd, CodecTarget target = CodecTarget::DATA) : fd_(fd), encoder_(target) {}
+    // A writer of its own whose bytes go into another stream's buffer, in
+    // the order they are written.
+    OutStream(OutStream& sink, CodecTarget target) : sink_(&sink), encoder_(target) {}
     OutStream(const OutStream&) = delete;
     OutStream& operator=(const OutStream&) = delete;
     ~OutStream();
@@ -22,11 +32,14 @@ public:
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Writes everything buffered; returns false when a write failed.
     bool flush();
-    bool is_open() const { return fd_ >= 0; }
+    // Converts a lead byte still waiting as a byte of its own (at the end).
+    void finish();
+    bool is_open() const { return sink_ ? sink_->is_open() : fd_ >= 0; }
     bool is_terminal() const;
-    int fd() const { return fd_; }
-    // Opens a file for writing ("wt": emptied, "at": appended to). Returns
-    // false when the file cannot be opened; the stream is then closed.
+    int fd() const { return sink_ ? sink_->fd() : fd_; }
+    // Opens a file for writing ("wt": emptied, "at": appended to), the name
+    // given as the program holds it. Returns false when the file cannot be
+    // opened; the stream is then closed.
     bool open_file(const char* path, bool append);
     // Flushes and closes the stream; the standard streams are only flushed.
     // Returns false when flushing or closing failed.
@@ -36,14 +49,17 @@ public:
     // Capturing for unit tests: bytes go into a string instead of the fd.
     void capture_begin();
     std::string capture_take();  // returns what was captured and stops
-    bool capturing() const { return capturing_; }
+    bool capturing() const { return sink_ ? sink_->capturing() : capturing_; }
 
 private:
+    void take(const char* bytes, std::size_t n);
     int fd_ = -1;
     bool owned_ = false;
     bool failed_ = false;
     bool capturing_ = false;
     std::string buffer_;
+    OutStream* sink_ = nullptr;
+    CodecEncoder encoder_;
 };
 
 // The three writers of the terminal. The screen writer carries the form
@@ -66,3 +82,5 @@ void console_flush();
 
 // Flushes every standard stream (before a key read, a command run, the end).
 void flush_all_streams();
+// Flushes them for the last time: a lead byte still waiting goes out too.
+void finish_all_streams();

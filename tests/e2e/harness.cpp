@@ -118,6 +118,13 @@ Session::Session(const RunOptions& options) : options_(options) {
         // ASAN_OPTIONS themselves.
         std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
         setenv("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":").append("detect_leaks=0").c_str(), 1);
+        // Bytes as the program holds them: the C locale's codeset unless a
+        // test names a locale; the message language stays this process's.
+        if (const char* all = getenv("LC_ALL"); all && *all) {
+            setenv("LC_MESSAGES", all, 1);
+            unsetenv("LC_ALL");
+        }
+        setenv("LC_CTYPE", "C", 1);
         for (const auto& [name, value] : options_.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());

@@ -13,7 +13,9 @@ namespace e2e {
 
 struct RunOptions {
     std::vector<std::string> args;  // words after the program name
-    std::vector<std::pair<std::string, std::string>> env;  // added or replaced
+    // Added or replaced. The program runs with LC_CTYPE=C (and no LC_ALL)
+    // unless these name a locale.
+    std::vector<std::pair<std::string, std::string>> env;
     std::string cwd;                // empty: the current directory
     bool pipe_stdin = false;        // standard input is a pipe fed with stdin_data
     std::string stdin_data;
