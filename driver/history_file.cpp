@@ -4,7 +4,6 @@
 #include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/file_replace.h"
-#include "platform/locale_codec.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
@@ -70,8 +69,7 @@ std::string format_histories() {
 void save_histories() {
     if (!history_open) return;
     history_open = false;
-    // Written in the locale's encoding, as the user's other files are.
-    std::string text = codec_out(format_histories());
+    std::string text = format_histories();
     if (file_replace(history_path, text)) return;
     // No file can be made beside it (a directory without write permission):
     // write the file in place.

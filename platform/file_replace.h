@@ -1,6 +1,6 @@
 // Writing a whole file so that its old contents stay whole until the new
-// ones are complete. Paths are given as the program holds them and go out
-// as the bytes they came from.
+// ones are complete. Paths and texts are given as the program holds them;
+// the file gets them in the locale's encoding (see streams.h).
 #pragma once
 
 #include <string>
