@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "errors/error_report.h"
+#include "platform/program_exit.h"
 #include "platform/state_reset.h"
 
 namespace {
