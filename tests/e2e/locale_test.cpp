@@ -1,0 +1,236 @@
+// The program in a UTF-8 locale: UTF-8 scripts, typed Japanese and
+// characters outside Shift-JIS, arguments and file names byte for byte,
+// old Shift-JIS scripts and history files, readable messages, and the
+// columns a real terminal emulator draws.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iconv.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/tmux.h"
+
+namespace {
+
+using e2e::RunOptions;
+using e2e::RunResult;
+using e2e::Session;
+using e2e::TempDir;
+
+const std::string ESC = "\x1b";
+const std::string RUN = "\r";
+const std::string RUN_EXIT = "\x11";
+const std::string NEXT = "\x18";
+const std::string CHOICE_NEXT = "\x04";
+const std::string HIST_OLDER = "\x1a";
+
+// Texts in UTF-8 and their Shift-JIS bytes.
+const std::string TOKYO = "\xE6\x9D\xB1\xE4\xBA\xAC";          // 東京
+const std::string TOKYO_SJIS = "\x93\x8C\x8B\x9E";
+const std::string MEETING = "\xE4\xBC\x9A\xE8\xAD\xB0";        // 会議
+const std::string MEETING_SJIS = "\x89\xEF\x8B\x63";
+const std::string BIG_ROOM = "\xE5\xA4\xA7\xE9\x83\xA8\xE5\xB1\x8B";    // 大部屋
+const std::string SMALL_ROOM = "\xE5\xB0\x8F\xE9\x83\xA8\xE5\xB1\x8B";  // 小部屋
+const std::string E_ACUTE = "\xC3\xA9";                        // é
+
+RunOptions in_locale(const TempDir& dir, const std::vector<std::string>& args,
+                     const std::string& locale = "C.UTF-8") {
+    RunOptions o;
+    o.args = args;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", locale}};
+    return o;
+}
+
+// A UTF-8 form: Japanese screen text, a text field with a history file, a
+// selection with Japanese labels and values.
+std::string meeting_form(const std::string& output) {
+    return "-I? meet.his\n"
+           "-H meet.his\n"
+           "format\n" +
+           MEETING + " >0>\n" +
+           TOKYO + " >1>>>>>>>>>>>>>>>>\n" +
+           "room >2>>>>>>>>\n"
+           ".\n"
+           ">2s 1 ' " + BIG_ROOM + " ' '" + BIG_ROOM + "' ' " + SMALL_ROOM + " ' '" + SMALL_ROOM + "'\n"
+           "output\n" + output + "\n.\n";
+}
+
+std::string from_sjis(const std::string& bytes) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out(bytes.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size(), out_left = out.size();
+    char* o = out.data();
+    iconv(cd, &in, &in_left, &o, &out_left);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+// The message of a number in the shipped Japanese file, in UTF-8.
+std::string japanese_message(int number) {
+    std::ifstream f(std::string(ZARVEL_BINARY) + ".hlp", std::ios::binary);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) == number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return from_sjis(line.substr(line.find(':') + 1));
+        }
+    }
+    return "(none)";
+}
+
+}  // namespace
+
+TEST(E2eLocale, Utf8FormTypedJapaneseAndHistoryComeOutExact) {
+    TempDir dir;
+    dir.write("meet.zvl", meeting_form("echo >1 >2"));
+    {
+        Session s(in_locale(dir, {"meet"}));
+        ASSERT_TRUE(s.wait_for_err(MEETING));
+        s.type(TOKYO + E_ACUTE);
+        s.type(NEXT);
+        s.type(CHOICE_NEXT);
+        s.type(RUN);
+        s.type(ESC);
+        RunResult r = s.finish();
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "echo " + TOKYO + E_ACUTE + " " + SMALL_ROOM + "\n");
+        // The screen shows the labels and what was typed in UTF-8 (é
+        // followed by a blank: it takes two columns in the form), and no
+        // Shift-JIS byte.
+        EXPECT_NE(r.err.find(BIG_ROOM), std::string::npos);
+        EXPECT_NE(r.err.find(E_ACUTE + " "), std::string::npos);
+        EXPECT_EQ(r.err.find(TOKYO_SJIS), std::string::npos);
+    }
+    EXPECT_EQ(dir.read("meet.his"), ">1h\t\"" + TOKYO + E_ACUTE + "\"\n\n");
+    // The next start reads its own history back.
+    RunResult r = e2e::run(in_locale(dir, {"meet"}), {HIST_OLDER, RUN, ESC});
+    EXPECT_EQ(r.out, "echo " + TOKYO + E_ACUTE + " " + BIG_ROOM + "\n");
+}
+
+TEST(E2eLocale, RunModeHandsTheShellUtf8) {
+    TempDir dir;
+    dir.write("meet.zvl", meeting_form("echo >1 >2"));
+    RunOptions o = in_locale(dir, {"-P", "meet"});
+    RunResult r = e2e::run(o, {TOKYO + E_ACUTE, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, TOKYO + E_ACUTE + " " + BIG_ROOM + "\n");
+    // The command is echoed as it was run.
+    EXPECT_NE(r.err.find("% echo " + TOKYO + E_ACUTE + " " + BIG_ROOM + "\n"), std::string::npos);
+}
+
+TEST(E2eLocale, OutputFileIsWrittenInUtf8) {
+    TempDir dir;
+    dir.write("meet.zvl", "-f " + TOKYO + ".out\n" + meeting_form("cd >1"));
+    RunResult r = e2e::run(in_locale(dir, {"meet"}), {TOKYO, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    // Named in UTF-8, as the script named it.
+    EXPECT_EQ(dir.read(TOKYO + ".out"), "cd " + TOKYO + "\n");
+}
+
+TEST(E2eLocale, ShiftJisScriptAndHistoryStillWork) {
+    TempDir dir;
+    dir.write("old.zvl",
+              "-I? old.his\n-H old.his\nformat\n" + MEETING_SJIS + " >1>>>>>>>>>>\n.\noutput\necho >1\n.\n");
+    dir.write("old.his", ">1h\t\"" + TOKYO_SJIS + "\"\n");
+    RunResult r = e2e::run(in_locale(dir, {"old"}), {HIST_OLDER, RUN, ESC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo " + TOKYO + "\n");
+    EXPECT_NE(r.err.find(MEETING), std::string::npos);
+    // Written again in the locale's encoding.
+    EXPECT_EQ(dir.read("old.his"), ">1h\t\"" + TOKYO + "\"\n\n");
+    // In the C locale the same files give the same bytes as ever.
+    dir.write("old.his", ">1h\t\"" + TOKYO_SJIS + "\"\n");
+    r = e2e::run(in_locale(dir, {"old"}, "C"), {HIST_OLDER, RUN, ESC});
+    EXPECT_EQ(r.out, "echo " + TOKYO_SJIS + "\n");
+    EXPECT_NE(r.err.find(MEETING_SJIS), std::string::npos);
+    EXPECT_EQ(dir.read("old.his"), ">1h\t\"" + TOKYO_SJIS + "\"\n\n");
+}
+
+TEST(E2eLocale, ArgumentsComeBackByteForByte) {
+    TempDir dir;
+    dir.write("args.zvl", "format\nA >1>>>>\n.\noutput\nls %1 %2 >1\n.\n");
+    const std::string cafe = "caf" + E_ACUTE + ".txt";
+    const std::string invalid = "bad\xFF" "name";
+    RunResult r = e2e::run(in_locale(dir, {"args", cafe, invalid}), {E_ACUTE, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ls " + cafe + " " + invalid + " " + E_ACUTE + "\n");
+}
+
+TEST(E2eLocale, ScriptNamedInUtf8IsFoundAndNamedInItsErrors) {
+    TempDir dir;
+    dir.write(MEETING + ".zvl", "format\nA >1>>>>\n.\n-Z\n");
+    RunResult r = e2e::run(in_locale(dir, {MEETING}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error " + MEETING + ".zvl 4: ", 0), 0u) << r.err;
+}
+
+TEST(E2eLocale, ErrorMessagesAreReadable) {
+    TempDir dir;
+    RunOptions o = in_locale(dir, {"-t", "x", "form"});
+    o.env = {{"LC_ALL", "C.UTF-8"}};
+    RunResult r = e2e::run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error <command line> 0: option t without a number\n");
+
+    // ja_JP.UTF-8 need not be installed: its name says the codeset. The
+    // Japanese message file is Shift-JIS; the report is UTF-8.
+    o.env = {{"LC_CTYPE", ""}, {"LC_MESSAGES", ""}, {"LANG", "ja_JP.UTF-8"}};
+    r = e2e::run(o);
+    EXPECT_EQ(r.status, 1);
+    std::string message = japanese_message(14);
+    EXPECT_NE(message, "(none)");
+    EXPECT_EQ(r.err, "Error <command line> 0: " + message + "\n");
+}
+
+// What a person sees in a terminal emulator: every field's value starts in
+// the column its placeholder had, whatever the screen text before it holds
+// (box drawing, drawn one column wide and followed by a blank; Japanese,
+// drawn two columns wide), before and after Japanese is typed.
+TEST(E2eLocaleTmux, FieldsStayInTheirColumns) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    const std::string corner = "\xE2\x94\x8C", line = "\xE2\x94\x80", side = "\xE2\x94\x82";  // ┌ ─ │
+    const std::string circle = "\xE2\x97\x8B";                                            // ○
+    std::string rule;
+    for (int i = 0; i < 12; ++i) rule += line;
+    // Byte columns in the form (Shift-JIS: two per character): field 1
+    // after 2 + 1 + 4 + 1 = 8 bytes, field 2 after 2 + 1 + 2 + 4 = 9.
+    dir.write("box.zvl", "format\n" + corner + rule + "\n" +
+                             side + " " + MEETING + " >1>>>>>>>>>>>" + side + "\n" +
+                             side + " " + circle + "room>2>>>>>>>>>>" + side + "\n"
+                             ".\n"
+                             ">1 'abc'\n"
+                             ">2s 1 '" + BIG_ROOM + "' 'b' 'x' 'x'\n"
+                             "output\necho >1\n.\n");
+    std::string program = ZARVEL_BINARY;
+    e2e::TmuxSession t("env LC_ALL=C.UTF-8 ZARVELPATH=. " + program + " box > out.txt", dir.path(), 60, 10);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("abc"));
+
+    auto check = [&](const std::string& value1, const std::string& value2) {
+        std::vector<std::string> rows = t.screen();
+        ASSERT_GE(rows.size(), 3u);
+        std::size_t at1 = rows[1].find(value1), at2 = rows[2].find(value2);
+        ASSERT_NE(at1, std::string::npos) << rows[1];
+        ASSERT_NE(at2, std::string::npos) << rows[2];
+        EXPECT_EQ(e2e::display_column(rows[1], at1), 8) << rows[1];
+        EXPECT_EQ(e2e::display_column(rows[2], at2), 9) << rows[2];
+        // The closing sides too: 8 + 13 and 9 + 12 columns.
+        EXPECT_EQ(e2e::display_column(rows[1], rows[1].rfind(side)), 21) << rows[1];
+        EXPECT_EQ(e2e::display_column(rows[2], rows[2].rfind(side)), 21) << rows[2];
+    };
+    check("abc", BIG_ROOM);
+    t.type(TOKYO);
+    ASSERT_TRUE(t.wait_for(TOKYO));
+    check(TOKYO, BIG_ROOM);
+    t.type(RUN_EXIT);
+    t.wait_for("$", 500);
+    EXPECT_EQ(dir.read("out.txt").substr(0, 5 + TOKYO.size()), "echo " + TOKYO);
+}
