@@ -488,22 +488,24 @@ bool codec_select(const char* codeset) {
 }
 
 void codec_init_from_locale() {
-    const char* codeset = "";
-    std::string from_name;
-    if (std::setlocale(LC_ALL, "")) {
-        codeset = nl_langinfo(CODESET);
-    } else {
-        // The locale is not installed: its name still says the codeset.
-        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-            const char* value = std::getenv(var);
-            if (value && *value) {
-                from_name = codeset_of_locale_name(value);
-                break;
-            }
+    // The locale in force: LC_ALL, else LC_CTYPE, else LANG.
+    const char* name = "";
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) {
+            name = value;
+            break;
         }
-        codeset = from_name.c_str();
     }
-    codec_select(codeset);
+    // A name with a codeset says it (whether the locale is installed or
+    // not), and loading the locale would cost a tenth of a start-up: only a
+    // name without one ("ja_JP", an alias) is looked up.
+    std::string codeset = codeset_of_locale_name(name);
+    if (codeset.empty() && *name && std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0 &&
+        std::setlocale(LC_CTYPE, "")) {
+        codeset = nl_langinfo(CODESET);
+    }
+    codec_select(codeset.c_str());
     const char* wide = std::getenv("ZARVELWIDE");
     codec_set_wide_terminal(wide && std::strcmp(wide, "1") == 0);
 }

@@ -22,10 +22,10 @@
 #include <string>
 #include <string_view>
 
-// Reads the locale from the environment (setlocale(LC_ALL, "")) and chooses
-// the conversion. When the locale named by LC_ALL, LC_CTYPE or LANG is not
-// installed, the codeset is taken from its name (the part after the dot).
-// Also reads ZARVELWIDE.
+// Chooses the conversion for the locale in force (LC_ALL, else LC_CTYPE,
+// else LANG): the codeset its name holds after the dot ("en_US.UTF-8",
+// installed or not), or for a name without one the codeset of the locale
+// (setlocale, nl_langinfo). Also reads ZARVELWIDE.
 void codec_init_from_locale();
 // Chooses the conversion for a codeset name. "", a C/ASCII name or a
 // Shift-JIS name: none. Returns false (and chooses none) when iconv cannot

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -313,6 +315,68 @@ TEST(CodecChoice, LocaleNamesAndCodesets) {
         EXPECT_EQ(codec_active(), s.active) << s.codeset;
     }
     codec_reset();
+}
+
+// Sets the locale variables for one test and puts the old ones back.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment() {
+        for (const char* name : NAMES) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value != nullptr, value ? value : "");
+        }
+    }
+    ~LocaleEnvironment() {
+        for (std::size_t i = 0; i < std::size(NAMES); ++i) {
+            if (saved_[i].first) {
+                setenv(NAMES[i], saved_[i].second.c_str(), 1);
+            } else {
+                unsetenv(NAMES[i]);
+            }
+        }
+        codec_reset();
+    }
+    void set(const char* all, const char* ctype, const char* lang, const char* wide = "") {
+        setenv("LC_ALL", all, 1);
+        setenv("LC_CTYPE", ctype, 1);
+        setenv("LANG", lang, 1);
+        setenv("ZARVELWIDE", wide, 1);
+    }
+
+private:
+    static constexpr const char* NAMES[] = {"LC_ALL", "LC_CTYPE", "LANG", "ZARVELWIDE"};
+    std::vector<std::pair<bool, std::string>> saved_;
+};
+
+TEST(CodecChoice, TheLocaleInForceDecides) {
+    LocaleEnvironment env;
+    struct {
+        const char *all, *ctype, *lang;
+        const char* codeset;  // "" when nothing is converted
+    } cases[] = {
+        {"C.UTF-8", "", "", "UTF-8"},
+        // Not installed here, but the name says the codeset.
+        {"", "", "en_US.UTF-8", "UTF-8"},
+        {"", "ja_JP.eucJP", "C", "eucJP"},
+        {"", "de_DE.ISO-8859-15@euro", "", "ISO-8859-15"},
+        {"C", "en_US.UTF-8", "en_US.UTF-8", ""},
+        {"ja_JP.SJIS", "", "", ""},
+        {"", "", "POSIX", ""},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        env.set(c.all, c.ctype, c.lang);
+        codec_init_from_locale();
+        EXPECT_EQ(codec_codeset(), c.codeset) << c.all << "|" << c.ctype << "|" << c.lang;
+        EXPECT_EQ(codec_active(), *c.codeset != '\0');
+    }
+    // ZARVELWIDE=1: ambiguous characters are drawn wide, no blank follows.
+    env.set("C.UTF-8", "", "", "1");
+    codec_init_from_locale();
+    EXPECT_EQ(codec_out("\x84\x9F", CodecTarget::SCREEN), "\xE2\x94\x80");
+    env.set("C.UTF-8", "", "", "");
+    codec_init_from_locale();
+    EXPECT_EQ(codec_out("\x84\x9F", CodecTarget::SCREEN), "\xE2\x94\x80 ");
 }
 
 TEST(CodecChoice, NoConversionPassesEveryByte) {
