@@ -27,3 +27,4 @@ build_and_test() {
 }
 build_and_test build-test
 build_and_test build-test-sanitize -DZARVEL_SANITIZE=ON
+sh tests/fuzz/run.sh

@@ -208,6 +208,7 @@ void reset_global_state() {
     fep_record(false);
     terminal_mode_reset();
     signals_reset();
+    heap_release_all();
     heap_reset_accounting();
     init_form_model();
     init_key_maps();
