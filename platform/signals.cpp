@@ -47,6 +47,8 @@ void signals_install() {
     // A closed standard output must not end the program past its exit
     // handlers: the write fails instead.
     set_disposition(SIGPIPE, SIG_IGN);
+    // Nor may a file grown past the size limit: the write fails instead.
+    set_disposition(SIGXFSZ, SIG_IGN);
 }
 
 void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
@@ -64,6 +66,7 @@ void signals_reset() {
     set_disposition(SIGHUP, SIG_DFL);
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
+    set_disposition(SIGXFSZ, SIG_DFL);
     pending_signal = 0;
     char drain[64];
     while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
