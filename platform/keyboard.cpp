@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/locale_codec.h"
@@ -15,6 +16,8 @@ namespace {
 bool feeding = false;
 std::string fed;
 std::size_t fed_pos = 0;
+std::vector<std::size_t> fed_timeouts;  // positions in `fed` where the delay passes
+std::size_t fed_timeout_next = 0;
 
 KeyAssembler assembler;  // typed characters of the locale to CP932 bytes
 KeyDecoder decoder;
@@ -73,7 +76,16 @@ int fill_ready() {
     ready_pos = 0;
     while (ready.empty()) {
         if (feeding) {
-            if (fed_pos < fed.size()) {
+            while (fed_timeout_next < fed_timeouts.size() && fed_timeouts[fed_timeout_next] < fed_pos) {
+                ++fed_timeout_next;
+            }
+            bool waited = fed_timeout_next < fed_timeouts.size() && fed_timeouts[fed_timeout_next] == fed_pos;
+            if (waited) ++fed_timeout_next;
+            if (waited && assembler.waiting()) {
+                give_up_typed();
+            } else if (waited && decoder.pending()) {
+                decoder.timeout(ready);
+            } else if (fed_pos < fed.size()) {
                 take_typed(static_cast<unsigned char>(fed[fed_pos++]));
             } else if (assembler.waiting()) {
                 give_up_typed();
@@ -108,6 +120,8 @@ void clear_state() {
     fed_pos = 0;
     assembler = KeyAssembler();
     assembled.clear();
+    fed_timeouts.clear();
+    fed_timeout_next = 0;
     decoder.reset();
     ready.clear();
     ready_pos = 0;
@@ -119,6 +133,12 @@ void keyboard_feed(const std::string& bytes) {
     if (!feeding) clear_state();
     feeding = true;
     fed += bytes;
+}
+
+void keyboard_feed_timeout() {
+    if (!feeding) clear_state();
+    feeding = true;
+    fed_timeouts.push_back(fed.size());
 }
 
 void keyboard_reset() {

@@ -53,6 +53,8 @@ void signals_install() {
     // A closed standard output must not end the program past its exit
     // handlers: the write fails instead.
     set_disposition(SIGPIPE, SIG_IGN);
+    // Nor may a file grown past the size limit: the write fails instead.
+    set_disposition(SIGXFSZ, SIG_IGN);
 }
 
 void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
@@ -86,6 +88,7 @@ void signals_reset() {
     set_disposition(SIGHUP, SIG_DFL);
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
+    set_disposition(SIGXFSZ, SIG_DFL);
     pending_signal = 0;
     drain_wakeup();
 }

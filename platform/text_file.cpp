@@ -35,9 +35,30 @@ void put_back(TextFile* file, int c) {
     }
 }
 
+const std::map<std::string, std::string>* memory_files = nullptr;
+
+TextFile* owned_text_file(std::FILE* file) {
+    TextFile* text = new TextFile;
+    text->file = file;
+    return text;
+}
+
 }  // namespace
 
+void text_files_from_memory(const std::map<std::string, std::string>* files) { memory_files = files; }
+
 TextFile* text_open(const char* path) {
+    if (memory_files) {
+        auto found = memory_files->find(path);
+        if (found == memory_files->end()) return nullptr;
+        const std::string& bytes = found->second;
+        // An empty file needs a buffer too; it reads as empty all the same.
+        std::FILE* file = bytes.empty() ? ::fmemopen(const_cast<char*>(""), 1, "rb")
+                                        : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+        if (!file) return nullptr;
+        if (bytes.empty()) std::fseek(file, 0, SEEK_END);
+        return owned_text_file(file);
+    }
     std::FILE* file = std::fopen(codec_file_name(path).c_str(), "rb");
     if (!file) return nullptr;
     // A directory opens for reading here but holds no lines: it is no file.
@@ -46,9 +67,7 @@ TextFile* text_open(const char* path) {
         std::fclose(file);
         return nullptr;
     }
-    TextFile* text = new TextFile;
-    text->file = file;
-    return text;
+    return owned_text_file(file);
 }
 
 TextFile* text_stdin() {
