@@ -16,6 +16,7 @@
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/input_method.h"
+#include "platform/shell.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/streams.h"
@@ -86,7 +87,7 @@ void read_stdin_script() {
     error_record.line = 0;
     read_script(text_stdin());
     if (!reopen_stdin_on_console()) {
-        err_stream().puts("zarvel error: can't open `CON'\n");
+        err_stream().puts("zarvel error: can't open `/dev/tty'\n");
         exit_program(1);
     }
 }
@@ -202,6 +203,7 @@ void reset_global_state() {
     reset_function_keys();
     reset_terminal_strings();
     reset_commands();
+    reset_shell();
     reset_history_file();
     reset_form_loop_state();
     keyboard_reset();

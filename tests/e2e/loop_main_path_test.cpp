@@ -221,7 +221,7 @@ TEST(LoopMainPath, RunModeEchoesAndRunsCommands) {
     EXPECT_NE(r.err.find("% echo hello >> out.txt\n%    \n% echo arg >> out.txt\n"), std::string::npos);
 }
 
-TEST(LoopMainPath, RunModeFailingCommandEndsWithOneAndSavesHistories) {
+TEST(LoopMainPath, RunModeFailingCommandIsReportedAndTheFormGoesOn) {
     TempDir dir;
     dir.write("fail.zvl",
               "-P -H fail.his\n"
@@ -230,14 +230,15 @@ TEST(LoopMainPath, RunModeFailingCommandEndsWithOneAndSavesHistories) {
               ".\n"
               "output\n"
               "exit >1\n"
-              "echo never \\> never.txt\n"
+              "echo next \\> next.txt\n"
               ".\n");
-    RunResult r = e2e::run(in_dir(dir, {"fail"}), {"3", RUN});
+    RunResult r = e2e::run(in_dir(dir, {"fail"}), {"3", RUN, ESC});
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("% exit 3\nzarvel error: can't execute `command.com'\n"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("% exit 3\n% exit 3\n% echo next > next.txt\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("zarvel error"), std::string::npos);
     EXPECT_TRUE(r.mode_restored);
-    EXPECT_FALSE(dir.exists("never.txt"));
+    EXPECT_EQ(dir.read("next.txt"), "next\n");
     EXPECT_EQ(dir.read("fail.his"), ">1h\t\"3\"\n\n");
 }
 

@@ -149,21 +149,31 @@ TEST_F(StartSignals, TerminationDuringCommandEndsCommandAndProgram) {
 
 struct ShellCase {
     const char* command;
-    bool succeeds;
+    ShellResult::Kind kind;
+    int number;
 };
 
-TEST(StartShell, OnlyStatusZeroSucceeds) {
+TEST(StartShell, ExitStatusOrSignalOfTheShell) {
     const ShellCase cases[] = {
-        {"exit 0", true},
-        {"true", true},
-        {"exit 3", false},
-        {"kill -TERM $$", false},
-        {"no-such-command-here 2>/dev/null", false},
-        {"test \"$(echo a  b)\" = 'a b'", true},
+        {"exit 0", ShellResult::EXITED, 0},
+        {"true", ShellResult::EXITED, 0},
+        {"exit 3", ShellResult::EXITED, 3},
+        {"kill -TERM $$", ShellResult::SIGNALED, SIGTERM},
+        {"no-such-command-here 2>/dev/null", ShellResult::EXITED, 127},
+        {"test \"$(echo a  b)\" = 'a b'", ShellResult::EXITED, 0},
     };
     for (const ShellCase& c : cases) {
-        EXPECT_EQ(run_shell_command(c.command) == 0, c.succeeds) << c.command;
+        ShellResult r = run_shell_command(c.command);
+        EXPECT_EQ(r.kind, c.kind) << c.command;
+        EXPECT_EQ(r.number, c.number) << c.command;
     }
+}
+
+TEST(StartShell, MissingShellIsNotStarted) {
+    set_shell_path("/nonexistent/zarvel-test/sh");
+    EXPECT_EQ(run_shell_command("true").kind, ShellResult::NOT_STARTED);
+    reset_shell();
+    EXPECT_EQ(run_shell_command("true").kind, ShellResult::EXITED);
 }
 
 TEST(StartShell, CommandGetsDefaultInterruptAlthoughProgramIgnoresIt) {
@@ -171,7 +181,9 @@ TEST(StartShell, CommandGetsDefaultInterruptAlthoughProgramIgnoresIt) {
     signals_ignore_interrupt();
     // A shell started with SIGINT ignored could not undo that and would
     // survive its own interrupt.
-    EXPECT_NE(run_shell_command("kill -INT $$; exit 0"), 0);
+    ShellResult r = run_shell_command("kill -INT $$; exit 0");
+    EXPECT_EQ(r.kind, ShellResult::SIGNALED);
+    EXPECT_EQ(r.number, SIGINT);
     signals_reset();
 }
 
@@ -182,8 +194,9 @@ TEST(StartShell, CommandRunsWithStartupTerminalModeAndRawComesBack) {
     ASSERT_TRUE(terminal_save_and_raw());
     struct termios raw = mode_of(swap.slave());
     // The command checks its standard input's mode: line mode with echo.
-    EXPECT_EQ(run_shell_command("stty -a | grep -q -- ' icanon' && stty -a | grep -q -- ' echo '"),
-              0);
+    ShellResult r = run_shell_command("stty -a | grep -q -- ' icanon' && stty -a | grep -q -- ' echo '");
+    EXPECT_EQ(r.kind, ShellResult::EXITED);
+    EXPECT_EQ(r.number, 0);
     EXPECT_TRUE(same_mode(mode_of(swap.slave()), raw));
     terminal_restore();
     EXPECT_TRUE(same_mode(mode_of(swap.slave()), before));
