@@ -126,6 +126,12 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
             case CMD_WORD_RIGHT:
                 pos = template_word_right(t, pos, width);
                 break;
+            case CMD_HOME:  // the first free position
+                if (int first = free_right(t, -1, width); first >= 0) pos = first;
+                break;
+            case CMD_END:  // the last free position
+                if (int last = free_left(t, width); last < width) pos = last;
+                break;
             case CMD_RESET_DEFAULT:
                 return code;
             default:
@@ -282,7 +288,8 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
             continue;
         }
         int code = read_command(key);
-        if (limit <= 0 && code >= CMD_CHAR_LEFT && code <= CMD_WORD_RIGHT) continue;
+        if (limit <= 0 && ((code >= CMD_CHAR_LEFT && code <= CMD_WORD_RIGHT) || code == CMD_HOME || code == CMD_END))
+            continue;
         switch (code) {
         case CMD_CHAR_LEFT:
             count = static_cast<int16_t>(count == 0 ? limit - 1 : count - 1);
@@ -291,9 +298,11 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
             count = static_cast<int16_t>(count >= limit - 1 ? 0 : count + 1);
             break;
         case CMD_WORD_LEFT:
+        case CMD_HOME:
             count = 0;
             break;
         case CMD_WORD_RIGHT:
+        case CMD_END:
             count = static_cast<int16_t>(limit - 1);
             break;
         case CMD_TOGGLE_TYPING:

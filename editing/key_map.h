@@ -30,7 +30,9 @@ enum {
     CMD_DELETE_TO_END = 24,
     CMD_DELETE_TO_START = 25,
     CMD_TOGGLE_TYPING = 26,
-    CMD_SLOTS = 27,
+    CMD_HOME = 27,  // start of the value (no default key)
+    CMD_END = 28,   // end of the value (no default key)
+    CMD_SLOTS = 29,
 };
 
 // Codes 1-6 end the editing of a field in every editor: quitting, running,

@@ -110,6 +110,14 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
                 pos = word_right(value, pos);
                 full = false;
                 break;
+            case CMD_HOME:
+                pos = 0;
+                full = false;
+                break;
+            case CMD_END:
+                pos = edit_length;
+                full = false;
+                break;
             case CMD_DELETE_CHAR:
                 edited = 1;
                 clamp_first();
