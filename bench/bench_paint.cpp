@@ -58,20 +58,20 @@ void build_form() {
 void bench_paint() {
     build_form();
     const int rounds = 20000;
-    err_stream().capture_begin();
+    screen_stream().capture_begin();
     paint_form();
-    std::size_t bytes = err_stream().capture_take().size();
-    err_stream().capture_begin();
+    std::size_t bytes = screen_stream().capture_take().size();
+    screen_stream().capture_begin();
     auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         paint_form();
         if (i % 64 == 0) {
-            err_stream().capture_take();
-            err_stream().capture_begin();
+            screen_stream().capture_take();
+            screen_stream().capture_begin();
         }
     }
     auto elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    err_stream().capture_take();
+    screen_stream().capture_take();
     std::printf("paint_form, 24 lines and 20 fields: %.2f us per paint, %zu bytes\n",
                 elapsed / rounds, bytes);
 }
@@ -83,9 +83,9 @@ std::size_t edit_bytes(const char* initial, int cursor, const std::string& keys)
     int16_t at = static_cast<int16_t>(cursor);
     int16_t edited = 0;
     keyboard_feed(keys);
-    err_stream().capture_begin();
+    screen_stream().capture_begin();
     edit_text(value, 60, 10, 5, at, edited);
-    std::size_t n = err_stream().capture_take().size();
+    std::size_t n = screen_stream().capture_take().size();
     keyboard_reset();
     return n;
 }

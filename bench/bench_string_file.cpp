@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "script/blocks.h"

@@ -6,6 +6,7 @@
 #include "platform/streams.h"
 #include "script/lexical.h"
 #include "script/settings.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ int next_option(OptionReader& r) {
 
 // A number option: digits up to the first non-digit (the rest is ignored);
 // no digit at the start raises `error`.
-int16_t number_argument(const char* text, int error) {
-    if (text[0] < '0' || text[0] > '9') raise_error(error);
+int16_t number_argument(const char* text, ErrorNumber error) {
+    if (!is_digit(text[0])) raise_error(error);
     int value = 0;
     read_number(text, value);
     return static_cast<int16_t>(value);
@@ -131,7 +132,7 @@ int16_t number_argument(const char* text, int error) {
 }  // namespace
 
 void write_usage() {
-    OutStream& out = err_stream();
+    OutStream& out = message_stream();
     out.printf("%s\n", VERSION_TEXT);
     out.puts(" Usage: zarvel [options] <script file> [arguments]\n");
     exit_program(1);
@@ -147,24 +148,24 @@ int read_command_line(int argc, char** argv) {
         case 'c': set_field_mark(arg[0]); break;
         case 'b': set_narrowing_mark(arg[0]); break;
         case 'p': set_parameter_mark(arg[0]); break;
-        case 't': settings.tab_width = number_argument(arg, 14); break;
-        case 'm': settings.history_limit = number_argument(arg, 15); break;
-        case 'r': settings.run_counter = number_argument(arg, 16); break;
+        case 't': settings.tab_width = number_argument(arg, ERR_TAB_WIDTH_MISSING); break;
+        case 'm': history_settings.history_limit = number_argument(arg, ERR_HISTORY_LIMIT_MISSING); break;
+        case 'r': settings.run_counter = number_argument(arg, ERR_RUN_COUNTER_MISSING); break;
         case 's':
-            if (arg[0] < '0' || arg[0] > '4') raise_error(54);
+            if (arg[0] < '0' || arg[0] > '4') raise_error(ERR_SEARCH_LEVEL);
             settings.search_level = static_cast<int16_t>(arg[0] - '0');
             break;
         case 'u':
             if (arg[0] == '+') {
-                settings.dedup = true;
+                history_settings.dedup = true;
             } else if (arg[0] == '-') {
-                settings.dedup = false;
+                history_settings.dedup = false;
             } else {
-                raise_error(58);
+                raise_error(ERR_DEDUP_SWITCH);
             }
             break;
         case 'l': settings.keep_values = true; break;
-        case 'h': settings.history_recording = false; break;
+        case 'h': history_settings.history_recording = false; break;
         case 'P': settings.command_output_mode = 0; break;
         case 'Q': settings.quick_output = true; break;
         case 'M':  // on the command line M also leaves the input method alone

@@ -6,12 +6,12 @@
 #include "driver/startup.h"
 #include "editing/field_editors.h"
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
 #include "platform/shell.h"
+#include "platform/state_reset.h"
 #include "script/settings.h"
 
 namespace {
-
-constexpr int COMMAND_BUFFER_SIZE = 256;
 
 OutStream output_file;
 bool output_file_open = false;
@@ -31,14 +31,14 @@ PieceText piece_text(const LineNode* piece, char (&number)[16]) {
     }
     const Field* f = find_field(&ring_sentinel, piece->tag);
     if (!f) return {"", 0};
-    if ((f->flags & KIND_SELECT) && !(f->flags & FLAG_TYPING)) {
+    if (is_select(f) && !is_typing(f)) {
         // A default choice beyond the choices has no value: nothing.
-        if (f->count < 0 || f->count >= f->limit) return {"", 0};
-        const char* value = choice_label(f->strings->prev, f->count)->prev->text;
+        if (current_choice(f) < 0 || current_choice(f) >= choice_count(f)) return {"", 0};
+        const char* value = choice_label(first_label(f), current_choice(f))->prev->text;
         return {value, std::strlen(value)};
     }
     std::size_t length = std::strlen(f->value);
-    if ((f->flags & KIND_TEMPLATE) && (f->flags & FLAG_TRIM)) {
+    if (trims_blanks(f)) {
         while (length > 0 && f->value[length - 1] == ' ') --length;
     }
     return {f->value, length};
@@ -55,18 +55,18 @@ bool no_line_end(const LineNode* entry) { return entry->text[0] != 0; }
 // A command's own failure is reported after its output and the run goes
 // on; only a shell that cannot be started ends the program.
 void run_one(const char* command) {
-    err_stream().printf("%% %s\n", command);
+    message_stream().printf("%% %s\n", command);
     if (!has_text(command)) return;
     ShellResult result = run_shell_command(command);
     switch (result.kind) {
     case ShellResult::EXITED:
-        if (result.number != 0) err_stream().printf("%% exit %d\n", result.number);
+        if (result.number != 0) message_stream().printf("%% exit %d\n", result.number);
         break;
     case ShellResult::SIGNALED:
-        err_stream().printf("%% signal %d\n", result.number);
+        message_stream().printf("%% signal %d\n", result.number);
         break;
     case ShellResult::NOT_STARTED:
-        err_stream().printf("zarvel error: can't execute `%s'\n", shell_path());
+        message_stream().printf("zarvel error: can't execute `%s'\n", shell_path());
         exit_program(1);
     }
 }
@@ -87,6 +87,7 @@ void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
 }
+static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
 bool has_text(const char* text) {
     for (const char* p = text; *p; ++p) {
@@ -123,7 +124,7 @@ void run_commands() {
     char* buffer = command_buffer ? command_buffer : fallback_buffer;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
-    err_stream().flush();
+    screen_stream().flush();
     for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
         build_command(buffer, first_piece_of(entry));
         if (run_mode()) {

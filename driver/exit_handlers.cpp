@@ -1,6 +1,7 @@
 #include "driver/exit_handlers.h"
 
 #include "errors/error_report.h"
+#include "platform/state_reset.h"
 
 namespace {
 void (*handlers[MAX_EXIT_HANDLERS])();
@@ -27,3 +28,4 @@ int run_exit_handlers() {
 }
 
 void reset_exit_handlers() { handler_count = 0; }
+static const StateReset state_reset{"exit handlers", ResetStage::driver, reset_exit_handlers};

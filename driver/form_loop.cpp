@@ -7,8 +7,10 @@
 #include "editing/key_map.h"
 #include "editing/text_editor.h"
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
 #include "model/linking.h"
 #include "platform/input_method.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -28,26 +30,6 @@ char number_saved[SAVED_MAX + 1];
 char search_pattern[SAVED_MAX + 1];
 StringNode* search_stop = nullptr;
 bool search_first = true;
-
-bool is_text(const Field* f) { return (f->flags & KIND_TEXT) != 0; }
-bool is_select(const Field* f) { return (f->flags & KIND_SELECT) != 0; }
-bool is_number(const Field* f) { return (f->flags & KIND_NUMBER) != 0; }
-bool is_template(const Field* f) { return (f->flags & KIND_TEMPLATE) != 0; }
-bool is_typing(const Field* f) { return is_select(f) && (f->flags & FLAG_TYPING) != 0; }
-
-// Edited by the text editor: an editable text field or a selection field
-// in free-text typing.
-bool edited_as_text(const Field* f) {
-    return (is_text(f) && (f->flags & FLAG_READ_ONLY) == 0) || is_typing(f);
-}
-
-// Saving and swapping go by text fields of any kind, read-only included.
-bool text_valued(const Field* f) { return is_text(f) || is_typing(f); }
-
-void write_escape_digit(char digit) {
-    const char seq[2] = {'\x1b', digit};
-    err_stream().write(seq, 2);
-}
 
 // Saves the value before a command replaces it (clear, default).
 void save_value(const Field* f) {
@@ -120,15 +102,15 @@ int edit_field(Field* f, int last, int16_t& edited) {
         return edit_text(f->value, f->width, f->column, f->row, f->cursor, edited);
     }
     if (is_template(f)) {
-        return edit_template(f->value, f->width, f->column, f->row, f->cursor, f->strings->next->text,
-                             f->strings->prev->text, f->flags);
+        return edit_template(f->value, f->width, f->column, f->row, f->cursor, template_text(f),
+                             template_set(f), f->flags);
     }
     if (is_number(f)) {
-        return edit_number(f->value, f->width, f->column, f->row, f->flags, f->strings->next->text);
+        return edit_number(f->value, f->width, f->column, f->row, f->flags, ignore_set(f));
     }
     if (is_select(f)) {
-        return edit_selection(f->strings->prev, f->limit, f->column, f->row, f->count,
-                              term_strings[(f->flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE]);
+        return edit_selection(first_label(f), choice_count(f), f->column, f->row, current_choice(f),
+                              term_strings[is_underlined(f) ? TS_UNDERLINE : TS_REVERSE]);
     }
     return last;
 }
@@ -140,15 +122,15 @@ Field* step_field(Field* f, bool forward) {
 }
 
 void toggle_typing(Field* f) {
-    if (!is_select(f) || (f->flags & FLAG_FREE_TEXT) == 0) return;
-    if (f->flags & FLAG_TYPING) {
+    if (!is_free_text(f)) return;
+    if (is_typing(f)) {
         // The saved copy holds 79 bytes, however wide the field.
         sjis_copy(text_saved, f->value, f->width < SAVED_MAX ? f->width : SAVED_MAX);
         blank_field(f->width, f->column, f->row);
-        f->flags &= static_cast<uint16_t>(~FLAG_TYPING);
+        set_typing(f, false);
     } else {
-        f->flags |= FLAG_TYPING;
-        enter_typing(f->strings->prev, f->limit, f->count, f->column, f->row, f->value, f->width);
+        set_typing(f, true);
+        enter_typing(first_label(f), choice_count(f), current_choice(f), f->column, f->row, f->value, f->width);
     }
 }
 
@@ -220,20 +202,14 @@ bool act_on_code(int code, Field*& current, int16_t& edited, bool& series) {
     }
 }
 
-bool screen_save_on() {
-    return terminal_is_pc98() && (settings.terminal_options & TOPT_SCREEN_SAVE) != 0;
-}
-
 bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
 
 // Takes the form off the screen when a showing ends: the user's screen is
 // given back when the commands' output lands on it.
 void take_form_off(bool output_on_screen) {
-    term_clear();
-    if (terminal_is_pc98()) {
-        if (screen_save_on() && output_on_screen) term_restore_screen();
-        if (mode_switch_on()) write_escape_digit('1');
-    }
+    term_clear(form_lines_clear(), settings.screen_lines);
+    if (screen_save_on() && output_on_screen) term_restore_screen();
+    if (terminal_is_pc98() && mode_switch_on()) term_form_mode(false);
 }
 
 void finish_screen(bool output_on_screen) {
@@ -250,6 +226,7 @@ void reset_form_loop_state() {
     search_stop = nullptr;
     search_first = true;
 }
+static const StateReset state_reset{"form loop", ResetStage::driver, reset_form_loop_state};
 
 void reset_fields(bool keep) {
     for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
@@ -257,8 +234,8 @@ void reset_fields(bool keep) {
             sjis_copy(f->value, f->strings->text, f->width);
             if (is_text(f) || is_select(f) || is_template(f)) f->cursor = f->home;
             if (is_select(f)) {
-                f->count = f->aux;
-                f->flags &= static_cast<uint16_t>(~FLAG_TYPING);
+                current_choice(f) = default_choice(f);
+                set_typing(f, false);
             }
         }
         if (is_text(f)) f->browse = f->strings;
@@ -267,12 +244,12 @@ void reset_fields(bool keep) {
 
 void record_histories() {
     for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        if (!is_text(f) || (f->flags & FLAG_READ_ONLY) || f->aux != 0) continue;
+        if (!is_editable_text(f) || history_off(f) != 0) continue;
         if (history_add(f->strings, f->value) != 0) continue;
-        ++f->count;
-        if (f->count > f->limit) {
+        ++history_count(f);
+        if (history_count(f) > history_limit(f)) {
             ring_drop_oldest(f->strings, 1);
-            --f->count;
+            --history_count(f);
         }
     }
 }
@@ -285,7 +262,7 @@ void swap_saved(char* saved, char* value, int width) {
 }
 
 void fep_enter(const Field* field) {
-    if ((field->flags & FLAG_FEP) && edited_as_text(field)) {
+    if (wants_input_method(field) && edited_as_text(field)) {
         fep_on();
     } else {
         fep_off();
@@ -293,15 +270,17 @@ void fep_enter(const Field* field) {
 }
 
 void fep_leave(const Field* field) {
-    if ((field->flags & FLAG_FEP) && edited_as_text(field)) fep_off();
+    if (wants_input_method(field) && edited_as_text(field)) fep_off();
 }
 
 int form_loop() {
-    if (mode_switch_on()) write_escape_digit('0');
+    if (mode_switch_on()) term_form_mode(true);
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
     reset_fields(false);
+    // A resize while a field is edited paints the whole form again.
+    set_repaint(paint_form);
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
@@ -330,10 +309,8 @@ int form_loop() {
             ran = true;
             if (last == CMD_RUN_EXIT) break;
 
-            if (terminal_is_pc98()) {
-                if (screen_save_on() && output_on_screen) term_save_screen();
-                if (mode_switch_on()) write_escape_digit('0');
-            }
+            if (screen_save_on() && output_on_screen) term_save_screen();
+            if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
             reset_fields(settings.keep_values);
             ++settings.run_counter;
         }

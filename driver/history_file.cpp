@@ -1,8 +1,10 @@
 #include "driver/history_file.h"
 
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/file_replace.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -50,7 +52,7 @@ bool history_file_open() { return history_open; }
 std::string format_histories() {
     std::string out;
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        if (!(f->flags & KIND_TEXT) || (f->flags & FLAG_READ_ONLY)) continue;
+        if (!is_editable_text(f)) continue;
         const StringNode* head = f->strings;
         if (head->next == head) continue;
         out += settings.history_mark;
@@ -79,3 +81,4 @@ void reset_history_file() {
     history_path.clear();
     history_name.clear();
 }
+static const StateReset state_reset{"history file", ResetStage::driver, reset_history_file};

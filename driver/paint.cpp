@@ -1,8 +1,7 @@
 #include "driver/paint.h"
 
-#include <cstdio>
-
 #include "editing/field_editors.h"
+#include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/streams.h"
 #include "script/blocks.h"
@@ -16,20 +15,15 @@ namespace {
 void quick_screen_lines() {
     int row = 1;
     for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
-        char place[32];
-        std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
-        console_write(place);
-        console_write(line->text);
+        term_console_line(row, line->text);
     }
 }
 
 void paint_selection(const Field* f) {
-    OutStream& out = err_stream();
-    int highlight = (f->flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE;
-    StringNode* first_label = f->strings->prev;
-    for (int i = 0; i < f->limit; ++i) {
-        if (i == f->count) term_send(highlight);
-        out.puts(choice_label(first_label, i)->text);
+    int highlight = is_underlined(f) ? TS_UNDERLINE : TS_REVERSE;
+    for (int i = 0; i < choice_count(f); ++i) {
+        if (i == current_choice(f)) term_send(highlight);
+        term_text(choice_label(first_label(f), i)->text);
         term_send(TS_FIELD);
     }
 }
@@ -37,9 +31,10 @@ void paint_selection(const Field* f) {
 }  // namespace
 
 void paint_form() {
-    OutStream& out = err_stream();
+    // Painted as far as the window reaches: nothing is written past it.
+    term_update_window();
     term_send(TS_CURSOR_OFF);
-    term_clear();
+    term_clear(form_lines_clear(), settings.screen_lines);
     term_send(TS_SCREEN);
 
     if (settings.quick_output) {
@@ -47,24 +42,25 @@ void paint_form() {
     } else {
         int row = 1;
         for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
-            out.printf("\x1b[%d;1H%s", row, line->text);
+            term_move(row, 1);
+            term_text(line->text);
         }
     }
 
     if (run_counter_place.width > 0) {
-        out.printf("\x1b[%d;%dH%*d", run_counter_place.row, run_counter_place.column,
-                   run_counter_place.width, settings.run_counter);
+        term_move(run_counter_place.row, run_counter_place.column);
+        term_printf("%*d", run_counter_place.width, settings.run_counter);
     }
 
     term_send(TS_FIELD);
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        out.printf("\x1b[%d;%dH", f->row, f->column);
-        if (f->flags & KIND_NUMBER) {
-            out.printf("%*s", f->width, f->value);
-        } else if (f->flags & KIND_SELECT) {
+        term_move(f->row, f->column);
+        if (is_number(f)) {
+            term_printf("%*s", f->width, f->value);
+        } else if (is_select(f)) {
             paint_selection(f);
         } else {
-            out.printf("%-*s", f->width, f->value);
+            term_printf("%-*s", f->width, f->value);
         }
     }
     term_send(TS_CURSOR_ON);

@@ -9,16 +9,13 @@
 #include "driver/form_loop.h"
 #include "driver/history_file.h"
 #include "editing/key_map.h"
-#include "editing/line_editing.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/input_method.h"
-#include "platform/shell.h"
-#include "platform/keyboard.h"
 #include "platform/signals.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "platform/terminal_mode.h"
@@ -33,9 +30,6 @@ char* command_buffer = nullptr;
 bool all_read_only_flag = false;
 
 namespace {
-
-constexpr int COMMAND_BUFFER_SIZE = 256;
-constexpr int OOM_COMMAND_BUFFER = 21;
 
 // The blocks the debug report takes are kept on a chain (each block holds
 // the address of the one before), so they stay reachable and can be given
@@ -56,6 +50,14 @@ void free_debug_blocks() {
     }
 }
 
+void reset_startup_state() {
+    if (command_buffer) model_free(command_buffer);
+    command_buffer = nullptr;
+    all_read_only_flag = false;
+    free_debug_blocks();
+}
+const StateReset state_reset{"start-up", ResetStage::driver, reset_startup_state};
+
 // Counts how many blocks of `size` bytes the heap still gives; none is freed.
 int take_blocks(std::size_t size) {
     int count = 0;
@@ -68,7 +70,7 @@ int take_blocks(std::size_t size) {
 
 // What the heap still offers once the script has been read.
 void write_debug_report() {
-    OutStream& out = err_stream();
+    OutStream& out = message_stream();
     out.puts("zarvel debug: Near Heep memory can be used\n");
     out.printf("              %4d Kbytes in 1Kbyte and", take_blocks(1024));
     out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
@@ -87,7 +89,7 @@ void read_stdin_script() {
     error_record.line = 0;
     read_script(text_stdin());
     if (!reopen_stdin_on_console()) {
-        err_stream().puts("zarvel error: can't open `/dev/tty'\n");
+        message_stream().puts("zarvel error: can't open `/dev/tty'\n");
         exit_program(1);
     }
 }
@@ -129,16 +131,11 @@ int start_and_run(int argc, char** argv) {
         register_exit_handler(fep_end);
     }
 
-    if (terminal_is_pc98()) {
-        if (settings.terminal_options & TOPT_FKEY_TAKEOVER) {
-            fkey_read_saved();
-            fkey_install();
-            register_exit_handler(fkey_restore);
-        }
-        if (settings.terminal_options & TOPT_SCREEN_SAVE) {
-            term_save_screen();
-            register_exit_handler(restore_saved_screen);
-        }
+    // Function-key takeover and screen save work on every terminal.
+    if (settings.terminal_options & TOPT_FKEY_TAKEOVER) {
+        fkey_read_saved();
+        fkey_install();
+        register_exit_handler(fkey_restore);
     }
 
     open_output_file();
@@ -157,6 +154,14 @@ int start_and_run(int argc, char** argv) {
     if (settings.debug_report) {
         write_debug_report();
         exit_program(1);
+    }
+
+    // The alternate screen is taken last, so that a message of start-up
+    // (a file that cannot be opened, the debug report) stays on the user's
+    // screen.
+    if (screen_save_on()) {
+        term_save_screen();
+        register_exit_handler(restore_saved_screen);
     }
 
     // A terminating signal that came during start-up ends the program here.
@@ -187,30 +192,4 @@ int zarvel_main(int argc, char** argv) {
     return status;
 }
 
-void reset_global_state() {
-    if (command_buffer) model_free(command_buffer);
-    command_buffer = nullptr;
-    all_read_only_flag = false;
-    free_debug_blocks();
-
-    reset_exit_handlers();
-    reset_error_record();
-    reset_settings();
-    reset_reader_state();
-    reset_blocks();
-    reset_field_definitions();
-    reset_line_editing();
-    reset_function_keys();
-    reset_terminal_strings();
-    reset_commands();
-    reset_shell();
-    reset_history_file();
-    reset_form_loop_state();
-    keyboard_reset();
-    fep_record(false);
-    terminal_mode_reset();
-    signals_reset();
-    heap_reset_accounting();
-    init_form_model();
-    init_key_maps();
-}
+void reset_global_state() { run_state_resets(); }

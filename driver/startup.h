@@ -5,10 +5,12 @@
 // ending passes through the exit handlers.
 int zarvel_main(int argc, char** argv);
 
-// Resets every module's global state, so that tests start afresh.
+// Resets every module's global state, so that tests start afresh: runs the
+// resets the modules registered (platform/state_reset.h).
 void reset_global_state();
 
-// The command buffer of run mode (256 bytes), allocated at start-up.
+// The command buffer of run mode, allocated at start-up.
+constexpr int COMMAND_BUFFER_SIZE = 256;
 extern char* command_buffer;
 // Set when every field is a read-only text field.
 extern bool all_read_only_flag;

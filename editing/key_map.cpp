@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "text/function_keys.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
 #include "text/terminal_strings.h"
 
@@ -44,12 +46,26 @@ const DefaultKey DEFAULT_KEYS[] = {
 constexpr int NO_SLOT = 7;  // no command has code 7; its slot never matches
 constexpr int NOT_READ = -2;  // no second key read yet
 
+void (*repaint_hook)() = nullptr;  // the form loop's repaint after a resize
+
 }  // namespace
 
 void init_key_maps() {
+    repaint_hook = nullptr;
     std::memset(&default_key_map, 0, sizeof default_key_map);
     for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
+}
+static const StateReset state_reset{"key maps", ResetStage::editing, init_key_maps};
+
+void fkey_link_cursor_keys() {
+    const unsigned char* keys = default_key_map.keys;
+    fkey_set_edit_key(FK_DEL, keys[CMD_DELETE_CHAR]);
+    fkey_set_edit_key(FK_UP, keys[CMD_PREV_FIELD]);
+    fkey_set_edit_key(FK_LEFT, keys[CMD_CHAR_LEFT]);
+    fkey_set_edit_key(FK_RIGHT, keys[CMD_CHAR_RIGHT]);
+    fkey_set_edit_key(FK_DOWN, keys[CMD_NEXT_FIELD]);
+    fkey_set_edit_key(FK_HOME_CLR, keys[CMD_CLEAR_FIELD]);
 }
 
 // The lowest code whose slot holds the key (slot 7 skipped), or -1.
@@ -61,16 +77,29 @@ int find_command(const KeyMap* map, int key) {
     return -1;
 }
 
+int event_command(int) { return CMD_QUIT; }
+
+void set_repaint(void (*repaint)()) { repaint_hook = repaint; }
+
+bool repainted(int key) {
+    if (key != KEY_RESIZE) return false;
+    if (repaint_hook) repaint_hook();
+    return true;
+}
+
 // A prefix key is never looked up as a single key: its second key is read
 // once and tried in every prefix map with that prefix, in list order.
 int read_command(int key) {
-    if (key == KEY_END) return CMD_QUIT;
+    if (is_key_event(key)) return event_command(key);
+    if (key == KEY_PC_HOME) return CMD_START;
+    if (key == KEY_PC_END) return CMD_END;
     int second = NOT_READ;
     for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
         if (map->prefix != key) continue;
         if (second == NOT_READ) {
-            second = read_key();
-            if (second == KEY_END) return CMD_QUIT;
+            do second = read_key();
+            while (repainted(second));
+            if (is_key_event(second)) return event_command(second);
         }
         int code = find_command(map, second);
         if (code >= 0) return code;
@@ -89,10 +118,17 @@ int wait_command() {
     for (;;) {
         int key = read_key();
         int code;
-        if (key == KEY_END) {
-            code = CMD_QUIT;
+        if (repainted(key)) {
+            term_send(TS_CURSOR_OFF);
+            continue;
+        }
+        if (is_key_event(key)) {
+            code = event_command(key);
         } else if (is_lead(static_cast<char>(key))) {
-            code = read_key() == KEY_END ? CMD_QUIT : CMD_NONE;
+            int second;
+            do second = read_key();
+            while (repainted(second));
+            code = is_key_event(second) ? event_command(second) : CMD_NONE;
         } else if (is_print(static_cast<char>(key))) {
             code = CMD_NONE;
         } else {

@@ -30,14 +30,25 @@ enum {
     CMD_DELETE_TO_END = 24,
     CMD_DELETE_TO_START = 25,
     CMD_TOGGLE_TYPING = 26,
-    CMD_HOME = 27,  // start of the value (no default key)
+    CMD_START = 27,  // start of the value (no default key)
     CMD_END = 28,   // end of the value (no default key)
     CMD_SLOTS = 29,
 };
 
-// Codes 1-6 end the editing of a field in every editor: quitting, running,
-// and moving to another field.
+// The codes that return to the form loop from every editor: codes 1-6
+// (quitting, running, moving to another field).
 inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
+
+// The code an event of the key reader (is_key_event) stands for: the end
+// of input quits.
+int event_command(int key);
+
+// A resize (KEY_RESIZE) is taken where the key is read, so that every
+// editor keeps its state: the repaint set by the form loop paints the whole
+// form with the values as they are, and the editor then draws its field
+// again and reads on. Returns true for KEY_RESIZE, after the repaint.
+bool repainted(int key);
+void set_repaint(void (*repaint)());
 
 struct KeyMap {
     unsigned char prefix;
@@ -49,8 +60,12 @@ extern KeyMap default_key_map;     // its next heads the extra key maps
 extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
 
 void init_key_maps();
+// The PC-98 cursor and editing keys type the default map's keys of their
+// commands (delete, previous and next field, character steps, clear), as
+// the map is at the time of the call.
+void fkey_link_cursor_keys();
 int find_command(const KeyMap* map, int key);
-// The command for a key already read; may read a second key. KEY_END gives
-// CMD_QUIT.
+// The command for a key already read; may read a second key. An event gives
+// its event_command.
 int read_command(int key);
 int wait_command();

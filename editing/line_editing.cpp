@@ -2,10 +2,8 @@
 
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "text/sjis.h"
-
-int16_t edit_length = 0;
-int16_t edit_width = 0;
 
 namespace {
 
@@ -38,32 +36,32 @@ struct ByteRing {
 ByteRing deletion_ring;
 ByteRing overflow_ring;
 
-void set_length(int n) { edit_length = static_cast<int16_t>(n); }
+void set_length(LineState& line, int n) { line.length = static_cast<int16_t>(n); }
 
-bool lead_at(const char* text, int pos) { return is_lead(text[pos]) && pos + 1 < edit_length; }
+bool lead_at(const LineState& line, int pos) { return is_lead(line.text[pos]) && pos + 1 < line.length; }
 
 // Appends the bytes of the overflow ring that fit into the room freed by a
 // deletion of `freed` bytes (1 or 2).
-void refill(char* text, int freed) {
+void refill(LineState& line, int freed) {
     if (overflow_ring.empty()) return;
     char byte = overflow_ring.pop();
     if (is_lead(byte)) {
         if (overflow_ring.empty()) return;  // its second byte was dropped
-        if (freed == 2 || edit_length < edit_width - 1) {
+        if (freed == 2 || line.length < line.width - 1) {
             char second = overflow_ring.pop();
-            insert_double(text, byte, second, edit_length);
+            insert_double(line, byte, second, line.length);
         } else {
             overflow_ring.push(byte, DEL_OVERFLOW);
         }
         return;
     }
-    insert_char(text, byte, edit_length);
+    insert_char(line, byte, line.length);
     if (freed == 2 && !overflow_ring.empty()) {
         byte = overflow_ring.pop();
         if (is_lead(byte)) {
             overflow_ring.push(byte, DEL_OVERFLOW);  // a pair does not fit in one byte
         } else {
-            insert_char(text, byte, edit_length);
+            insert_char(line, byte, line.length);
         }
     }
 }
@@ -73,9 +71,8 @@ void refill(char* text, int freed) {
 void reset_line_editing() {
     deletion_ring.clear();
     overflow_ring.clear();
-    edit_length = 0;
-    edit_width = 0;
 }
+static const StateReset state_reset{"line editing", ResetStage::editing, reset_line_editing};
 
 void overflow_clear() { overflow_ring.clear(); }
 
@@ -85,16 +82,16 @@ void push_deleted(char byte, int kind) { deletion_ring.push(byte, kind); }
 
 void push_overflow(char byte) { overflow_ring.push(byte, DEL_OVERFLOW); }
 
-int prev_char(const char* text, int pos) {
+int prev_char(const LineState& line, int pos) {
     if (pos <= 0) return 0;
-    int p = sjis_byte_type(text, pos - 1) == 2 ? pos - 2 : pos - 1;
+    int p = sjis_byte_type(line.text, pos - 1) == 2 ? pos - 2 : pos - 1;
     return p < 0 ? 0 : p;
 }
 
-int next_char(const char* text, int pos) {
+int next_char(const LineState& line, int pos) {
     if (pos < 0) return 0;
-    if (is_lead(text[pos])) return pos <= edit_length - 2 ? pos + 2 : pos;
-    return pos <= edit_length - 1 ? pos + 1 : pos;
+    if (is_lead(line.text[pos])) return pos <= line.length - 2 ? pos + 2 : pos;
+    return pos <= line.length - 1 ? pos + 1 : pos;
 }
 
 namespace {
@@ -103,42 +100,42 @@ namespace {
 // else runs of ASCII letters; the terminator is neither.
 struct WordKind {
     bool dbl;
-    bool of(const char* text, int pos) const {
-        if (pos >= edit_length) return false;
-        return dbl ? is_lead(text[pos]) : is_letter(text[pos]);
+    bool of(const LineState& line, int pos) const {
+        if (pos >= line.length) return false;
+        return dbl ? is_lead(line.text[pos]) : is_letter(line.text[pos]);
     }
 };
 
-WordKind word_kind(const char* text, int pos) { return {pos < edit_length && is_lead(text[pos])}; }
+WordKind word_kind(const LineState& line, int pos) { return {pos < line.length && is_lead(line.text[pos])}; }
 
 }  // namespace
 
-int word_left(const char* text, int pos) {
-    WordKind kind = word_kind(text, pos);
-    pos = prev_char(text, pos);
-    if (!kind.of(text, pos)) {
+int word_left(const LineState& line, int pos) {
+    WordKind kind = word_kind(line, pos);
+    pos = prev_char(line, pos);
+    if (!kind.of(line, pos)) {
         while (pos > 0) {
-            pos = prev_char(text, pos);
-            if (kind.of(text, pos)) break;
+            pos = prev_char(line, pos);
+            if (kind.of(line, pos)) break;
         }
     }
     while (pos > 0) {
-        int before = prev_char(text, pos);
-        if (!kind.of(text, before)) return pos;
+        int before = prev_char(line, pos);
+        if (!kind.of(line, before)) return pos;
         pos = before;
     }
     return 0;
 }
 
-int word_right(const char* text, int pos) {
-    WordKind kind = word_kind(text, pos);
-    while (pos < edit_length && kind.of(text, pos)) {
-        int after = next_char(text, pos);
+int word_right(const LineState& line, int pos) {
+    WordKind kind = word_kind(line, pos);
+    while (pos < line.length && kind.of(line, pos)) {
+        int after = next_char(line, pos);
         if (after == pos) return pos;
         pos = after;
     }
-    while (pos < edit_length && !kind.of(text, pos)) {
-        int after = next_char(text, pos);
+    while (pos < line.length && !kind.of(line, pos)) {
+        int after = next_char(line, pos);
         if (after == pos) return pos;
         pos = after;
     }
@@ -148,56 +145,56 @@ int word_right(const char* text, int pos) {
 // Removes the character at pos into the deletion ring (or, for
 // DEL_OVERFLOW, the overflow ring) and refills the freed room from the
 // overflow ring at the end of the text.
-int delete_char(char* text, int pos, int kind) {
-    if (pos < 0 || pos >= edit_length) return pos;
-    int size = lead_at(text, pos) ? 2 : 1;
+int delete_char(LineState& line, int pos, int kind) {
+    if (pos < 0 || pos >= line.length) return pos;
+    int size = lead_at(line, pos) ? 2 : 1;
     for (int i = size - 1; i >= 0; --i) {
         if (kind == DEL_OVERFLOW) {
-            push_overflow(text[pos + i]);
+            push_overflow(line.text[pos + i]);
         } else {
-            push_deleted(text[pos + i], kind);
+            push_deleted(line.text[pos + i], kind);
         }
     }
-    std::memmove(text + pos, text + pos + size, static_cast<std::size_t>(edit_length - pos - size + 1));
-    set_length(edit_length - size);
-    if (kind != DEL_OVERFLOW) refill(text, size);
+    std::memmove(line.text + pos, line.text + pos + size, static_cast<std::size_t>(line.length - pos - size + 1));
+    set_length(line, line.length - size);
+    if (kind != DEL_OVERFLOW) refill(line, size);
     return pos;
 }
 
 // In a full field the last character is pushed into the overflow ring to
 // make room; nothing is inserted after the last byte of a full field.
-int insert_char(char* text, char byte, int pos) {
-    if (pos < 0 || pos > edit_length) return pos;
-    if (edit_length >= edit_width) {
-        if (pos >= edit_length) return pos;
-        delete_char(text, prev_char(text, edit_length), DEL_OVERFLOW);
+int insert_char(LineState& line, char byte, int pos) {
+    if (pos < 0 || pos > line.length) return pos;
+    if (line.length >= line.width) {
+        if (pos >= line.length) return pos;
+        delete_char(line, prev_char(line, line.length), DEL_OVERFLOW);
     }
-    std::memmove(text + pos + 1, text + pos, static_cast<std::size_t>(edit_length - pos + 1));
-    text[pos] = byte;
-    set_length(edit_length + 1);
+    std::memmove(line.text + pos + 1, line.text + pos, static_cast<std::size_t>(line.length - pos + 1));
+    line.text[pos] = byte;
+    set_length(line, line.length + 1);
     return pos + 1;
 }
 
 // Characters pushed out to make room never lie before pos.
-int insert_double(char* text, char lead, char second, int pos) {
+int insert_double(LineState& line, char lead, char second, int pos) {
     if (!is_trail(second)) return pos;
-    if (pos < 0 || pos > edit_length) return pos;
-    if (edit_length >= edit_width) {
-        if (pos >= edit_length - 1) return pos;
-        int last = prev_char(text, edit_length);
-        bool last_double = lead_at(text, last);
-        delete_char(text, last, DEL_OVERFLOW);
-        if (!last_double) delete_char(text, prev_char(text, edit_length), DEL_OVERFLOW);
+    if (pos < 0 || pos > line.length) return pos;
+    if (line.length >= line.width) {
+        if (pos >= line.length - 1) return pos;
+        int last = prev_char(line, line.length);
+        bool last_double = lead_at(line, last);
+        delete_char(line, last, DEL_OVERFLOW);
+        if (!last_double) delete_char(line, prev_char(line, line.length), DEL_OVERFLOW);
     }
-    if (edit_length == edit_width - 1) {
-        if (pos >= edit_length) return pos;
-        delete_char(text, prev_char(text, edit_length), DEL_OVERFLOW);
+    if (line.length == line.width - 1) {
+        if (pos >= line.length) return pos;
+        delete_char(line, prev_char(line, line.length), DEL_OVERFLOW);
     }
-    if (edit_length + 2 > edit_width || pos > edit_length) return pos;
-    std::memmove(text + pos + 2, text + pos, static_cast<std::size_t>(edit_length - pos + 1));
-    text[pos] = lead;
-    text[pos + 1] = second;
-    set_length(edit_length + 2);
+    if (line.length + 2 > line.width || pos > line.length) return pos;
+    std::memmove(line.text + pos + 2, line.text + pos, static_cast<std::size_t>(line.length - pos + 1));
+    line.text[pos] = lead;
+    line.text[pos + 1] = second;
+    set_length(line, line.length + 2);
     return pos + 2;
 }
 
@@ -210,7 +207,7 @@ int clamp_cursor(int cursor, int length, const char* text) {
 
 // Puts back the most recently deleted character: after the cursor for a
 // deletion before it, else in front of the cursor.
-int undelete_char(char* text, int cursor) {
+int undelete_char(LineState& line, int cursor) {
     if (deletion_ring.empty()) return cursor;
     int kind = DEL_AT;
     char byte = deletion_ring.pop(&kind);
@@ -218,9 +215,9 @@ int undelete_char(char* text, int cursor) {
     if (is_lead(byte)) {
         if (deletion_ring.empty()) return cursor;  // its second byte was dropped
         char second = deletion_ring.pop(&kind);
-        after = insert_double(text, byte, second, cursor);
+        after = insert_double(line, byte, second, cursor);
     } else {
-        after = insert_char(text, byte, cursor);
+        after = insert_char(line, byte, cursor);
     }
     return kind == DEL_BEFORE ? after : cursor;
 }

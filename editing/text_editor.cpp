@@ -13,21 +13,24 @@ namespace {
 
 // Draws the field, whole or from the character before the cursor to its
 // end, then places the cursor and shows it.
-void draw_text(const char* value, int width, int column, int row, int cursor, bool first, bool full) {
-    OutStream& out = err_stream();
+void draw_text(const LineState& line, int column, int row, int cursor, bool first, bool full) {
+    const char* value = line.text;
+    int width = line.width;
     term_send(TS_CURSOR_OFF);
     if (full) {
         if (first || cursor <= 2) {
-            out.printf("\x1b[%d;%dH%-*s", row, column, width, value);
+            term_move(row, column);
+            term_printf("%-*s", width, value);
         } else {
             int start = sjis_byte_type(value, cursor - 1) == 2 ? cursor - 2 : cursor - 1;
-            out.printf("\x1b[%d;%dH%-*s", row, column + start, width - start, value + start);
+            term_move(row, column + start);
+            term_printf("%-*s", width - start, value + start);
         }
     }
     // A stored cursor on a second byte is shown on its lead byte.
     int shown = cursor;
-    if (first && cursor <= edit_length && sjis_byte_type(value, cursor) == 2) shown = cursor - 1;
-    out.printf("\x1b[%d;%dH", row, column + shown);
+    if (first && cursor <= line.length && sjis_byte_type(value, cursor) == 2) shown = cursor - 1;
+    term_move(row, column + shown);
     term_send(TS_CURSOR_ON);
 }
 
@@ -37,8 +40,7 @@ void draw_text(const char* value, int width, int column, int row, int cursor, bo
 // end of input gives CMD_QUIT.
 int edit_text(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited) {
     overflow_clear();
-    edit_width = static_cast<int16_t>(width);
-    edit_length = static_cast<int16_t>(std::strlen(value));
+    LineState line{value, static_cast<int16_t>(std::strlen(value)), static_cast<int16_t>(width)};
     if (cursor >= width) cursor = static_cast<int16_t>(width - 1);
     if (cursor < 0) cursor = 0;
 
@@ -47,34 +49,37 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
     int pos = cursor;
     auto store = [&](int p) { cursor = static_cast<int16_t>(p); };
     auto clamp_first = [&]() {
-        if (first) pos = clamp_cursor(pos, edit_length, value);
+        if (first) pos = clamp_cursor(pos, line.length, value);
     };
 
     for (;;) {
-        draw_text(value, width, column, row, pos, first, full);
+        draw_text(line, column, row, pos, first, full);
         full = true;
         int key = read_key();
         bool acted = true;
 
-        if (key == KEY_END) {
+        if (repainted(key)) continue;  // the field is drawn whole again
+        if (is_key_event(key)) {
             edited = 0;
-            return CMD_QUIT;
+            return event_command(key);
         }
         char byte = static_cast<char>(key);
         if (is_lead(byte)) {
             edited = 1;
             clamp_first();
-            int second = read_key();
-            if (second == KEY_END) {
+            int second;
+            do second = read_key();
+            while (repainted(second));
+            if (is_key_event(second)) {
                 store(pos);
                 edited = 0;
-                return CMD_QUIT;
+                return event_command(second);
             }
-            pos = insert_double(value, byte, static_cast<char>(second), pos);
+            pos = insert_double(line, byte, static_cast<char>(second), pos);
         } else if (is_print(byte)) {
             edited = 1;
             clamp_first();
-            pos = insert_char(value, byte, pos);
+            pos = insert_char(line, byte, pos);
         } else {
             int code = read_command(key);
             switch (code) {
@@ -92,41 +97,41 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
                 return code;
             case CMD_CHAR_LEFT:
                 clamp_first();
-                pos = prev_char(value, pos);
+                pos = prev_char(line, pos);
                 full = false;
                 break;
             case CMD_CHAR_RIGHT:
                 clamp_first();
-                pos = next_char(value, pos);
+                pos = next_char(line, pos);
                 full = false;
                 break;
             case CMD_WORD_LEFT:
                 clamp_first();
-                pos = word_left(value, pos);
+                pos = word_left(line, pos);
                 full = false;
                 break;
             case CMD_WORD_RIGHT:
                 clamp_first();
-                pos = word_right(value, pos);
+                pos = word_right(line, pos);
                 full = false;
                 break;
-            case CMD_HOME:
+            case CMD_START:
                 pos = 0;
                 full = false;
                 break;
             case CMD_END:
-                pos = edit_length;
+                pos = line.length;
                 full = false;
                 break;
             case CMD_DELETE_CHAR:
                 edited = 1;
                 clamp_first();
-                delete_char(value, pos, DEL_AT);
+                delete_char(line, pos, DEL_AT);
                 break;
             case CMD_BACKSPACE:
                 edited = 1;
                 clamp_first();
-                if (pos > 0) pos = delete_char(value, prev_char(value, pos), DEL_BEFORE);
+                if (pos > 0) pos = delete_char(line, prev_char(line, pos), DEL_BEFORE);
                 break;
             case CMD_UNDELETE:
                 edited = 1;
@@ -134,7 +139,7 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
                 if (deletion_ring_empty()) {
                     acted = false;
                 } else {
-                    pos = undelete_char(value, pos);
+                    pos = undelete_char(line, pos);
                 }
                 break;
             case CMD_PASTE:
@@ -147,12 +152,12 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
             case CMD_DELETE_TO_END:
                 edited = 1;
                 clamp_first();
-                while (pos < edit_length) delete_char(value, pos, DEL_AT);
+                while (pos < line.length) delete_char(line, pos, DEL_AT);
                 break;
             case CMD_DELETE_TO_START:
                 edited = 1;
                 clamp_first();
-                while (pos > 0) pos = delete_char(value, prev_char(value, pos), DEL_BEFORE);
+                while (pos > 0) pos = delete_char(line, prev_char(line, pos), DEL_BEFORE);
                 break;
             default:  // clear, history, cut, copy, typing switch
                 store(pos);

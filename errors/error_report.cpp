@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "platform/streams.h"
+#include "platform/system.h"
 #include "platform/text_file.h"
 #include "text/sjis.h"
 
@@ -20,14 +22,15 @@ static void copy_cut(char* dest, const char* text, std::size_t cap) {
 }
 
 void reset_error_record() { error_record = ErrorRecord{}; }
+static const StateReset state_reset{"error record", ResetStage::errors, reset_error_record};
 
-void raise_error(int number) {
+void raise_error(ErrorNumber number) {
     error_record.number = static_cast<int16_t>(number);
     error_record.context[0] = '\0';
     throw ProgramExit{1};
 }
 
-void raise_error_ctx(int number, const char* format, ...) {
+void raise_error_ctx(ErrorNumber number, const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
@@ -38,7 +41,7 @@ void raise_error_ctx(int number, const char* format, ...) {
     throw ProgramExit{1};
 }
 
-void raise_out_of_memory(int site) {
+void raise_out_of_memory(OomSite site) {
     error_record.oom_site = static_cast<int16_t>(site);
     throw ProgramExit{2};
 }
@@ -46,7 +49,7 @@ void raise_out_of_memory(int site) {
 void exit_program(int status) { throw ProgramExit{status}; }
 
 void fail_cannot_open(const char* name) {
-    err_stream().printf("zarvel error: can't open `%s'\n", name);
+    message_stream().printf("zarvel error: can't open `%s'\n", name);
     exit_program(1);
 }
 
@@ -71,10 +74,41 @@ void set_message_file(const std::string& program_path) {
     }
 }
 
-// Looks the message up; false when the message file cannot be opened.
+// The message language: the first set and non-empty of LC_ALL, LC_MESSAGES
+// and LANG; Japanese when it starts with "ja".
+static bool messages_in_japanese() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = env_get(name);
+        if (value && *value) return std::strncmp(value, "ja", 2) == 0;
+    }
+    return false;
+}
+
+// Opens the message file: the one named beside the program, else the same
+// name in ../share/zarvel/ of the program's directory (an installed
+// program). In each place the English file (".en" before ".hlp") comes
+// first unless the message language is Japanese.
+static TextFile* open_message_file() {
+    const std::string& path = error_record.message_file;
+    std::size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = path.substr(dir.size());
+    std::string english;
+    std::size_t n = name.size();
+    if (n > 4 && strncasecmp(name.c_str() + n - 4, ".hlp", 4) == 0 && !messages_in_japanese())
+        english = name.substr(0, n - 4) + ".en" + name.substr(n - 4);
+    for (const std::string& place : {dir, dir + "../share/zarvel/"}) {
+        if (!english.empty())
+            if (TextFile* file = text_open((place + english).c_str())) return file;
+        if (TextFile* file = text_open((place + name).c_str())) return file;
+    }
+    return nullptr;
+}
+
+// Looks the message up; false when no message file can be opened.
 static bool find_message(int number, std::string& message) {
     if (error_record.message_file.empty()) return false;
-    TextFile* file = text_open(error_record.message_file.c_str());
+    TextFile* file = open_message_file();
     if (!file) return false;
     message = "unknown error";
     char line[80];  // lines are read in pieces of 79 bytes
@@ -93,12 +127,12 @@ static bool find_message(int number, std::string& message) {
 
 void report_error() {
     if (error_record.oom_site != 0) {
-        err_stream().printf("zarvel error: out of memory (#%d)\n", error_record.oom_site);
-        err_stream().flush();
+        message_stream().printf("zarvel error: out of memory (#%d)\n", error_record.oom_site);
+        message_stream().flush();
         return;
     }
     if (error_record.number == 0) return;
-    OutStream& out = error_record.to_stdout ? std_output() : err_stream();
+    OutStream& out = error_record.to_stdout ? std_output() : message_stream();
     std::string message;
     if (!find_message(error_record.number, message)) {
         out.printf("Error %s %d: error number %d\n", error_record.source, error_record.line,

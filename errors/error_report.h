@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "errors/error_numbers.h"
+
 // Thrown to end the program with a status; caught only in main (and tests).
 struct ProgramExit {
     int status;
@@ -28,13 +30,13 @@ extern ErrorRecord error_record;
 void reset_error_record();
 
 // Stores the number (and an empty context) and ends with status 1.
-[[noreturn]] void raise_error(int number);
+[[noreturn]] void raise_error(ErrorNumber number);
 // Stores the number and the context text made from a printf format with one
 // value; the text is cut to 19 bytes without splitting a double-byte character.
-[[noreturn]] void raise_error_ctx(int number, const char* format, ...)
+[[noreturn]] void raise_error_ctx(ErrorNumber number, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // Stores the out-of-memory site and ends with status 2.
-[[noreturn]] void raise_out_of_memory(int site);
+[[noreturn]] void raise_out_of_memory(OomSite site);
 // Ends the program with a status without touching the error record.
 [[noreturn]] void exit_program(int status);
 // Writes "zarvel error: can't open `%s'\n" to standard error and ends with 1.
@@ -45,7 +47,10 @@ void set_source_name(const char* name);
 
 // Derives the message file path from the program's path: a path longer than
 // 4 bytes ending in ".exe" (any case) gets ".hlp" in their place, any other
-// path gets ".hlp" appended.
+// path gets ".hlp" appended. The report looks for that file beside the
+// program, then in ../share/zarvel/ of the program's directory; in each
+// place it prefers the English file (".en.hlp") unless the message language
+// (LC_ALL, LC_MESSAGES, LANG) starts with "ja".
 void set_message_file(const std::string& program_path);
 
 // The exit handler that writes the report (nothing when no error was stored).

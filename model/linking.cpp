@@ -8,7 +8,8 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
-#include "script/settings.h"
+#include "model/field_kinds.h"
+#include "model/history_settings.h"
 #include "text/sjis.h"
 
 
@@ -39,21 +40,21 @@ static void link_template(Field* field, FieldEntry* entry) {
 static void link_selection(Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
     field->flags = entry->kind;
-    field->aux = entry->first;
+    default_choice(field) = entry->first;
     field->home = entry->second;
     field->strings->text[0] = '\0';
     int count = 0;
     for (StringNode* s = head->prev; s != head; s = s->prev) {
         ++count;
-        if (count % 2 == 1 && s->text[0] == '\0') raise_error_ctx(202, CTX_FIELD, field->number);
+        if (count % 2 == 1 && s->text[0] == '\0') raise_error_ctx(ERR_EMPTY_LABEL, CTX_FIELD, field->number);
     }
     if (count % 2 == 1) {  // the last label gets an empty value
         ring_insert(head, "");
         ++count;
     }
     int pairs = count / 2;
-    if (pairs < 2) raise_error_ctx(203, CTX_FIELD, field->number);
-    field->limit = static_cast<int16_t>(pairs);
+    if (pairs < 2) raise_error_ctx(ERR_FEW_CHOICES, CTX_FIELD, field->number);
+    choice_count(field) = static_cast<int16_t>(pairs);
     ring_take_place(field->strings, head);
     delete_entry(&definition_list, entry->number);
 }
@@ -61,8 +62,7 @@ static void link_selection(Field* field, FieldEntry* entry) {
 // Text and number fields.
 static void link_plain(Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
-    bool history_line = (entry->kind & KIND_TEXT) && (entry->kind & FLAG_HISTORY_LINE);
-    if (!history_line) field->flags = entry->kind;
+    if (!is_history_line(entry->kind)) field->flags = entry->kind;
     field->home = entry->first;
     sjis_truncate(head->text, field->width);
     std::strcpy(field->strings->text, head->text);
@@ -80,10 +80,10 @@ void link_form() {
     // Phase 1: the definitions, in the order the fields were first defined.
     while (FieldEntry* entry = definition_list.next) {
         Field* field = find_field(&ring_sentinel, entry->number);
-        if (!field) raise_error_ctx(201, CTX_FIELD, entry->number);
-        if (entry->kind & KIND_TEMPLATE) {
+        if (!field) raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, entry->number);
+        if (is_template_kind(entry->kind)) {
             link_template(field, entry);
-        } else if (entry->kind & KIND_SELECT) {
+        } else if (is_select_kind(entry->kind)) {
             link_selection(field, entry);
         } else {
             link_plain(field, entry);
@@ -91,31 +91,31 @@ void link_form() {
     }
     // Phase 2: history limits and recording of the text fields.
     for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
-        if (!(field->flags & KIND_TEXT)) continue;
+        if (!is_text(field)) continue;
         if (FieldEntry* limit = find_entry(&history_limit_list, field->number)) {
-            field->limit = static_cast<int16_t>(limit->kind);
+            history_limit(field) = static_cast<int16_t>(limit->kind);
             delete_entry(&history_limit_list, field->number);
         } else {
-            field->limit = settings.history_limit;
+            history_limit(field) = history_settings.history_limit;
         }
-        if (field->count > field->limit) {
-            ring_drop_oldest(field->strings, field->count - field->limit);
-            field->count = field->limit;
+        if (history_count(field) > history_limit(field)) {
+            ring_drop_oldest(field->strings, history_count(field) - history_limit(field));
+            history_count(field) = history_limit(field);
         }
-        if (!settings.history_recording) field->aux = 1;
+        if (!history_settings.history_recording) history_off(field) = 1;
         if (find_entry(&no_history_list, field->number)) {
-            field->aux = 1;
+            history_off(field) = 1;
             delete_entry(&no_history_list, field->number);
         }
     }
     // Phase 3: every per-field option must have found its text field.
-    if (history_limit_list.next) raise_error_ctx(57, CTX_FIELD, history_limit_list.next->number);
-    if (no_history_list.next) raise_error_ctx(56, CTX_FIELD, no_history_list.next->number);
+    if (history_limit_list.next) raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, history_limit_list.next->number);
+    if (no_history_list.next) raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, no_history_list.next->number);
 }
 
 void link_step() {
-    if (!screen_lines.next) raise_error(1);
-    if (!position_root.right) raise_error(2);
+    if (!screen_lines.next) raise_error(ERR_NO_FORMAT_LINE);
+    if (!position_root.right) raise_error(ERR_NO_FIELD_PLACED);
     build_field_ring(&ring_sentinel, position_root.right);
     free_positions(position_root.right);
     position_root.right = nullptr;  // the tree is not used again
@@ -124,7 +124,7 @@ void link_step() {
 
 bool all_read_only() {
     for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
-        if (!(field->flags & KIND_TEXT) || !(field->flags & FLAG_READ_ONLY)) return false;
+        if (!is_read_only(field)) return false;
     }
     return true;
 }

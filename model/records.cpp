@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "errors/error_report.h"
+#include "model/history_settings.h"
 #include "platform/heap.h"
-#include "script/settings.h"
+#include "platform/state_reset.h"
 #include "text/sjis.h"
+
+HistorySettings history_settings;
 
 LineNode screen_lines;
 LineNode output_entries;
@@ -121,8 +124,9 @@ void init_form_model() {
     ring_sentinel.next = &ring_sentinel;
     history_index_end();
 }
+static const StateReset state_reset{"form model", ResetStage::model, init_form_model};
 
-void* model_alloc(std::size_t size, int site) {
+void* model_alloc(std::size_t size, OomSite site) {
     void* block = heap_alloc(size);
     if (!block) raise_out_of_memory(site);
     return block;
@@ -136,7 +140,7 @@ bool memory_low(std::size_t size) { return !heap_can_alloc(size); }
 
 LineNode* append_line(LineNode* head, const char* text) {
     std::size_t length = std::strlen(text);
-    auto* node = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + length + 1, 1));
+    auto* node = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + length + 1, OOM_LINE_NODE));
     node->text = reinterpret_cast<char*>(node + 1);
     std::memcpy(node->text, text, length + 1);
     node->next = nullptr;
@@ -184,13 +188,13 @@ void ring_take_place(StringNode* to, StringNode* from) {
 
 FieldEntry* add_entry(FieldEntry* list, int number, uint16_t kind, int first, int second,
                       const char* text, StringNode* collected) {
-    auto* entry = static_cast<FieldEntry*>(model_alloc(sizeof(FieldEntry), 2));
+    auto* entry = static_cast<FieldEntry*>(model_alloc(sizeof(FieldEntry), OOM_ENTRY));
     entry->next = nullptr;
     entry->number = static_cast<int16_t>(number);
     entry->kind = kind;
     entry->first = static_cast<int16_t>(first);
     entry->second = static_cast<int16_t>(second);
-    StringNode* head = new_string_node(text, 0, 2);
+    StringNode* head = new_string_node(text, 0, OOM_ENTRY);
     if (collected) ring_take_place(head, collected);
     entry->strings = head;
     FieldEntry* last = list;
@@ -219,7 +223,7 @@ void delete_entry(FieldEntry* list, int number) {
 
 // ---- String rings
 
-StringNode* new_string_node(const char* text, int room, int site) {
+StringNode* new_string_node(const char* text, int room, OomSite site) {
     std::size_t length = std::strlen(text);
     std::size_t size = room > 0 && static_cast<std::size_t>(room) > length ? static_cast<std::size_t>(room) : length;
     auto* node = static_cast<StringNode*>(model_alloc(sizeof(StringNode) + size + 1, site));
@@ -238,7 +242,7 @@ void ring_init(StringNode* head) {
 bool ring_empty(const StringNode* head) { return head->next == head; }
 
 StringNode* ring_insert(StringNode* node, const char* text) {
-    StringNode* fresh = new_string_node(text, 0, 5);
+    StringNode* fresh = new_string_node(text, 0, OOM_RING_NODE);
     fresh->prev = node;
     fresh->next = node->next;
     node->next->prev = fresh;
@@ -255,7 +259,7 @@ static void unlink_node(StringNode* node) {
 
 void ring_merge(StringNode* dest, StringNode* src) {
     if (ring_empty(src)) return;
-    if (settings.dedup) {
+    if (history_settings.dedup) {
         for (StringNode* s = src->next; s != src; s = s->next) {
             for (StringNode* d = dest->next; d != dest; d = d->next) {
                 if (std::strcmp(d->text, s->text) != 0) continue;
@@ -312,7 +316,7 @@ static StringNode* find_equal(StringNode* head, const char* text) {
 }
 
 int history_add(StringNode* head, const char* text) {
-    if (settings.dedup) {
+    if (history_settings.dedup) {
         StringNode* equal = find_equal(head, text);
         if (equal != head) {
             if (equal != head->next) {
@@ -359,7 +363,7 @@ int insert_position(PositionNode* root, int number, int width, int column, int r
         if (!*slot) break;
         node = *slot;
     }
-    auto* fresh = static_cast<PositionNode*>(model_alloc(sizeof(PositionNode), 3));
+    auto* fresh = static_cast<PositionNode*>(model_alloc(sizeof(PositionNode), OOM_POSITION_NODE));
     fresh->left = nullptr;
     fresh->right = nullptr;
     fresh->number = static_cast<int16_t>(number);
@@ -397,9 +401,9 @@ Field* find_field(Field* sentinel, int number) {
 
 static Field* new_field(const PositionNode* position) {
     int width = position->width > 0 ? position->width : 0;
-    auto* field = static_cast<Field*>(model_alloc(sizeof(Field) + static_cast<std::size_t>(width) + 1, 4));
+    auto* field = static_cast<Field*>(model_alloc(sizeof(Field) + static_cast<std::size_t>(width) + 1, OOM_FIELD));
     field->value = reinterpret_cast<char*>(field + 1);
-    field->strings = new_string_node("", width, 4);  // width bytes and the terminator
+    field->strings = new_string_node("", width, OOM_FIELD);  // width bytes and the terminator
     field->number = position->number;
     field->width = position->width;
     field->column = position->column;

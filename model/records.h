@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "errors/error_numbers.h"
+
 enum : uint16_t {
     KIND_TEXT = 0x10,
     KIND_NUMBER = 0x20,
@@ -56,22 +58,40 @@ struct PositionNode {
     int16_t row;
 };
 
+// One field of the form, in the field ring. Members a kind does not use
+// stay 0; the kind-dependent ones are read through the accessors of
+// model/field_kinds.h.
 struct Field {
-    Field* prev;
-    Field* next;
-    int16_t number;
-    int16_t width;
-    int16_t column;
-    int16_t row;
-    int16_t cursor;
+    Field* prev;     // the next lower field number; the sentinel before the lowest
+    Field* next;     // the next higher field number; the sentinel after the highest
+    int16_t number;  // 1 to 32767, unique in the form
+    int16_t width;   // bytes (screen columns); the value never holds more
+    int16_t column;  // screen column of the first position, from 1
+    int16_t row;     // screen row, from 1
+    int16_t cursor;  // editing position: a byte offset into value, from 0
+    // Where cursor goes at every reset (from the definition line, else 0).
+    // Selection fields: the position while in free text entry.
     int16_t home;
-    uint16_t flags;
+    uint16_t flags;  // the kind word: one KIND_ bit and its FLAG_ modifiers
+    // Text: the number of history strings in the ring (history_count).
+    // Selection: the current choice, from 0 (current_choice).
     int16_t count;
+    // Text: the most history strings kept (history_limit).
+    // Selection: the number of choices (choice_count).
     int16_t limit;
+    // Text: 1 when the field records no history (history_off).
+    // Selection: the default choice, from 0 (default_choice).
     int16_t aux;
+    // The head of the field's string ring; never null. Its text is the
+    // default value (selection: empty). The other nodes, by kind:
+    // text: the history, newest along next; number: the ignore set;
+    // selection: along prev, label 1, value 1, label 2, ...;
+    // template: along next, the template padded to width, then its set.
     StringNode* strings;
+    // Text: the history node whose text is now in value while the user steps
+    // through the history; the head when not browsing.
     StringNode* browse;
-    char* value;  // width + 1 bytes, stored right after the record
+    char* value;  // the current value; width + 1 bytes, stored right after the record
 };
 
 // The global heads.
@@ -87,7 +107,7 @@ extern Field ring_sentinel;
 void init_form_model();
 
 // Allocates from the bounded heap; a failure raises out-of-memory `site`.
-void* model_alloc(std::size_t size, int site);
+void* model_alloc(std::size_t size, OomSite site);
 void model_free(void* block);
 bool memory_low(std::size_t size);
 
@@ -107,7 +127,7 @@ void delete_entry(FieldEntry* list, int number);
 // String rings.
 // A node with room for the longer of `text` and `room` bytes, and the
 // terminator; linked to itself.
-StringNode* new_string_node(const char* text, int room, int site);
+StringNode* new_string_node(const char* text, int room, OomSite site);
 void ring_init(StringNode* head);  // a temporary head linked to itself
 bool ring_empty(const StringNode* head);
 StringNode* ring_insert(StringNode* node, const char* text);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/state_reset.h"
 #include "platform/system.h"
 
 namespace {
@@ -67,3 +68,4 @@ void heap_reset_accounting() {
     heap_used = 0;
     heap_limit = DEFAULT_LIMIT;
 }
+static const StateReset state_reset{"heap accounting", ResetStage::heap_accounting, heap_reset_accounting};

@@ -1,5 +1,7 @@
 #include "platform/input_method.h"
 
+#include "platform/state_reset.h"
+
 // No input method exists here; the calls are only recorded for tests.
 namespace {
 bool recording = false;
@@ -21,6 +23,8 @@ void fep_record(bool on) {
     recording = on;
     record.clear();
 }
+static void reset_input_method_record() { fep_record(false); }
+static const StateReset state_reset{"input method", ResetStage::platform, reset_input_method_record};
 
 std::string fep_take_record() {
     std::string taken;

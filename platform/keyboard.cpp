@@ -6,6 +6,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 
 namespace {
@@ -15,23 +16,28 @@ std::string fed;
 std::size_t fed_pos = 0;
 
 KeyDecoder decoder;
-std::string ready;  // decoded key bytes not yet handed out
+KeyQueue ready;  // decoded keys not yet handed out
 std::size_t ready_pos = 0;
 
-enum class Raw { Byte, Timeout, End };
+enum class Raw { Byte, Timeout, End, Resize };
 
 // Reads one byte from standard input; with a wait limit (-1: none), gives
-// up after it. The wait also watches for a terminating signal, which ends
-// the program through its exit handlers.
+// up after it. The wait also watches the wake-up pipe, which it empties: a
+// terminating signal ends the program through its exit handlers, a resize
+// is handed up as an event.
 Raw read_raw(unsigned char& byte, int wait_ms) {
     for (;;) {
         check_termination();
-        pollfd fds[2] = {{0, POLLIN, 0}, {termination_wakeup_fd(), POLLIN, 0}};
+        pollfd fds[2] = {{0, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
         int r = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
         if (r == 0) return Raw::Timeout;
         if (r < 0) {
             if (errno == EINTR) continue;
             return Raw::End;
+        }
+        if (fds[1].fd >= 0 && fds[1].revents != 0 && drain_wakeup()) {
+            check_termination();
+            return Raw::Resize;
         }
         if (fds[0].revents == 0) continue;  // woken by a signal: checked above
         ssize_t n = ::read(0, &byte, 1);
@@ -41,8 +47,9 @@ Raw read_raw(unsigned char& byte, int wait_ms) {
     }
 }
 
-// Feeds the decoder until it has key bytes ready; false at the end of input.
-bool fill_ready() {
+// Feeds the decoder until it has key bytes ready (0), or gives the event
+// that came first. A sequence begun stays held across a resize.
+int fill_ready() {
     ready.clear();
     ready_pos = 0;
     while (ready.empty()) {
@@ -52,21 +59,22 @@ bool fill_ready() {
             } else if (decoder.pending()) {
                 decoder.timeout(ready);  // nothing more follows a held ESC
             } else {
-                return false;
+                return KEY_END;
             }
             continue;
         }
         unsigned char byte = 0;
-        Raw got = read_raw(byte, decoder.pending() ? ESCAPE_DELAY_MS : -1);
+        Raw got = read_raw(byte, decoder.pending() ? escape_delay_ms() : -1);
+        if (got == Raw::Resize) return KEY_RESIZE;
         if (got == Raw::Byte) {
             decoder.feed(byte, ready);
         } else if (decoder.pending()) {
             decoder.timeout(ready);
         } else if (got == Raw::End) {
-            return false;
+            return KEY_END;
         }
     }
-    return true;
+    return 0;
 }
 
 void clear_state() {
@@ -89,9 +97,13 @@ void keyboard_reset() {
     feeding = false;
     clear_state();
 }
+static const StateReset state_reset{"keyboard", ResetStage::platform, keyboard_reset};
 
 int read_key() {
     flush_all_streams();
-    if (ready_pos >= ready.size() && !fill_ready()) return KEY_END;
-    return static_cast<unsigned char>(ready[ready_pos++]);
+    if (ready_pos >= ready.size()) {
+        int event = fill_ready();
+        if (event != 0) return event;
+    }
+    return ready[ready_pos++];
 }

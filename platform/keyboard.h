@@ -5,9 +5,24 @@
 
 #include <string>
 
-constexpr int KEY_END = -1;  // no more input (terminal hung up, read failed)
+// What the key reader gives besides key bytes (0-255): events, all negative.
+enum : int {
+    KEY_END = -1,     // no more input (terminal hung up, read failed)
+    KEY_RESIZE = -2,  // the terminal changed its size (noted through the wake-up pipe)
+};
+inline bool is_key_event(int key) { return key < 0; }
 
-// Flushes the screen, then returns the next key byte (0-255) or KEY_END.
+// The PC keys that stand for a command of their own rather than for a key
+// byte: above every byte, and with a control character as their low byte,
+// so that no editor takes them for text.
+enum : int {
+    KEY_PC_HOME = 0x100,  // Home: the start of the value
+    KEY_PC_END = 0x101,   // End: the end of the value
+};
+inline bool is_command_key(int key) { return key >= 0x100; }
+
+// Flushes the screen, then returns the next key byte (0-255), a command key
+// or an event.
 int read_key();
 
 // Tests: keys come from this string instead of the terminal; when it is used

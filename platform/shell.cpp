@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/signals.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/terminal_mode.h"
 
@@ -65,6 +66,8 @@ bool wait_for(pid_t child, int& status) {
 const char* shell_path() { return shell.c_str(); }
 void set_shell_path(const char* path) { shell = path; }
 void reset_shell() { shell = DEFAULT_SHELL; }
+
+static const StateReset state_reset{"shell", ResetStage::platform, reset_shell};
 
 ShellResult run_shell_command(const char* command) {
     // The command's output follows everything written so far, and it gets

@@ -6,19 +6,17 @@
 #include <unistd.h>
 
 #include "errors/error_report.h"
+#include "platform/state_reset.h"
 
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t pending_resize = 0;
 // A pipe that the handler writes a byte into, so that a key reader waiting
 // in poll wakes up even when the signal came just before the wait began.
 int wakeup_pipe[2] = {-1, -1};
 
-// Only notes the first terminating signal; the key reader and the command
-// runner see their call interrupted (or the wake-up pipe readable) and act
-// on it outside the handler.
-extern "C" void note_termination(int sig) {
-    if (pending_signal == 0) pending_signal = sig;
+void wake_up() {
     if (wakeup_pipe[1] >= 0) {
         int saved = errno;
         char byte = 1;
@@ -27,6 +25,16 @@ extern "C" void note_termination(int sig) {
         errno = saved;
     }
 }
+
+// Only notes the first terminating signal; the key reader and the command
+// runner see their call interrupted (or the wake-up pipe readable) and act
+// on it outside the handler.
+extern "C" void note_termination(int sig) {
+    if (pending_signal == 0) pending_signal = sig;
+    wake_up();
+}
+
+extern "C" void note_window_change(int) { note_resize(); }
 
 void set_disposition(int sig, void (*handler)(int)) {
     struct sigaction action {};
@@ -44,6 +52,8 @@ void signals_install() {
     }
     set_disposition(SIGTERM, note_termination);
     set_disposition(SIGHUP, note_termination);
+    // A change of the window's size reaches the key reader as KEY_RESIZE.
+    set_disposition(SIGWINCH, note_window_change);
     // A closed standard output must not end the program past its exit
     // handlers: the write fails instead.
     set_disposition(SIGPIPE, SIG_IGN);
@@ -53,7 +63,23 @@ void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
 
 int pending_termination() { return pending_signal; }
 
-int termination_wakeup_fd() { return wakeup_pipe[0]; }
+int wakeup_fd() { return wakeup_pipe[0]; }
+
+// The flag is taken after the pipe is emptied: a resize noted in between
+// leaves its byte in the pipe, which at worst wakes the reader once more.
+bool drain_wakeup() {
+    char drain[64];
+    while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
+    }
+    bool resized = pending_resize != 0;
+    pending_resize = 0;
+    return resized;
+}
+
+void note_resize() {
+    pending_resize = 1;
+    wake_up();
+}
 
 void check_termination() {
     if (pending_signal != 0) exit_program(128 + pending_signal);
@@ -64,8 +90,8 @@ void signals_reset() {
     set_disposition(SIGHUP, SIG_DFL);
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
+    set_disposition(SIGWINCH, SIG_DFL);
     pending_signal = 0;
-    char drain[64];
-    while (wakeup_pipe[0] >= 0 && ::read(wakeup_pipe[0], drain, sizeof drain) > 0) {
-    }
+    drain_wakeup();
 }
+static const StateReset state_reset{"signals", ResetStage::platform, signals_reset};

@@ -1,5 +1,6 @@
 // Signals: SIGINT is ignored (Ctrl-C reaches the editors as a key); SIGTERM
-// and SIGHUP end the program through the exit handlers. The handlers only
+// and SIGHUP end the program through the exit handlers; SIGWINCH is noted as
+// a resize. The handlers only
 // note the signal; the key reader and the command runner act on it.
 #pragma once
 
@@ -8,8 +9,14 @@ void signals_install();
 void signals_ignore_interrupt();
 // The terminating signal noted, or 0.
 int pending_termination();
-// Becomes readable when a terminating signal is noted (-1 when none).
-int termination_wakeup_fd();
+// The wake-up pipe: becomes readable when a signal is noted (-1 when none).
+int wakeup_fd();
+// Empties the wake-up pipe; returns whether a resize was noted since the
+// last call.
+bool drain_wakeup();
+// Notes a change of the terminal's size; safe in a signal handler. The key
+// reader then gives KEY_RESIZE.
+void note_resize();
 // When a terminating signal was noted, ends the program (ProgramExit) so
 // that the exit handlers run; main then re-raises the signal.
 void check_termination();

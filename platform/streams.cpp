@@ -101,10 +101,18 @@ std::string OutStream::capture_take() {
     return taken;
 }
 
-OutStream& err_stream() {
+namespace {
+
+OutStream& standard_error() {
     static OutStream stream(2);
     return stream;
 }
+
+}  // namespace
+
+OutStream& screen_stream() { return standard_error(); }
+
+OutStream& message_stream() { return standard_error(); }
 
 OutStream& std_output() {
     static OutStream stream(1);
@@ -118,14 +126,14 @@ OutStream& console_stream() {
         tried = true;
         tty.open_file("/dev/tty", true);
     }
-    return tty.is_open() ? tty : err_stream();
+    return tty.is_open() ? tty : screen_stream();
 }
 
 void console_write(const char* text) {
-    // The screen stream's bytes come first on the terminal; the console's
+    // The screen writer's bytes come first on the terminal; the console's
     // are written at once so that the order on the screen stays the same.
     OutStream& console = console_stream();
-    if (&console != &err_stream()) err_stream().flush();
+    if (&console != &screen_stream()) screen_stream().flush();
     console.puts(text);
     console.flush();
 }
@@ -133,6 +141,6 @@ void console_write(const char* text) {
 void console_flush() { console_stream().flush(); }
 
 void flush_all_streams() {
-    err_stream().flush();
+    standard_error().flush();
     std_output().flush();
 }

@@ -1,7 +1,8 @@
 // Every byte the program writes goes through one of these streams: the
-// screen and messages on standard error (buffered, flushed before each key
-// read and before the program ends), built commands on standard output or
-// the output file, and the history file.
+// screen writer and the message writer on standard error (buffered, flushed
+// before each key read and before the program ends), the console writer on
+// the terminal device, built commands on standard output or the output
+// file, and the history file.
 #pragma once
 
 #include <cstddef>
@@ -45,15 +46,23 @@ private:
     std::string buffer_;
 };
 
-OutStream& err_stream();    // standard error: screen and messages
+// The three writers of the terminal. The screen writer carries the form
+// (its text and escape sequences); the message writer carries what the
+// program says to the user (errors, the usage, echoed commands). Both go to
+// standard error through one buffer, so their bytes keep the order in which
+// they were written.
+OutStream& screen_stream();
+OutStream& message_stream();
+// The console writer: straight to the terminal device (/dev/tty), bypassing
+// standard error; the screen writer when there is none.
+OutStream& console_stream();
 OutStream& std_output();    // standard output
 
-// Quick screen output: writes straight to the terminal device (/dev/tty),
-// bypassing standard error; falls back to standard error when there is none.
-// Flushed together with the screen before each key read.
+// Quick screen output through the console writer: the screen writer's
+// bytes are flushed first and the text is written at once, so that the
+// order on the terminal stays the same.
 void console_write(const char* text);
 void console_flush();
-OutStream& console_stream();
 
 // Flushes every standard stream (before a key read, a command run, the end).
 void flush_all_streams();

@@ -7,6 +7,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/records.h"
+#include "platform/state_reset.h"
 #include "script/lexical.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -19,6 +20,7 @@ void reset_blocks() {
     run_counter_place = RunCounterPlace{};
     program_arguments.clear();
 }
+static const StateReset state_reset{"blocks", ResetStage::script, reset_blocks};
 
 void set_program_arguments(int count, char** words) {
     program_arguments.clear();
@@ -30,14 +32,6 @@ int program_argument_count() { return static_cast<int>(program_arguments.size())
 const char* program_argument(int n) {
     if (n < 1 || n > program_argument_count()) return nullptr;
     return program_arguments[static_cast<std::size_t>(n - 1)].c_str();
-}
-
-constexpr int TEXT_MAX = 255;  // screen texts and pieces hold at most 255 bytes
-
-static bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-static bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
-static bool is_hex_digit(char c) {
-    return is_digit_byte(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 namespace {
@@ -59,11 +53,11 @@ static const char* copy_escape_sequence(ScreenText& st, const char* s) {
     ++st.z;
     ++s;
     for (;;) {
-        if (*s == '\0' || st.n >= TEXT_MAX) raise_error(65);
+        if (*s == '\0' || st.n >= TEXT_MAX) raise_error(ERR_ESCAPE_UNFINISHED);
         char c = *s++;
         st.out[st.n++] = c;
         ++st.z;
-        if (is_ascii_letter(c)) return s;
+        if (is_letter(c)) return s;
     }
 }
 
@@ -79,7 +73,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         ++width;
         ++s;
     }
-    if (!is_digit_byte(*s)) raise_error(62);
+    if (!is_digit(*s)) raise_error(ERR_FIELD_NUMBER_MISSING);
     int number = 0;
     const char* after = read_number(s, number);
     width += static_cast<int>(after - s);
@@ -92,7 +86,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         --width;
         ++s;
     }
-    if (width < 1) raise_error(66);
+    if (width < 1) raise_error(ERR_FIELD_TOO_NARROW);
     // Blanks that would pass the 255 bytes of screen text are cut, and the
     // field's width with them, so the field never reaches past its blanks.
     if (width > TEXT_MAX - st.n) width = TEXT_MAX - st.n;
@@ -103,7 +97,7 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
         run_counter_place.row = static_cast<int16_t>(row);
         run_counter_place.width = static_cast<int16_t>(width);
     } else if (insert_position(&position_root, number, width, column, row) < 0) {
-        raise_error_ctx(101, CTX_FIELD, number);
+        raise_error_ctx(ERR_FIELD_PLACED_TWICE, CTX_FIELD, number);
     }
     return s;
 }
@@ -115,14 +109,11 @@ void read_format_line(char* scratch, const char* line, int row) {
         const char c = *s;
         if (c == '\0') break;
         if (is_lead(c)) {
-            if (!is_trail(s[1])) {
-                ++s;  // a lead byte without its second byte is dropped
-                continue;
-            }
-            if (st.n + 1 >= TEXT_MAX) break;  // the character does not fit
-            st.out[st.n++] = c;
-            st.out[st.n++] = s[1];
-            s += 2;
+            if (is_trail(s[1]) && st.n + 1 >= TEXT_MAX) break;  // the character does not fit
+            s = take_double_byte(s, [&st](char lead, char second) {
+                st.out[st.n++] = lead;
+                st.out[st.n++] = second;
+            });
             continue;
         }
         if (c == '\\') {
@@ -193,31 +184,6 @@ struct PieceBuffer {
 };
 }  // namespace
 
-// Up to three octal digits; a value above 255 is error 102.
-static const char* read_octal_escape(const char* s, int& value) {
-    char digits[4];
-    int k = 0;
-    value = 0;
-    while (k < 3 && *s >= '0' && *s <= '7') {
-        value = value * 8 + (*s - '0');
-        digits[k++] = *s++;
-    }
-    digits[k] = '\0';
-    if (value > 255) raise_error_ctx(102, CTX_OCTAL, digits);
-    return s;
-}
-
-// Up to two hexadecimal digits (the caller saw the first).
-static const char* read_hex_escape(const char* s, int& value) {
-    value = 0;
-    for (int k = 0; k < 2 && is_hex_digit(*s); ++k, ++s) {
-        char c = *s;
-        int digit = is_digit_byte(c) ? c - '0' : (fold_upper(c) - 'A' + 10);
-        value = value * 16 + digit;
-    }
-    return s;
-}
-
 static char letter_escape(char c) {
     switch (c) {
     case 'e': return '\x1b';
@@ -233,7 +199,7 @@ static char letter_escape(char c) {
 
 void read_output_line(char* scratch, const char* line) {
     LineNode* entry = append_line(&output_entries, "");
-    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), 11));
+    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), OOM_PIECE_LIST));
     PieceBuffer pieces{entry->pieces, scratch};
     const char field_mark = settings.field_mark;
     const char parameter_mark = settings.parameter_mark;
@@ -242,12 +208,7 @@ void read_output_line(char* scratch, const char* line) {
     while (*s != '\0') {
         const char c = *s;
         if (is_lead(c)) {
-            if (is_trail(s[1])) {
-                pieces.add_pair(c, s[1]);
-                s += 2;
-            } else {
-                ++s;
-            }
+            s = take_double_byte(s, [&pieces](char lead, char second) { pieces.add_pair(lead, second); });
         } else if (c == '\\') {
             const char d = s[1];
             if (d == '\0') {
@@ -259,10 +220,10 @@ void read_output_line(char* scratch, const char* line) {
                 continue;
             }
             int value = 0;
-            if (d >= '0' && d <= '7') {
+            if (is_octal_digit(d)) {
                 s = read_octal_escape(s + 1, value);
                 pieces.add(static_cast<char>(value));
-            } else if ((d == 'x' || d == 'X') && is_hex_digit(s[2])) {
+            } else if ((d == 'x' || d == 'X') && hex_digit_value(s[2]) >= 0) {
                 s = read_hex_escape(s + 2, value);
                 pieces.add(static_cast<char>(value));
             } else {
@@ -270,7 +231,7 @@ void read_output_line(char* scratch, const char* line) {
                 s += 2;
             }
         } else if (c == field_mark) {
-            if (!is_digit_byte(s[1])) raise_error(62);
+            if (!is_digit(s[1])) raise_error(ERR_FIELD_NUMBER_MISSING);
             pieces.close();
             int number = 0;
             s = read_number(s + 1, number);
@@ -280,7 +241,7 @@ void read_output_line(char* scratch, const char* line) {
             if (d == parameter_mark) {
                 pieces.add(parameter_mark);
                 s += 2;
-            } else if (is_digit_byte(d)) {
+            } else if (is_digit(d)) {
                 int number = 0;
                 s = read_number(s + 1, number);
                 if (number == 0) {

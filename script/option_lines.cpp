@@ -10,41 +10,32 @@
 #include "script/lexical.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
+#include "text/sjis.h"
 #include "text/terminal_strings.h"
 
-static bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-static char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 // Whether text begins with `word` (upper case), letters compared without
 // regard to case.
 static bool starts_with_folded(const char* text, const char* word) {
     for (; *word; ++word, ++text) {
-        if (fold(*text) != *word) return false;
+        if (fold_upper(*text) != *word) return false;
     }
     return true;
 }
 
 const char* set_terminal_type(const char* text) {
-    const char* on;
-    const char* off;
+    uint16_t type = 0;
     if (starts_with_folded(text, "PC98") || starts_with_folded(text, "98")) {
-        settings.terminal_type |= TERM_PC98;
-        on = "\x1b[>5l";
-        off = "\x1b[>5h";
+        type = TERM_PC98;
     } else if (starts_with_folded(text, "J3")) {
-        settings.terminal_type |= TERM_J3;
-        on = "\x1b[>5l";
-        off = "\x1b[>5h";
+        type = TERM_J3;
     } else if (starts_with_folded(text, "FM") || starts_with_folded(text, "OA")) {
-        settings.terminal_type |= TERM_FMOA;
-        on = "\x1b[0v";
-        off = "\x1b[1v";
+        type = TERM_FMOA;
     } else {
-        raise_error(18);
+        raise_error(ERR_TERMINAL_TYPE_UNKNOWN);
     }
-    std::strcpy(term_strings[TS_CURSOR_ON], on);
-    std::strcpy(term_strings[TS_CURSOR_OFF], off);
+    settings.terminal_type |= type;
+    term_use_type_strings(type);
     while (*text != '\0' && !is_blank(*text) && *text != '#') ++text;
     return text;
 }
@@ -53,16 +44,16 @@ const char* set_terminal_type(const char* text) {
 // letter and its '+'.
 static const char* set_string_option(std::string& setting, char* scratch, const char* p, char letter) {
     p = skip_blanks(p);
-    if (*p == '\0') raise_error_ctx(53, CTX_OPTION, letter);
+    if (*p == '\0') raise_error_ctx(ERR_FILE_NAME_MISSING, CTX_OPTION, letter);
     p = read_word(p, scratch);
     set_file_name(setting, scratch);
     return p;
 }
 
 // Reads the number after blanks; raises `error` when no digit is there.
-static const char* read_required_number(const char* p, int& value, int error) {
+static const char* read_required_number(const char* p, int& value, ErrorNumber error) {
     p = skip_blanks(p);
-    if (!is_digit_byte(*p)) raise_error(error);
+    if (!is_digit(*p)) raise_error(error);
     return read_number(p, value);
 }
 
@@ -102,56 +93,56 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
     case 'b':
     case 'p': {
         p = skip_blanks(p + 1);
-        if (*p == '\0') raise_error(letter == 'c' ? 36 : letter == 'b' ? 37 : 38);
+        if (*p == '\0') raise_error(letter == 'c' ? ERR_FIELD_MARK_MISSING : letter == 'b' ? ERR_NARROWING_MARK_MISSING : ERR_PARAMETER_MARK_MISSING);
         if (letter == 'c') set_field_mark(*p);
         else if (letter == 'b') set_narrowing_mark(*p);
         else set_parameter_mark(*p);
         return p + 1;
     }
     case 't':
-        p = read_required_number(p + 1, value, 14);
+        p = read_required_number(p + 1, value, ERR_TAB_WIDTH_MISSING);
         settings.tab_width = static_cast<int16_t>(value);
         return p;
     case 'r':
-        p = read_required_number(p + 1, value, 16);
+        p = read_required_number(p + 1, value, ERR_RUN_COUNTER_MISSING);
         settings.run_counter = static_cast<int16_t>(value);
         return p;
     case 'L':
-        p = read_required_number(p + 1, value, 17);
+        p = read_required_number(p + 1, value, ERR_SCREEN_LINES_MISSING);
         settings.screen_lines = static_cast<int16_t>(value);
         return p;
     case 'm': {
-        p = read_required_number(p + 1, value, 15);
+        p = read_required_number(p + 1, value, ERR_HISTORY_LIMIT_MISSING);
         const char* q = skip_blanks(p);
-        if (is_digit_byte(*q)) {
+        if (is_digit(*q)) {
             int limit = 0;
             p = read_number(q, limit);
             replace_entry(&history_limit_list, value, static_cast<uint16_t>(limit));
         } else {
-            settings.history_limit = static_cast<int16_t>(value);
+            history_settings.history_limit = static_cast<int16_t>(value);
         }
         return p;
     }
     case 'h': {
         ++p;
         const char* q = skip_blanks(p);
-        if (is_digit_byte(*q)) {
+        if (is_digit(*q)) {
             p = read_number(q, value);
             replace_entry(&no_history_list, value, 0);
         } else {
-            settings.history_recording = false;
+            history_settings.history_recording = false;
         }
         return p;
     }
     case 'u':
         p = skip_blanks(p + 1);
-        if (*p == '+') settings.dedup = true;
-        else if (*p == '-') settings.dedup = false;
-        else raise_error(58);
+        if (*p == '+') history_settings.dedup = true;
+        else if (*p == '-') history_settings.dedup = false;
+        else raise_error(ERR_DEDUP_SWITCH);
         return p + 1;
     case 's':
         p = skip_blanks(p + 1);
-        if (*p < '0' || *p > '4') raise_error(54);
+        if (*p < '0' || *p > '4') raise_error(ERR_SEARCH_LEVEL);
         settings.search_level = static_cast<int16_t>(*p - '0');
         return p + 1;
     case 'f':
@@ -175,7 +166,7 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
         if (optional) ++p;
         p = skip_blanks(p);
         if (letter == 'S') {
-            if (field == 0) raise_error(91);
+            if (field == 0) raise_error(ERR_STRING_FILE_FIRST);
             return include_file(p, scratch, optional, field);
         }
         p = include_file(p, scratch, optional, 0);
@@ -200,16 +191,16 @@ void read_option_line(const char* text, char* scratch, int current_field) {
     const char* p = text;
     for (;;) {
         // p is just after an option's '-'.
-        if (*p == '\0' || is_blank(*p)) raise_error(39);
-        if (*p == '#') raise_error(40);
+        if (*p == '\0' || is_blank(*p)) raise_error(ERR_OPTION_LINE_EMPTY);
+        if (*p == '#') raise_error(ERR_OPTION_LINE_COMMENT);
         while (*p != '#' && apply_flag(*p)) ++p;
         if (*p == '#') return;  // the rest of the line is a comment
         p = apply_argument(p, scratch, field);
         if (*p == '\0' || *p == '#') return;
-        if (!is_blank(*p)) raise_error_ctx(52, CTX_CHAR, *p);
+        if (!is_blank(*p)) raise_error_ctx(ERR_OPTION_UNSEPARATED, CTX_CHAR, *p);
         p = skip_blanks(p);
         if (*p == '\0' || *p == '#') return;
-        if (*p != '-') raise_error_ctx(51, CTX_CHAR, *p);
+        if (*p != '-') raise_error_ctx(ERR_OPTION_EXPECTED, CTX_CHAR, *p);
         ++p;
     }
 }

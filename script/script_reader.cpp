@@ -5,7 +5,9 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "platform/state_reset.h"
+#include "script/field_definition.h"
+#include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/system.h"
 #include "script/blocks.h"
@@ -17,6 +19,7 @@
 ReaderState reader_state;
 
 void reset_reader_state() { reader_state = ReaderState{}; }
+static const StateReset state_reset{"script reader", ResetStage::script, reset_reader_state};
 
 constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
 constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused
@@ -106,12 +109,10 @@ TextFile* open_script(const char* name) {
 }
 
 bool match_keyword(const char* keyword, const char* text) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
-    auto alnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     for (;;) {
-        if (fold(*keyword) != fold(*text)) return false;
+        if (fold_upper(*keyword) != fold_upper(*text)) return false;
         ++keyword;
-        if (*keyword == '\0' || !alnum(text[1])) return true;
+        if (*keyword == '\0' || !(is_letter(text[1]) || is_digit(text[1]))) return true;
         ++text;
     }
 }
@@ -120,7 +121,7 @@ bool match_keyword(const char* keyword, const char* text) {
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
 static void read_block(TextFile* file, char* line, char* scratch, bool format) {
     for (;;) {
-        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? 106 : 107);
+        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
         ++error_record.line;
         cut_line_end(line);
         if (line[0] == '.') return;
@@ -136,18 +137,18 @@ static void read_block(TextFile* file, char* line, char* scratch, bool format) {
 
 static void read_string_line(const char* text) {
     int field = reader_state.current_field;
-    if (field == 0) raise_error(83);
+    if (field == 0) raise_error(ERR_STRING_LINE_FIRST);
     FieldEntry* entry = find_entry(&definition_list, field);
-    if (!entry) raise_error(110);
-    if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
-        raise_error_ctx(84, CTX_FIELD, field);
+    if (!entry) raise_error(ERR_NO_DEFINITION);
+    if (takes_no_strings(entry->kind)) {
+        raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
     }
     parse_string_line(entry->strings, text, entry->kind);
 }
 
 void read_script(TextFile* file) {
     if (++reader_state.depth > NESTING_MAX) {
-        raise_error_ctx(105, CTX_NESTING, NESTING_MAX - 1);
+        raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
     char line[SCRIPT_LINE_SIZE];
     char scratch[SCRIPT_LINE_SIZE];
@@ -167,14 +168,14 @@ void read_script(TextFile* file) {
         } else if (*p == settings.field_mark) {
             reader_state.current_field = static_cast<int16_t>(parse_field_definition(p, scratch));
         } else {
-            raise_error(108);
+            raise_error(ERR_LINE_KIND);
         }
     }
     --reader_state.depth;
 }
 
 const char* include_file(const char* text, char* scratch, bool optional, int field) {
-    if (*text == '\0') raise_error(35);
+    if (*text == '\0') raise_error(ERR_INCLUDE_NAME_MISSING);
     const char* after = read_word(text, scratch);
 
     char saved_name[sizeof error_record.source];
@@ -226,38 +227,35 @@ void load_string_file(TextFile* file, int field) {
         if (text[0] == '\0') continue;
         if (!entry) {
             entry = find_entry(&definition_list, field);
-            if (!entry) raise_error(110);
-            if (entry->kind & (KIND_NUMBER | KIND_TEMPLATE)) {
-                raise_error_ctx(84, CTX_FIELD, field);
+            if (!entry) raise_error(ERR_NO_DEFINITION);
+            if (takes_no_strings(entry->kind)) {
+                raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
             }
-            if (!(entry->kind & KIND_SELECT)) index.begin(entry->strings);
+            if (!is_select_kind(entry->kind)) index.begin(entry->strings);
         }
-        if (entry->kind & KIND_SELECT) {
+        if (is_select_kind(entry->kind)) {
             ring_insert(entry->strings, text);
         } else if (history_add(entry->strings, text) < 0 && settings.low_memory_stop) {
-            raise_error(4);
+            raise_error(ERR_LOW_MEMORY_STRING);
         }
     }
 }
 
 void clean_string_line(char* dest, const char* src) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const char* s = src;
     int n = 0;
     while (*s != '\0' && *s != '\n') {
-        unsigned char c = *s;
+        char c = *s;
         if (c == '\t') {
             dest[n++] = ' ';
             ++s;
-        } else if (is_lead(static_cast<char>(c))) {
-            if (is_trail(static_cast<char>(s[1]))) {
-                dest[n++] = static_cast<char>(c);
-                dest[n++] = static_cast<char>(s[1]);
-                s += 2;
-            } else {
-                ++s;  // a lead byte without its second byte is dropped
-            }
+        } else if (is_lead(c)) {
+            s = take_double_byte(s, [&](char lead, char second) {
+                dest[n++] = lead;
+                dest[n++] = second;
+            });
         } else {
-            if (is_print(static_cast<char>(c))) dest[n++] = static_cast<char>(c);
+            if (is_print(c)) dest[n++] = c;
             ++s;
         }
     }

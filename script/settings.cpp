@@ -4,6 +4,8 @@
 
 #include "errors/error_report.h"
 #include "model/records.h"
+#include "platform/state_reset.h"
+#include "text/sjis.h"
 
 Settings settings;
 
@@ -19,7 +21,7 @@ void set_file_name(std::string& setting, const char* name) {
     model_free(block);
     block = nullptr;
     std::size_t size = std::strlen(name) + 1;
-    block = static_cast<char*>(model_alloc(size, 12));
+    block = static_cast<char*>(model_alloc(size, OOM_FILE_NAME));
     std::memcpy(block, name, size);
     setting = block;
 }
@@ -30,38 +32,35 @@ void reset_settings() {
         block = nullptr;
     }
     settings = Settings{};
+    history_settings = HistorySettings{};
 }
+static const StateReset state_reset{"settings", ResetStage::script, reset_settings};
 
-// A mark must be a printable single byte: ASCII 0x20-0x7E or half-width
-// katakana 0xA0-0xDF.
-static bool printable_single(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xDF); }
-
-static bool digit_or_bracket(char c) { return c == '[' || (c >= '0' && c <= '9'); }
-
-// Whether the byte may stand as the second byte of a double-byte character.
-static bool possible_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+// A mark must be a printable single byte (is_print: ASCII 0x20-0x7E or
+// half-width katakana 0xA0-0xDF); the parameter mark also must not be a
+// possible second byte of a double-byte character (is_trail).
+static bool digit_or_bracket(char c) { return c == '[' || is_digit(c); }
 
 void set_field_mark(char c) {
-    if (!printable_single(static_cast<unsigned char>(c))) raise_error(11);
-    if (c == '#' || c == '-' || c == '"' || c == '\'' || c == '\\') raise_error(41);
-    if (digit_or_bracket(c)) raise_error(42);
-    if (c == settings.narrowing_mark || c == settings.parameter_mark) raise_error(46);
+    if (!is_print(c)) raise_error(ERR_FIELD_MARK_UNPRINTABLE);
+    if (c == '#' || c == '-' || c == '"' || c == '\'' || c == '\\') raise_error(ERR_FIELD_MARK_RESERVED);
+    if (digit_or_bracket(c)) raise_error(ERR_FIELD_MARK_DIGIT);
+    if (c == settings.narrowing_mark || c == settings.parameter_mark) raise_error(ERR_FIELD_MARK_TAKEN);
     settings.field_mark = c;
 }
 
 void set_narrowing_mark(char c) {
-    if (!printable_single(static_cast<unsigned char>(c))) raise_error(12);
-    if (c == '#' || c == '"' || c == '\'' || c == '\\') raise_error(43);
-    if (digit_or_bracket(c)) raise_error(44);
-    if (c == settings.field_mark) raise_error(47);
+    if (!is_print(c)) raise_error(ERR_NARROWING_MARK_UNPRINTABLE);
+    if (c == '#' || c == '"' || c == '\'' || c == '\\') raise_error(ERR_NARROWING_MARK_RESERVED);
+    if (digit_or_bracket(c)) raise_error(ERR_NARROWING_MARK_DIGIT);
+    if (c == settings.field_mark) raise_error(ERR_NARROWING_MARK_TAKEN);
     settings.narrowing_mark = c;
 }
 
 void set_parameter_mark(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (!printable_single(b)) raise_error(13);
-    if (c == '\\') raise_error(45);
-    if (c == settings.field_mark) raise_error(48);
-    if (possible_trail(b)) raise_error(49);
+    if (!is_print(c)) raise_error(ERR_PARAMETER_MARK_UNPRINTABLE);
+    if (c == '\\') raise_error(ERR_PARAMETER_MARK_BACKSLASH);
+    if (c == settings.field_mark) raise_error(ERR_PARAMETER_MARK_TAKEN);
+    if (is_trail(c)) raise_error(ERR_PARAMETER_MARK_TRAIL);
     settings.parameter_mark = c;
 }

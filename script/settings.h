@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
-enum : uint16_t {  // terminal type flags
-    TERM_PC98 = 1,
-    TERM_J3 = 2,
-    TERM_FMOA = 4,
-};
+#include "text/terminal_strings.h"  // the terminal type flags TERM_...
+
+#include "model/history_settings.h"  // u, h and m: the switches of the histories
+
 enum : uint16_t {  // terminal options word
     TOPT_FKEY_TAKEOVER = 1,  // K
     TOPT_SCREEN_SAVE = 2,    // V
@@ -35,9 +34,6 @@ struct Settings {
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
     int16_t search_level = 0;           // s, 0-4
-    bool dedup = true;                  // u+ / u-
-    bool history_recording = true;      // h without a number clears
-    int16_t history_limit = 30;         // m with one number
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
     int16_t screen_lines = 24;          // L
@@ -60,3 +56,9 @@ void set_narrowing_mark(char c);
 void set_parameter_mark(char c);
 
 inline bool terminal_is_pc98() { return (settings.terminal_type & TERM_PC98) != 0; }
+// Screen save: the user's screen is put away behind the form (on the
+// terminal's alternate screen) and given back around the runs.
+inline bool screen_save_on() { return (settings.terminal_options & TOPT_SCREEN_SAVE) != 0; }
+// On a PC-98 screen save also clears only the form's lines, so that the
+// lines below keep what earlier programs wrote.
+inline bool form_lines_clear() { return terminal_is_pc98() && screen_save_on(); }

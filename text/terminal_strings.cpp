@@ -1,9 +1,14 @@
 #include "text/terminal_strings.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/state_reset.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "platform/terminal_mode.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -18,55 +23,172 @@ const char* const TERM_DEFAULTS[TS_COUNT] = {
     "\x1b[2J",  // TS_CLEAR
 };
 
-bool partial_clear() {
-    return terminal_is_pc98() && (settings.terminal_options & TOPT_SCREEN_SAVE) != 0;
+struct TypeStrings {
+    uint16_t type;
+    const char* cursor_on;
+    const char* cursor_off;
+};
+
+const TypeStrings TYPE_STRINGS[] = {
+    {TERM_PC98, "\x1b[>5l", "\x1b[>5h"},
+    {TERM_J3, "\x1b[>5l", "\x1b[>5h"},
+    {TERM_FMOA, "\x1b[0v", "\x1b[1v"},
+};
+
+bool screen_saved = false;  // the user's screen is put away behind the form
+
+// The window, 0 for no limit, and where the next screen text goes.
+int window_rows = 0;
+int window_columns = 0;
+int cursor_row = 1;
+int cursor_column = 1;
+
+// The bytes of `text` that fit from the cursor to the window's edge.
+std::size_t fitting(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (window_columns <= 0) return n;
+    if (window_rows > 0 && cursor_row > window_rows) return 0;
+    int room = window_columns - cursor_column + 1;
+    std::size_t i = 0;
+    int used = 0;
+    while (i < n) {
+        if (text[i] == '\x1b' && text[i + 1] == '[') {  // a sequence takes no column
+            std::size_t j = i + 2;
+            while (j < n && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+            i = j < n ? j + 1 : n;
+            continue;
+        }
+        int width = is_lead(text[i]) && i + 1 < n ? 2 : 1;
+        if (used + width > room) break;
+        used += width;
+        i += static_cast<std::size_t>(width);
+    }
+    return i;
+}
+
+void set_string(int n, const char* text) {
+    std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
+    std::strncpy(term_strings[n], text, TERM_STRING_MAX);
 }
 
 }  // namespace
 
+char term_strings[TS_COUNT][TERM_STRING_MAX + 1];
+
 namespace {
-bool screen_saved = false;  // the user's screen is put away behind the form
+// The table holds its defaults from program start.
+[[maybe_unused]] const bool defaults_loaded = (reset_terminal_strings(), true);
 }  // namespace
 
-char term_strings[TS_COUNT][TERM_STRING_MAX + 1] = {
-    "\x1b[m", "\x1b[m", "\x1b[m", "\x1b[7m", "\x1b[4m", "", "", "\x1b[2J",
-};
-
 void reset_terminal_strings() {
-    for (int n = 0; n < TS_COUNT; ++n) {
-        std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
-        std::strcpy(term_strings[n], TERM_DEFAULTS[n]);
-    }
+    for (int n = 0; n < TS_COUNT; ++n) set_string(n, TERM_DEFAULTS[n]);
     screen_saved = false;
+    window_rows = window_columns = 0;
+    cursor_row = cursor_column = 1;
+}
+static const StateReset state_reset{"terminal strings", ResetStage::text, reset_terminal_strings};
+
+void term_use_type_strings(uint16_t type) {
+    for (const TypeStrings& t : TYPE_STRINGS) {
+        if (t.type != type) continue;
+        set_string(TS_CURSOR_ON, t.cursor_on);
+        set_string(TS_CURSOR_OFF, t.cursor_off);
+        return;
+    }
 }
 
 void term_send(int n) {
     if (n < 0 || n >= TS_COUNT) return;
-    err_stream().puts(term_strings[n]);
+    screen_stream().puts(term_strings[n]);
 }
 
-// With screen save on a PC-98 only the form's lines are erased, so that the
-// lines below keep what earlier programs wrote.
-void term_clear() {
-    if (partial_clear()) {
-        err_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", settings.screen_lines);
-    } else {
-        term_send(TS_CLEAR);
+void term_move(int row, int column) {
+    screen_stream().printf("\x1b[%d;%dH", row, column);
+    cursor_row = row;
+    cursor_column = column;
+}
+
+void term_right(int n) {
+    if (n > 0) screen_stream().printf("\x1b[%dC", n);
+    if (n > 0) cursor_column += n;
+}
+
+void term_text(const char* text) {
+    std::size_t n = fitting(text);
+    screen_stream().write(text, n);
+    cursor_column += static_cast<int>(std::strlen(text));
+}
+
+void term_printf(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        term_text(small);
+        return;
     }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    term_text(big.c_str());
+}
+
+void term_update_window() {
+    int rows = 0, columns = 0;
+    if (!terminal_window_size(rows, columns)) rows = columns = 0;
+    term_set_window(rows, columns);
+}
+
+void term_set_window(int rows, int columns) {
+    window_rows = rows;
+    window_columns = columns;
+}
+
+void term_console_line(int row, const char* text) {
+    char place[32];
+    std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
+    console_write(place);
+    cursor_row = row;
+    cursor_column = 1;
+    std::string cut(text, fitting(text));
+    console_write(cut.c_str());
+}
+
+// Today's terminals leave the cursor where it was on "\e[2J"; the consoles
+// the scripts were written for moved it home, so a clear string ending with
+// it is followed by "\e[H".
+void term_clear(bool form_lines_only, int lines) {
+    if (form_lines_only) {
+        screen_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", lines);
+        return;
+    }
+    term_send(TS_CLEAR);
+    const char* clear = term_strings[TS_CLEAR];
+    std::size_t n = std::strlen(clear);
+    if (n >= 4 && std::strcmp(clear + n - 4, "\x1b[2J") == 0) screen_stream().puts("\x1b[H");
 }
 
 // There is no text screen memory to copy: the terminal's alternate screen
 // keeps the user's screen while the form is shown.
 void term_save_screen() {
-    err_stream().puts("\x1b[s");
-    err_stream().puts("\x1b[?1049h");
+    screen_stream().puts("\x1b[s");
+    screen_stream().puts("\x1b[?1049h");
     screen_saved = true;
 }
 
 void term_restore_screen() {
-    err_stream().puts("\x1b[?1049l");
-    err_stream().puts("\x1b[u");
+    screen_stream().puts("\x1b[?1049l");
+    screen_stream().puts("\x1b[u");
     screen_saved = false;
 }
 
 bool term_screen_saved() { return screen_saved; }
+
+void term_form_mode(bool form) {
+    const char seq[2] = {'\x1b', form ? '0' : '1'};
+    screen_stream().write(seq, 2);
+}

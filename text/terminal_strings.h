@@ -1,6 +1,9 @@
-// The eight settable terminal strings and the screen operations.
+// The terminal-output module: the eight settable terminal strings and every
+// other escape sequence the program writes, each sent by a named operation
+// through the screen writer (the console writer for quick screen lines).
+// Nothing outside this module writes an escape sequence itself.
 //
-// Every escape sequence the program writes, in one place:
+// The sequences (\e is the escape byte 0x1B):
 //   TS_END        "\e[m"     once when the form loop ends
 //   TS_SCREEN     "\e[m"     before the screen text
 //   TS_FIELD      "\e[m"     before field values, after highlighted text
@@ -9,10 +12,18 @@
 //   TS_CURSOR_ON  ""         show the cursor (set by the terminal type)
 //   TS_CURSOR_OFF ""         hide the cursor
 //   TS_CLEAR      "\e[2J"    clear the screen
-//   "\e[%d;%dH"  cursor placement; "\e[%dC" cursor right
-//   "\e[%d;1H\e[1J\e[K\e[1;1H"  partial clear with screen save
-//   "\e[s" "\e[?1049h" / "\e[?1049l" "\e[u"  screen save and restore
+//   "\e[>5l" "\e[>5h"        cursor show and hide of the PC98 and J3 types
+//   "\e[0v" "\e[1v"          cursor show and hide of the FM and OA types
+//   "\e[H"                   after a clear string that ends with "\e[2J"
+//   "\e[%d;%dH"              term_move: cursor to a row and column
+//   "\e[%dC"                 term_right: cursor right by some columns
+//   "\e[%d;1H\e[1J\e[K\e[1;1H"  term_clear of the form's lines only
+//   "\e[s" "\e[?1049h"       term_save_screen
+//   "\e[?1049l" "\e[u"       term_restore_screen
+//   "\e0" "\e1"              term_form_mode: the console's form and command modes
 #pragma once
+
+#include <cstdint>
 
 enum {
     TS_END = 0,
@@ -26,14 +37,46 @@ enum {
     TS_COUNT = 8,
 };
 
+enum : uint16_t {  // terminal type flags
+    TERM_PC98 = 1,
+    TERM_J3 = 2,
+    TERM_FMOA = 4,
+};
+
 constexpr int TERM_STRING_MAX = 12;
 extern char term_strings[TS_COUNT][TERM_STRING_MAX + 1];
 
+// Every string back to its default; the screen counts as not saved.
 void reset_terminal_strings();
-// Writes terminal string n to the screen stream, exactly as stored.
+// Sets the two cursor strings of a terminal type (one TERM_ flag).
+void term_use_type_strings(uint16_t type);
+
+// Writes terminal string n to the screen writer, exactly as stored.
 void term_send(int n);
-void term_clear();
+// Cursor to a row and column (both from 1).
+void term_move(int row, int column);
+// Screen text at the cursor: what lies beyond the window's last column or
+// below its last row is not written (escape sequences in the text take no
+// column; a double-byte character is never cut in two).
+void term_text(const char* text);
+void term_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Takes the window's size from the terminal (no limit when it has none).
+void term_update_window();
+// Tests: the window's size; 0 for no limit.
+void term_set_window(int rows, int columns);
+// Cursor right by n columns; nothing for n <= 0 ("\e[0C" would move one).
+void term_right(int n);
+// A screen line through the console writer: the cursor to the line's
+// first column, then its text.
+void term_console_line(int row, const char* text);
+// Clears the screen for a painting: with form_lines_only, only lines 1 to
+// `lines` are erased, so that the lines below keep what earlier programs
+// wrote; else TS_CLEAR is sent.
+void term_clear(bool form_lines_only, int lines);
 void term_save_screen();
 void term_restore_screen();
 // Whether the screen was saved and not restored since.
 bool term_screen_saved();
+// The console's mode switch: ESC 0 while the form is shown, ESC 1 while
+// commands run.
+void term_form_mode(bool form);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ TEST_P(E2eUsage, WritesTheTwoLinesAndEndsWithOne) {
     EXPECT_TRUE(r.mode_restored);
 }
 
+std::string e2e_usage_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+    return param_name(info.param.empty() ? std::string("NoWords") : joined(info.param), info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, E2eUsage,
     ::testing::Values(std::vector<std::string>{},                 // nothing at all
@@ -67,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"-z", "form"},     // unknown letter
                       std::vector<std::string>{"-t"},             // missing argument
                       std::vector<std::string>{"--"},             // "--" ends the options
-                      std::vector<std::string>{"-l", "--"}));
+                      std::vector<std::string>{"-l", "--"}),
+    e2e_usage_name);
 
 // ------------------------------------------------- errors in the options
 
@@ -86,6 +92,10 @@ TEST_P(E2eOptionError, NamesTheCommandLineAndLineZero) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, command_line_report(GetParam().number));
     EXPECT_EQ(r.out, "");
+}
+
+std::string e2e_option_error_name(const ::testing::TestParamInfo<OptionError>& info) {
+    return param_name(joined(info.param.args), info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionError{{"-p", ">", "form"}, 48}, OptionError{{"-p", "A", "form"}, 49},
         OptionError{{"-p", "\xa0", "form"}, 49},
         // The first faulty option ends the program; later ones are not read.
-        OptionError{{"-l", "-t", "x", "-c", "#", "form"}, 14}));
+        OptionError{{"-l", "-t", "x", "-c", "#", "form"}, 14}),
+    e2e_option_error_name);
 
 TEST(E2eErrorReport, SettingESendsTheReportToStandardOutput) {
     TempDir dir;
@@ -176,6 +187,10 @@ TEST_P(E2ePassingOptions, ReachTheDebugReport) {
     EXPECT_TRUE(r.mode_restored);
 }
 
+std::string e2e_passing_options_name(const ::testing::TestParamInfo<Passing>& info) {
+    return param_name(joined(info.param.args), info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, E2ePassingOptions,
     ::testing::Values(
@@ -191,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         Passing{{"-p", "!", "form"}, PLAIN_FORM},
         Passing{{"-c", "\xa0", "form"}, "format\n \xa0" "1\n.\n"},  // a kana mark
         Passing{{"form", "a", "b", "-t", "x"}, PLAIN_FORM},  // words after the script are arguments
-        Passing{{"--", "form"}, PLAIN_FORM}));
+        Passing{{"--", "form"}, PLAIN_FORM}),
+    e2e_passing_options_name);
 
 TEST(E2eScriptArgument, AWordAfterDoubleDashIsTheScriptEvenWithADash) {
     TempDir dir;

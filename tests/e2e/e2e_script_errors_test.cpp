@@ -370,8 +370,9 @@ TEST(E2eScriptSearchAbsolute, FullPathIsOpenedAsGiven) {
 void write_chain(const TempDir& dir, int files, const std::string& last) {
     dir.write("form.zvl", FORM + "-I n1\n");
     for (int i = 1; i < files; ++i) {
-        std::string body = i + 1 < files ? "# level\n-I n" + std::to_string(i + 1) + "\n" : last;
-        dir.write("n" + std::to_string(i) + ".zvl", body);
+        std::string body = last;
+        if (i + 1 < files) body = std::string("# level\n-I n").append(std::to_string(i + 1)).append("\n");
+        dir.write(std::string("n").append(std::to_string(i)).append(".zvl"), body);
     }
 }
 

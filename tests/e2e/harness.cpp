@@ -317,8 +317,16 @@ bool TempDir::exists(const std::string& name) const {
     return lstat(file(name).c_str(), &st) == 0;
 }
 
+bool messages_in_japanese() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(name);
+        if (value && *value) return std::strncmp(value, "ja", 2) == 0;
+    }
+    return false;
+}
+
 std::string shipped_message(int number) {
-    std::string path = std::string(ZARVEL_BINARY) + ".hlp";
+    std::string path = std::string(ZARVEL_BINARY) + (messages_in_japanese() ? ".hlp" : ".en.hlp");
     std::ifstream f(path, std::ios::binary);
     std::string line;
     while (std::getline(f, line)) {

@@ -87,8 +87,14 @@ private:
     std::string path_;
 };
 
+// Whether the message language of this process (LC_ALL, LC_MESSAGES, LANG,
+// the first set and non-empty) is Japanese, as the program decides it.
+bool messages_in_japanese();
+
 // The text the message file beside the built zarvel gives for an error
-// number (what follows the colon of its line), or "" when it has none.
+// number (what follows the colon of its line), or "" when it has none: the
+// English file, or the Japanese one when the message language is Japanese,
+// as the program run with this process's environment chooses.
 std::string shipped_message(int number);
 
 // Copies the built zarvel into `dir` (without its message file) and returns

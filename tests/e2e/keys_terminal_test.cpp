@@ -56,11 +56,19 @@ TEST(KeysTerminal, ArrowKeysMoveBetweenFieldsAndCharacters) {
     EXPECT_EQ(r.out, "echo aXYbZc,q\n");
 }
 
-TEST(KeysTerminal, DeleteAndHomeActAsTheirCommands) {
-    // Home clears the field, Delete removes the character under the cursor.
-    RunResult r = run_form("", {"abc", "\x1b[1~", "xyz", LEFT, LEFT, "\x1b[3~", DOWN, "pq", "\x1b[H", "r", RUN_EXIT});
+TEST(KeysTerminal, DeleteHomeEndAndShiftHomeActAsTheirCommands) {
+    // Shift+Home clears the field, Delete removes the character under the
+    // cursor, Home and End go to the start and the end of the value.
+    RunResult r = run_form("", {"abc", "\x1b[1;2~", "xyz", LEFT, LEFT, "\x1b[3~", DOWN, "pq", "\x1b[H", "r",
+                                "\x1b[F", "s", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "echo xz,r\n");
+    EXPECT_EQ(r.out, "echo xz,rpqs\n");
+}
+
+TEST(KeysTerminal, ShiftTabGoesToThePreviousField) {
+    RunResult r = run_form("", {"a", DOWN, "b", "\x1b[Z", "c", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo ac,b\n");
 }
 
 TEST(KeysTerminal, NoArrowKeyQuitsButALoneEscapeDoes) {
@@ -114,4 +122,25 @@ TEST(KeysTerminal, PrefixKeyWithItsSecondKeyRunsItsCommand) {
     RunResult r = run_form("-k=Q 3 'r'\n", {"ab", "\x11", "z", "c", "\x11", "r", ESC});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "echo abc,\n");
+}
+
+TEST(KeysTerminal, EscapeDelayFromTheEnvironmentStillLeavesAndDecodes) {
+    // With no delay or a short one a lone ESC still leaves, and a sequence
+    // that arrives whole is still one key.
+    for (const char* delay : {"0", "5"}) {
+        TempDir dir;
+        dir.write("two.zvl", two_fields(""));
+        RunOptions o;
+        o.args = {"two"};
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}, {"ESCDELAY", delay}};
+        RunResult r = e2e::run(o, {"a", DOWN, "b", RUN, ESC});
+        EXPECT_FALSE(r.timed_out) << "ESCDELAY=" << delay;
+        EXPECT_TRUE(r.mode_restored) << "ESCDELAY=" << delay;
+        EXPECT_EQ(r.status, 0) << "ESCDELAY=" << delay;
+        EXPECT_EQ(r.out, "echo a,b\n") << "ESCDELAY=" << delay;
+        RunResult quit = e2e::run(o, {"a", ESC});
+        EXPECT_FALSE(quit.timed_out) << "ESCDELAY=" << delay;
+        EXPECT_EQ(quit.status, 255) << "ESCDELAY=" << delay;
+    }
 }

@@ -276,7 +276,7 @@ TEST(LoopMainPath, CommandLinesFollowTheScreenBytesWrittenBeforeThem) {
     dir.write("o.zvl", "-f /dev/stderr\nformat\nName: >1>>>\n.\noutput\necho >1\n.\n");
     RunResult r = e2e::run(in_dir(dir, {"o"}), {"abc", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("\x1b[2Jecho abc\n\x1b[m"), std::string::npos) << ::testing::PrintToString(r.err);
+    EXPECT_NE(r.err.find("\x1b[2J\x1b[Hecho abc\n\x1b[m"), std::string::npos) << ::testing::PrintToString(r.err);
 }
 
 TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
@@ -288,18 +288,20 @@ TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
     EXPECT_TRUE(r.mode_restored);
 }
 
-TEST(LoopMainPath, EndingBeforeTheFormGivesTheSavedScreenBack) {
-    // The screen is put away at start-up; an ending before the form loop
-    // (here the history file, then the debug report) must bring it back.
+TEST(LoopMainPath, EndingBeforeTheFormLeavesItsMessageOnTheUsersScreen) {
+    // The screen is put away only when the form is about to be shown: an
+    // ending before (here the history file, then the debug report) writes
+    // its message on the user's own screen, which an alternate screen would
+    // take away again.
     const char* scripts[] = {"-T pc98 -V -H nodir/h.his\nformat\nName: >1>>>\n.\n",
-                             "-T pc98 -V -D\nformat\nName: >1>>>\n.\n"};
+                             "-V -D\nformat\nName: >1>>>\n.\n"};
     for (const char* script : scripts) {
         TempDir dir;
         dir.write("s.zvl", script);
         RunResult r = e2e::run(in_dir(dir, {"s"}));
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("\x1b[s\x1b[?1049h"), std::string::npos) << script;
-        EXPECT_TRUE(undone(r.err, "\x1b[?1049h", "\x1b[?1049l")) << ::testing::PrintToString(r.err);
+        EXPECT_EQ(r.err.find("\x1b[?1049h"), std::string::npos) << ::testing::PrintToString(r.err);
+        EXPECT_TRUE(r.err.find("zarvel error: can't open") == 0 || e2e::is_debug_report(r.err)) << r.err;
     }
 }
 

@@ -218,3 +218,223 @@ TEST(TerminalScreen, FormIsPaintedAndTypedTextLandsInItsField) {
     ASSERT_TRUE(t.wait_exit(status)) << t.screen();
     EXPECT_EQ(status, 255);
 }
+
+namespace {
+
+// A tmux window whose shell writes two lines, runs zarvel with the words
+// given, and then writes "after <status>".
+TmuxOptions shell_around(const TempDir& dir, const std::vector<std::string>& words, int columns = 100,
+                         int rows = 30) {
+    TmuxOptions o;
+    o.columns = columns;
+    o.rows = rows;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    o.command = {"sh", "-c", "printf 'shell line 1\\nshell line 2\\n'; \"$0\" \"$@\"; echo \"after $?\"",
+                 ZARVEL_BINARY};
+    o.args = words;
+    return o;
+}
+
+const std::string RUN_FORM =
+    "format\n"
+    "Run form  >1>>>>>>>>>\n"
+    ".\n"
+    ">1 'ran-output'\n"
+    "output\n"
+    "echo >1\n"
+    ".\n";
+
+}  // namespace
+
+TEST(TerminalScreen, AfterEscapeThePromptIsAtTheTopOfACleanScreen) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("form.zvl", RUN_FORM);
+    TmuxScreen t(shell_around(dir, {"form"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Run form"));
+    t.press({"Escape"});
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status)) << t.screen();
+    std::vector<std::string> rows = t.lines();
+    EXPECT_EQ(rows[0], "after 255") << t.screen();
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
+}
+
+TEST(TerminalScreen, CommandLinesAfterAClearStartInColumnOne) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("form.zvl", "-P\n" + RUN_FORM);
+    TmuxScreen t(shell_around(dir, {"form"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Run form"));
+    t.type(RUN_EXIT);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status)) << t.screen();
+    EXPECT_EQ(t.row(1), "% echo ran-output") << t.screen();
+    EXPECT_EQ(t.row(2), "ran-output");
+    EXPECT_EQ(t.row(3), "after 0");
+}
+
+TEST(TerminalScreen, ScreenSaveGivesTheShellScreenBackAndKeepsARunsOutput) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("form.zvl", "-P -V\n" + RUN_FORM);
+    TmuxScreen t(shell_around(dir, {"form"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Run form"));
+    // The form is on a screen of its own.
+    EXPECT_EQ(t.row(1).rfind("Run form", 0), 0u) << t.screen();
+    EXPECT_EQ(t.screen().find("shell line"), std::string::npos) << t.screen();
+    t.type(RUN);
+    ASSERT_TRUE(t.wait_for("Run form"));
+    t.press({"Escape"});
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status)) << t.screen();
+    std::vector<std::string> rows = t.lines();
+    const std::vector<std::string> want = {"shell line 1", "shell line 2", "% echo ran-output", "ran-output",
+                                           "after 0"};
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rows[i], want[i]) << t.screen();
+    EXPECT_EQ(t.screen().find("Run form"), std::string::npos) << t.screen();
+}
+
+TEST(TerminalScreen, FunctionKeysTypeTheirStringsWithTakeover) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("form.zvl",
+              "-K -f out.txt\n"
+              "-F 1 'One' 'f1'\n"
+              "-F 5 'Five' 'f5'\n"
+              "-F 10 'Ten' 'f10'\n"
+              "-F 11 'SOne' 'S1'\n"
+              "-F 15 'SFive' 'S5'\n"
+              "format\n"
+              "Keys >1>>>>>>>>>>>>>>>>>>>>>>>>>\n"
+              ".\n"
+              "output\n"
+              "typed >1\n"
+              ".\n");
+    TmuxScreen t(shell_around(dir, {"form"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Keys"));
+    t.press({"F1", "F5", "F10", "S-F1", "S-F5", "F2"});
+    ASSERT_TRUE(t.wait_for("f1f5f10S1S5"));
+    t.type(RUN_EXIT);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.read("out.txt"), "typed f1f5f10S1S5\n");
+}
+
+TEST(TerminalScreen, PcKeysHomeEndAndShiftTabInEveryFieldKind) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("kinds.zvl",
+              "-f out.txt\n"
+              "format\n"
+              "T >1>>>>>>>>>>\n"
+              "P >2>>>>\n"
+              "S >3>>>>>>>>>>\n"
+              "N >4>>>\n"
+              ".\n"
+              ">1 'abc def'\n"
+              ">2t [0-9] >>->>> '12-345'\n"
+              ">3s 2 'Yes' 'y' 'No' 'n' 'Never' 'never'\n"
+              ">4n 42\n"
+              "output\n"
+              "echo >1,>2,>3,>4\n"
+              ".\n");
+    TmuxScreen t(shell_around(dir, {"kinds"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("N "));
+    t.press({"End"});
+    t.type("X");
+    t.press({"Home"});
+    t.type("Y");
+    t.press({"Down", "End"});
+    t.type("9");
+    t.press({"Home"});
+    t.type("7");
+    t.press({"Down", "End", "Down", "Home", "End"});
+    t.type("1");
+    // Shift-Tab goes back to the selection and on to the template.
+    t.press({"BTab", "Home", "BTab"});
+    t.type("5");
+    ASSERT_TRUE(t.wait_for("P 75-349"));
+    t.type(RUN_EXIT);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.read("out.txt"), "echo Yabc defX,75-349,y,421\n");
+}
+
+TEST(TerminalScreen, ShiftHomeClearsTheField) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("form.zvl",
+              "-f out.txt\n"
+              "format\n"
+              "A >1>>>>>>>>>\n"
+              ".\n"
+              ">1 'default'\n"
+              "output\n"
+              "echo >1\n"
+              ".\n");
+    TmuxScreen t(shell_around(dir, {"form"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("A default"));
+    t.press({"S-Home"});
+    t.type("new");
+    ASSERT_TRUE(t.wait_for("A new"));
+    t.type(RUN_EXIT);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status));
+    EXPECT_EQ(dir.read("out.txt"), "echo new\n");
+}
+
+TEST(TerminalScreen, ResizeRepaintsTheFormAndTheTypedValueSurvives) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    std::string format;
+    for (int row = 1; row <= 20; ++row) {
+        std::string line = "line " + std::to_string(row) + " " + std::string(70, static_cast<char>('a' + row % 26));
+        if (row == 3) line = "Name  >1>>>>>>>>>>>>>>>>>>";
+        if (row == 15) line = "Far   >2>>>>>>>>>>>>";
+        format += line + "\n";
+    }
+    dir.write("big.zvl", "-f out.txt\nformat\n" + format + ".\n>2 'far away'\noutput\necho >1 >2\n.\n");
+    TmuxScreen t(shell_around(dir, {"big"}, 100, 30));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Far   far away"));
+    t.type("typed");
+    ASSERT_TRUE(t.wait_for("Name  typed"));
+
+    t.resize(60, 10);
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return rows.size() == 10 && rows[2] == "Name  typed" && rows[0].rfind("line 1 ", 0) == 0;
+    })) << t.screen();
+    std::vector<std::string> small = t.lines();
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        EXPECT_LE(small[i].size(), 60u) << i;
+        if (i != 2) {
+            EXPECT_EQ(small[i].rfind("line " + std::to_string(i + 1) + " ", 0), 0u) << small[i];
+        }
+    }
+    EXPECT_EQ(t.cursor(), std::make_pair(12, 3));
+    t.type("!");
+
+    t.resize(100, 30);
+    ASSERT_TRUE(t.wait_for("Far   far away")) << t.screen();
+    std::vector<std::string> big = t.lines();
+    EXPECT_EQ(big[2], "Name  typed!");
+    EXPECT_EQ(big[14], "Far   far away");
+    EXPECT_EQ(big[19], "line 20 " + std::string(70, 'u'));
+    EXPECT_EQ(big[20], "");
+    EXPECT_EQ(t.cursor(), std::make_pair(13, 3));
+    t.type(RUN_EXIT);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.read("out.txt"), "echo typed! far away\n");
+}

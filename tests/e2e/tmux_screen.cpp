@@ -94,7 +94,6 @@ TmuxScreen::TmuxScreen(const TmuxOptions& options) {
         // No status line: the pane is the whole window. The pane stays
         // after its command, with the screen it left.
         conf << "set -g status off\n"
-                "set -g remain-on-exit on\n"
                 "set -g default-terminal xterm-256color\n"
                 "set -g history-limit 1000\n";
     }
@@ -105,10 +104,12 @@ TmuxScreen::TmuxScreen(const TmuxOptions& options) {
         words.push_back("-c");
         words.push_back(options.cwd);
     }
-    // A small shell waits for the command and notes its status in a file:
-    // tmux does not always reap a pane's process that ends at once, and
-    // then reports no status. It ignores SIGINT, as the program does, so
-    // that a Ctrl-C typed into a command the program runs leaves it alone.
+    // A small shell waits for the command, notes its status in a file and
+    // then keeps the pane open: tmux does not always reap a pane's process
+    // that ends at once (and then reports no status), and a pane that ends
+    // gets a line of tmux's own that scrolls its screen. The shell ignores
+    // SIGINT, as the program does, so that a Ctrl-C typed into a command
+    // the program runs leaves it alone.
     // The environment goes in through env(1), so that it reaches the
     // command whatever the server's own environment holds. A sanitized
     // program ended by an error would only garble the screen with leak
@@ -116,7 +117,7 @@ TmuxScreen::TmuxScreen(const TmuxOptions& options) {
     status_file_ = dir_ + "/status";
     words.push_back("sh");
     words.push_back("-c");
-    words.push_back("trap '' INT; \"$@\"; echo $? > '" + status_file_ + "'");
+    words.push_back("trap '' INT; \"$@\"; echo $? > '" + status_file_ + "'; exec sleep 3600");
     words.push_back("sh");
     words.push_back("env");
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
@@ -224,13 +225,11 @@ bool TmuxScreen::wait_exit(int& status, int timeout_ms) {
         std::ifstream in(status_file_);
         int code = -1;
         if (in >> code) {
-            // The status is written last; the pane's output is complete
-            // once tmux has seen the pane end.
-            std::string dead = tmux({"display-message", "-p", "-t", SESSION, "#{pane_dead}"});
-            if (dead.rfind("1", 0) == 0) {
-                status = code;
-                return true;
-            }
+            // Written after the command's last byte; give tmux a moment to
+            // take in what the pane received.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * POLL_MS));
+            status = code;
+            return true;
         }
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));

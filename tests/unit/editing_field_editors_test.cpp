@@ -39,7 +39,7 @@ protected:
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
         // Home and End have no default key.
-        default_key_map.keys[CMD_HOME] = 0x1E;
+        default_key_map.keys[CMD_START] = 0x1E;
         default_key_map.keys[CMD_END] = 0x1F;
     }
     void TearDown() override {
@@ -50,9 +50,9 @@ protected:
     static void feed(const std::string& keys) {
         keyboard_reset();
         keyboard_feed(keys);
-        err_stream().capture_begin();
+        screen_stream().capture_begin();
     }
-    static std::string screen() { return err_stream().capture_take(); }
+    static std::string screen() { return screen_stream().capture_take(); }
 };
 
 // ---- template fields

@@ -187,9 +187,9 @@ protected:
     }
     int wait_for(const std::string& keys, std::string& screen) {
         keyboard_feed(keys);
-        err_stream().capture_begin();
+        screen_stream().capture_begin();
         int code = wait_command();
-        screen = err_stream().capture_take();
+        screen = screen_stream().capture_take();
         return code;
     }
 };

@@ -21,14 +21,16 @@ class Line {
 public:
     Line(const std::string& text, int width) : buffer_(static_cast<std::size_t>(width) + 1, '\0') {
         std::memcpy(buffer_.data(), text.data(), text.size());
-        edit_width = static_cast<int16_t>(width);
-        edit_length = static_cast<int16_t>(text.size());
+        state_ = {buffer_.data(), static_cast<int16_t>(text.size()), static_cast<int16_t>(width)};
     }
+    Line(const Line&) = delete;  // the state points into the buffer
     char* data() { return buffer_.data(); }
+    LineState& state() { return state_; }
     std::string text() const { return std::string(buffer_.data()); }
 
 private:
     std::vector<char> buffer_;
+    LineState state_;
 };
 
 class EditingLine : public ::testing::Test {
@@ -55,14 +57,14 @@ struct Scenario {
 int apply(Line& line, const Step& s) {
     switch (s.op) {
     case TYPE:
-        if (s.bytes.size() == 2) return insert_double(line.data(), s.bytes[0], s.bytes[1], s.pos);
-        return insert_char(line.data(), s.bytes[0], s.pos);
+        if (s.bytes.size() == 2) return insert_double(line.state(), s.bytes[0], s.bytes[1], s.pos);
+        return insert_char(line.state(), s.bytes[0], s.pos);
     case DELETE_AT:
-        return delete_char(line.data(), s.pos, DEL_AT);
+        return delete_char(line.state(), s.pos, DEL_AT);
     case DELETE_BEFORE:
-        return delete_char(line.data(), s.pos, DEL_BEFORE);
+        return delete_char(line.state(), s.pos, DEL_BEFORE);
     case UNDELETE:
-        return undelete_char(line.data(), s.pos);
+        return undelete_char(line.state(), s.pos);
     }
     return -1;
 }
@@ -77,8 +79,8 @@ TEST_P(EditingLineScenario, TextAndPositionAfterEachStep) {
         int pos = apply(line, s);
         EXPECT_EQ(line.text(), s.want_text) << "step " << i;
         EXPECT_EQ(pos, s.want_pos) << "step " << i;
-        EXPECT_EQ(edit_length, static_cast<int>(s.want_text.size())) << "step " << i;
-        EXPECT_LE(edit_length, sc.width) << "step " << i;
+        EXPECT_EQ(line.state().length, static_cast<int>(s.want_text.size())) << "step " << i;
+        EXPECT_LE(line.state().length, sc.width) << "step " << i;
     }
 }
 
@@ -145,9 +147,9 @@ TEST_F(EditingLine, DeletionRingKeepsOnlyTheLast80Bytes) {
     std::string text;
     for (int i = 0; i < 81; ++i) text += static_cast<char>('!' + i);
     Line line(text, 100);
-    for (int i = 0; i < 81; ++i) delete_char(line.data(), 0, DEL_AT);
+    for (int i = 0; i < 81; ++i) delete_char(line.state(), 0, DEL_AT);
     EXPECT_EQ(line.text(), "");
-    for (int i = 0; i < 81; ++i) undelete_char(line.data(), 0);
+    for (int i = 0; i < 81; ++i) undelete_char(line.state(), 0);
     EXPECT_TRUE(deletion_ring_empty());
     EXPECT_EQ(line.text(), text.substr(1));
 }
@@ -155,33 +157,33 @@ TEST_F(EditingLine, DeletionRingKeepsOnlyTheLast80Bytes) {
 TEST_F(EditingLine, DoubleByteCharWhoseSecondByteFellOutOfTheRingIsNotHalfRestored) {
     std::string text = HIRA_A + std::string(79, 'b');  // 81 bytes
     Line line(text, 100);
-    for (int i = 0; i < 80; ++i) delete_char(line.data(), 0, DEL_AT);
+    for (int i = 0; i < 80; ++i) delete_char(line.state(), 0, DEL_AT);
     EXPECT_EQ(line.text(), "");
-    for (int i = 0; i < 80; ++i) undelete_char(line.data(), 0);
+    for (int i = 0; i < 80; ++i) undelete_char(line.state(), 0);
     EXPECT_TRUE(deletion_ring_empty());
     EXPECT_EQ(line.text(), std::string(79, 'b'));
 }
 
 TEST_F(EditingLine, DeletionRingSpansFieldsButOverflowClearLosesPushedOutChars) {
     Line first("abcde", 5);
-    insert_char(first.data(), 'x', 0);  // e into the overflow ring
+    insert_char(first.state(), 'x', 0);  // e into the overflow ring
     overflow_clear();
-    delete_char(first.data(), 4, DEL_AT);
+    delete_char(first.state(), 4, DEL_AT);
     EXPECT_EQ(first.text(), "xabc");
-    delete_char(first.data(), 0, DEL_AT);
+    delete_char(first.state(), 0, DEL_AT);
     EXPECT_EQ(first.text(), "abc");
 
     Line second("", 10);
-    int pos = undelete_char(second.data(), 0);
+    int pos = undelete_char(second.state(), 0);
     EXPECT_EQ(second.text(), "x");
     EXPECT_EQ(pos, 0);
-    undelete_char(second.data(), 0);
+    undelete_char(second.state(), 0);
     EXPECT_EQ(second.text(), "dx");
 }
 
 TEST_F(EditingLine, ResetEmptiesTheDeletionRing) {
     Line line("ab", 5);
-    delete_char(line.data(), 0, DEL_AT);
+    delete_char(line.state(), 0, DEL_AT);
     EXPECT_FALSE(deletion_ring_empty());
     reset_line_editing();
     EXPECT_TRUE(deletion_ring_empty());
@@ -202,8 +204,8 @@ TEST_F(EditingLine, CharacterStepsStayOnCharacterBoundaries) {
     };
     for (const CharStep& c : cases) {
         Line line(c.text, 10);
-        EXPECT_EQ(prev_char(line.data(), c.pos), c.prev) << c.text << " @" << c.pos;
-        EXPECT_EQ(next_char(line.data(), c.pos), c.next) << c.text << " @" << c.pos;
+        EXPECT_EQ(prev_char(line.state(), c.pos), c.prev) << c.text << " @" << c.pos;
+        EXPECT_EQ(next_char(line.state(), c.pos), c.next) << c.text << " @" << c.pos;
     }
 }
 
@@ -227,7 +229,7 @@ TEST_F(EditingLine, WordStepsByLettersOrByDoubleByteRuns) {
     };
     for (const WordStep& c : cases) {
         Line line(c.text, 20);
-        int got = c.right ? word_right(line.data(), c.pos) : word_left(line.data(), c.pos);
+        int got = c.right ? word_right(line.state(), c.pos) : word_left(line.state(), c.pos);
         EXPECT_EQ(got, c.want) << c.text << (c.right ? " right from " : " left from ") << c.pos;
     }
 }

@@ -16,16 +16,16 @@ protected:
     void SetUp() override {
         reset_terminal_strings();
         reset_settings();
-        err_stream().capture_begin();
+        screen_stream().capture_begin();
     }
     void TearDown() override {
-        err_stream().capture_take();
+        screen_stream().capture_take();
         reset_terminal_strings();
         reset_settings();
     }
     static std::string taken() {
-        std::string bytes = err_stream().capture_take();
-        err_stream().capture_begin();
+        std::string bytes = screen_stream().capture_take();
+        screen_stream().capture_begin();
         return bytes;
     }
 };
@@ -48,7 +48,7 @@ TEST_F(EditingTerminal, ResetRestoresEveryDefault) {
 
 TEST_F(EditingTerminal, PercentSignInAStringIsAnOrdinaryByte) {
     std::strcpy(term_strings[TS_CLEAR], "\x1b[%d%sJ");
-    term_clear();
+    term_clear(form_lines_clear(), settings.screen_lines);
     EXPECT_EQ(taken(), "\x1b[%d%sJ");
 }
 
@@ -60,9 +60,9 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         std::string want;
     };
     const Case cases[] = {
-        {0, TOPT_SCREEN_SAVE, 20, "\x1b[2J"},
-        {TERM_PC98, 0, 20, "\x1b[2J"},
-        {TERM_J3, TOPT_SCREEN_SAVE, 20, "\x1b[2J"},
+        {0, TOPT_SCREEN_SAVE, 20, "\x1b[2J\x1b[H"},
+        {TERM_PC98, 0, 20, "\x1b[2J\x1b[H"},
+        {TERM_J3, TOPT_SCREEN_SAVE, 20, "\x1b[2J\x1b[H"},
         {TERM_PC98, TOPT_SCREEN_SAVE, 20, "\x1b[20;1H\x1b[1J\x1b[K\x1b[1;1H"},
         {TERM_PC98, TOPT_SCREEN_SAVE | TOPT_FKEY_TAKEOVER, 24, "\x1b[24;1H\x1b[1J\x1b[K\x1b[1;1H"},
     };
@@ -70,8 +70,30 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         settings.terminal_type = c.type;
         settings.terminal_options = c.options;
         settings.screen_lines = c.lines;
-        term_clear();
+        term_clear(form_lines_clear(), settings.screen_lines);
         EXPECT_EQ(taken(), c.want) << "type " << c.type << " options " << c.options;
+    }
+}
+
+// A clear string that ends with "\e[2J" leaves the cursor where it was on
+// today's terminals: the cursor is sent home after it.
+TEST_F(EditingTerminal, ClearStringEndingWithEraseIsFollowedByHome) {
+    struct Case {
+        const char* clear;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"\x1b[2J", "\x1b[2J\x1b[H"},
+        {"\x1b[m\x1b[2J", "\x1b[m\x1b[2J\x1b[H"},
+        {"\x1b[2J\x1b[1;1H", "\x1b[2J\x1b[1;1H"},
+        {"\x1b[J", "\x1b[J"},
+        {"[2J", "[2J"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(term_strings[TS_CLEAR], c.clear);
+        term_clear(false, 24);
+        EXPECT_EQ(taken(), c.want) << ::testing::PrintToString(std::string(c.clear));
     }
 }
 

@@ -65,9 +65,9 @@ EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std
          int row = 3) {
     keyboard_reset();
     keyboard_feed(keys);
-    err_stream().capture_begin();
+    screen_stream().capture_begin();
     int code = edit_text(buf.bytes.data(), width, column, row, cursor, edited);
-    return {code, err_stream().capture_take()};
+    return {code, screen_stream().capture_take()};
 }
 
 std::string padded(const std::string& text, int width) {
@@ -171,7 +171,7 @@ class EditingTextHomeEnd : public EditingTextCase {
 protected:
     void SetUp() override {
         EditingTextCase::SetUp();
-        default_key_map.keys[CMD_HOME] = 0x1E;
+        default_key_map.keys[CMD_START] = 0x1E;
         default_key_map.keys[CMD_END] = 0x1F;
     }
 };

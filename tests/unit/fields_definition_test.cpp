@@ -8,11 +8,12 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/system.h"
 #include "script/settings.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ TEST_P(FieldsKindWord, LettersGiveTheKindWord) {
     EXPECT_EQ(entry(3)->kind, c.kind) << c.line;
 }
 
+std::string fields_kind_word_name(const ::testing::TestParamInfo<KindCase>& info) {
+    return param_name(info.param.line, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldsKindWord,
     ::testing::Values(KindCase{">3", 0x10}, KindCase{">3j", 0x11}, KindCase{">3J", 0x11},
@@ -101,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{">3xj", 0x43}, KindCase{">3x_", 0x46}, KindCase{">3xj_", 0x47},
                       KindCase{">3XJ_", 0x47}, KindCase{">3t", 0x80}, KindCase{">3tu", 0x81},
                       KindCase{">3tl", 0x82}, KindCase{">3t<", 0x84}, KindCase{">3tu<", 0x85},
-                      KindCase{">3tl<", 0x86}, KindCase{">3TL<", 0x86}, KindCase{">3\t'x'", 0x10}));
+                      KindCase{">3tl<", 0x86}, KindCase{">3TL<", 0x86}, KindCase{">3\t'x'", 0x10}),
+    fields_kind_word_name);
 
 TEST_F(FieldsDefinition, TrimFlagFollowsTheNarrowingMark) {
     settings.narrowing_mark = '!';
@@ -131,6 +137,10 @@ TEST_P(FieldsDefinitionError, LineIsRefusedWithItsContext) {
     EXPECT_EQ(r.status, 1) << c.lines.back();
     EXPECT_EQ(r.number, c.number) << c.lines.back();
     EXPECT_EQ(r.context, c.context) << c.lines.back();
+}
+
+std::string fields_definition_error_name(const ::testing::TestParamInfo<ErrorCase>& info) {
+    return param_name(joined(info.param.lines), info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{">3d", ">3n"}, 80, FIELD_CTX(3)}, ErrorCase{{">3d", ">3t"}, 80, FIELD_CTX(3)},
         ErrorCase{{">3h 'a'", ">3 'b'", ">3d 'c'"}, 80, FIELD_CTX(3)},
         ErrorCase{{">12n", ">12h"}, 81, FIELD_CTX(12)},
-        ErrorCase{{">12t", ">12"}, 80, FIELD_CTX(12)}));
+        ErrorCase{{">12t", ">12"}, 80, FIELD_CTX(12)}),
+    fields_definition_error_name);
 
 // ---- What the lines record
 
@@ -214,7 +225,7 @@ TEST_F(FieldsDefinition, StringsAreSeparatedByBlanksOrCommasAndCommentsEndTheLin
 TEST_F(FieldsDefinition, EqualHistoryStringsFollowTheDedupSwitch) {
     define(">3 'd' 'a' 'b' 'a'");
     EXPECT_EQ(along_next(entry(3)->strings), (Texts{"a", "b"}));
-    settings.dedup = false;
+    history_settings.dedup = false;
     define(">4 'd' 'a' 'b' 'a'");
     EXPECT_EQ(along_next(entry(4)->strings), (Texts{"a", "b", "a"}));
 }
@@ -309,6 +320,10 @@ TEST_P(FieldsTemplate, DefaultIsLaidOverTheTemplate) {
     EXPECT_EQ(along_next(e->strings), (Texts{c.tmpl, c.set})) << c.line;
 }
 
+std::string fields_template_name(const ::testing::TestParamInfo<TemplateCase>& info) {
+    return param_name(info.param.line, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldsTemplate,
     ::testing::Values(
@@ -322,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{">6t >>[ab] '1'", 0, "1 [ab]", "  [ab]", " 0123456789"},
         TemplateCase{">6t [ab]>>\t'ba' # comment", 0, "ba", "  ", "ab"},
         TemplateCase{">6t >\x82\xa0> '1234'", 0, "1\x82\xa0" "4", " \x82\xa0 ", " 0123456789"},
-        TemplateCase{">6t >:> '1'", 0, "1: ", " : ", " 0123456789"}));
+        TemplateCase{">6t >:> '1'", 0, "1: ", " : ", " 0123456789"}),
+    fields_template_name);
 
 TEST_F(FieldsDefinition, TemplateFreePositionsFollowTheFieldMark) {
     settings.field_mark = '@';
@@ -358,7 +374,7 @@ TEST_F(FieldsDefinition, MergingDropsOlderEqualStringsUnderDedup) {
     define_all({">4 'd' 'a' 'b'", ">4h 'a'"});
     EXPECT_EQ(along_next(entry(4)->strings), (Texts{"a", "b"}));
 
-    settings.dedup = false;
+    history_settings.dedup = false;
     define_all({">5h 'a' 'b'", ">5 'd' 'a'"});
     EXPECT_EQ(along_next(entry(5)->strings), (Texts{"a", "b", "a"}));
 }
@@ -475,6 +491,10 @@ TEST_P(FieldsCharClass, MembersInTheOrderMet) {
     EXPECT_EQ(static_cast<int>(std::strlen(end)), c.rest) << c.text;
 }
 
+std::string fields_char_class_name(const ::testing::TestParamInfo<SetCase>& info) {
+    return param_name(info.param.text, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldsCharClass,
     ::testing::Values(
@@ -497,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false, 0},
         SetCase{"[a-", "", true, 0}, SetCase{"[abc", "", true, 0}, SetCase{"[a\\", "", true, 0},
         SetCase{"[a-\\", "", true, 0}, SetCase{"[", "", true, 0}, SetCase{"[^", "", true, 0}, SetCase{"[^]", "", true, 0},
-        SetCase{"[\\]", "", true, 0}));
+        SetCase{"[\\]", "", true, 0}),
+    fields_char_class_name);
 
 TEST_F(FieldsDefinition, SetThatWouldOutgrowItsBufferIsCut) {
     char set[257];
@@ -534,6 +555,10 @@ TEST_P(FieldsQuoted, ReadsEscapesAndDropsUnprintables) {
 }
 
 // The run's date is fixed at 5 March 2024 by the fixture.
+std::string fields_quoted_name(const ::testing::TestParamInfo<QuotedCase>& info) {
+    return param_name(info.param.text, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldsQuoted,
     ::testing::Values(
@@ -553,7 +578,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedCase{"'\x82\x01x'", "x", 0}, QuotedCase{"'\x82\x82\xa0'", "\x82\x82\xa0", 0},
         QuotedCase{"'abc", nullptr, 0}, QuotedCase{"'abc\\", nullptr, 0},
         QuotedCase{"'abc\\'", nullptr, 0}, QuotedCase{"'\x82", nullptr, 0},
-        QuotedCase{"'abc\"", nullptr, 0}));
+        QuotedCase{"'abc\"", nullptr, 0}),
+    fields_quoted_name);
 
 TEST_F(FieldsDefinition, DateEscapesPadSingleDigitsWithZeroOrBlank) {
     set_run_date(2005, 11, 9);

@@ -7,11 +7,12 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "script/settings.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -137,12 +138,17 @@ TEST_P(FieldsWidthCut, TextsAreCutToTheWidthAtWholeCharacters) {
     for (const std::string& s : along_next(f->strings)) EXPECT_EQ(s, GetParam().value) << GetParam().line;
 }
 
+std::string fields_width_cut_name(const ::testing::TestParamInfo<CutCase>& info) {
+    return param_name(info.param.line, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, FieldsWidthCut,
                          ::testing::Values(CutCase{">3 'abcdefg' 'abcdefg'", "abcde"},
                                            CutCase{">3 'abcde\x82\xa0' 'abcde\x82\xa0'", "abcde"},
                                            CutCase{">3 'abcd\x82\xa0' 'abcd\x82\xa0z'", "abcd"},
                                            CutCase{">3 'ab' 'ab'", "ab"},
-                                           CutCase{">3d 'abc\x82\xa0\x82\xa0'", "abc\x82\xa0"}));
+                                           CutCase{">3d 'abc\x82\xa0\x82\xa0'", "abc\x82\xa0"}),
+    fields_width_cut_name);
 
 TEST_F(FieldsLinking, HistoryLineOnlyFieldIsAPlainTextField) {
     place(3, 10);
@@ -194,6 +200,10 @@ TEST_P(FieldsSelectionError, RefusedWithTheFieldNumber) {
     EXPECT_EQ(r.context, FIELD_CTX(4)) << GetParam().line;
 }
 
+std::string fields_selection_error_name(const ::testing::TestParamInfo<SelectionErrorCase>& info) {
+    return param_name(info.param.line, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, FieldsSelectionError,
                          ::testing::Values(SelectionErrorCase{">4s 'A' '1'", 203},
                                            SelectionErrorCase{">4s 'A'", 203},
@@ -201,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldsSelectionError,
                                            SelectionErrorCase{">4s '' 'x' 'B' 'y'", 202},
                                            SelectionErrorCase{">4x 'A' '1' '' '2'", 202},
                                            SelectionErrorCase{">4s 'A' '1' 'B' '2' ''", 202},
-                                           SelectionErrorCase{">4s '' 'x'", 202}));
+                                           SelectionErrorCase{">4s '' 'x'", 202}),
+    fields_selection_error_name);
 
 TEST_F(FieldsLinking, EmptyChoiceValuesAreAllowed) {
     place(4, 6);
@@ -268,7 +279,7 @@ TEST_F(FieldsLinking, DefaultHistoryLimitKeepsTheNewestStrings) {
 }
 
 TEST_F(FieldsLinking, HistoryLimitsPerFieldAndByDefault) {
-    settings.history_limit = 3;
+    history_settings.history_limit = 3;
     place(3, 10);
     place(4, 10);
     place(5, 10);
@@ -305,7 +316,7 @@ TEST_F(FieldsLinking, RecordingSwitches) {
 
     reset_global_state();
     append_line(&screen_lines, "a form");
-    settings.history_recording = false;
+    history_settings.history_recording = false;
     place(3, 10);
     place(4, 10);
     place(5, 10);
@@ -339,12 +350,17 @@ TEST_P(FieldsOptionError, OptionForNoTextFieldIsRefused) {
     EXPECT_EQ(r.context, c.context);
 }
 
+std::string fields_option_error_name(const ::testing::TestParamInfo<OptionErrorCase>& info) {
+    return param_name(std::string("limit ").append(std::to_string(info.param.limit_field)).append(" history ").append(std::to_string(info.param.history_field)), info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, FieldsOptionError,
                          ::testing::Values(OptionErrorCase{8, 0, 57, FIELD_CTX(8)},
                                            OptionErrorCase{7, 0, 57, FIELD_CTX(7)},
                                            OptionErrorCase{0, 7, 56, FIELD_CTX(7)},
                                            OptionErrorCase{0, 8, 56, FIELD_CTX(8)},
-                                           OptionErrorCase{9, 7, 57, FIELD_CTX(9)}));
+                                           OptionErrorCase{9, 7, 57, FIELD_CTX(9)}),
+    fields_option_error_name);
 
 TEST_F(FieldsLinking, SecondOptionEntryForOneFieldIsLeftOver) {
     place(3, 10);

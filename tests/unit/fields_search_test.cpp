@@ -9,6 +9,7 @@
 #include "model/records.h"
 #include "platform/heap.h"
 #include "script/settings.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     }
     // Builds a ring whose strings, from the head along next, are `texts`.
     StringNode* ring(const std::vector<const char*>& texts) {
-        StringNode* head = new_string_node("", 0, 5);
+        StringNode* head = new_string_node("", 0, OOM_RING_NODE);
         for (auto t = texts.rbegin(); t != texts.rend(); ++t) ring_insert(head, *t);
         return head;
     }
@@ -103,6 +104,17 @@ TEST_P(FieldsSearchMatch, ComparisonOfEachSearch) {
     EXPECT_EQ(text_of(hit), c.found ? c.found : "<none>") << c.pattern << " fold " << c.fold;
 }
 
+std::string fields_search_match_name(const ::testing::TestParamInfo<MatchCase>& info) {
+    const MatchCase& c = info.param;
+    std::string text = c.find == ring_find_prefix_next   ? "prefix next "
+                       : c.find == ring_find_prefix_prev ? "prefix prev "
+                       : c.find == ring_find_text_next   ? "text next "
+                                                         : "text prev ";
+    text += *c.pattern ? c.pattern : "nothing";
+    if (c.fold) text += " folded";
+    return param_name(text, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldsSearchMatch,
     ::testing::Values(
@@ -125,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{ring_find_prefix_next, "\x82\x61", true, "\x82\x61" "b"},
         MatchCase{ring_find_prefix_prev, "\x82\x41", true, "\x82\x41"},
         MatchCase{ring_find_text_next, "A", false, "ABc"}, MatchCase{ring_find_text_prev, "A", false, "ABc"},
-        MatchCase{ring_find_text_prev, "a", true, "ABc"}, MatchCase{ring_find_text_prev, "a", false, nullptr}));
+        MatchCase{ring_find_text_prev, "a", true, "ABc"}, MatchCase{ring_find_text_prev, "a", false, nullptr}),
+    fields_search_match_name);
 
 TEST_F(FieldsSearch, WalkRunsFromTheNeighbourUpToAndIncludingStop) {
     StringNode* head = ring({"a1", "a2", "a3", "a4"});

@@ -30,22 +30,22 @@ protected:
     void TearDown() override {
         reset_error_record();
         std_output().capture_take();
-        err_stream().capture_take();
+        message_stream().capture_take();
     }
     // Raises the error as a parser would and returns the report's bytes
     // on standard error and standard output.
     std::pair<std::string, std::string> report() {
-        err_stream().capture_begin();
+        message_stream().capture_begin();
         std_output().capture_begin();
         report_error();
         std::string out = std_output().capture_take();
-        return {err_stream().capture_take(), out};
+        return {message_stream().capture_take(), out};
     }
 };
 
 TEST_F(ErrorReport, RaisingFillsTheRecordAndEndsWithItsStatus) {
     try {
-        raise_error_ctx(101, " (\x91\xe6 %d \x97\x93)", 7);  // " (第 7 欄)"
+        raise_error_ctx(ERR_FIELD_PLACED_TWICE, " (\x91\xe6 %d \x97\x93)", 7);  // " (第 7 欄)"
         FAIL();
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
@@ -53,7 +53,7 @@ TEST_F(ErrorReport, RaisingFillsTheRecordAndEndsWithItsStatus) {
     EXPECT_EQ(error_record.number, 101);
     EXPECT_STREQ(error_record.context, " (\x91\xe6 7 \x97\x93)");
     try {
-        raise_out_of_memory(21);
+        raise_out_of_memory(OOM_COMMAND_BUFFER);
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 2);
     }
@@ -63,13 +63,13 @@ TEST_F(ErrorReport, RaisingFillsTheRecordAndEndsWithItsStatus) {
 TEST_F(ErrorReport, ContextIsCutToNineteenBytesWithoutSplittingACharacter) {
     // 18 ASCII bytes then a double-byte character: it does not fit whole.
     try {
-        raise_error_ctx(20, "%s", "abcdefghijklmnopqr\x83\x41");
+        raise_error_ctx(ERR_FKEY_NUMBER_RANGE, "%s", "abcdefghijklmnopqr\x83\x41");
     } catch (const ProgramExit&) {
     }
     EXPECT_STREQ(error_record.context, "abcdefghijklmnopqr");
     // A lead byte without its second byte is a byte of its own: kept.
     try {
-        raise_error_ctx(29, " (`%c')", '\x82');
+        raise_error_ctx(ERR_PREFIX_KEY_CLASS, " (`%c')", '\x82');
     } catch (const ProgramExit&) {
     }
     EXPECT_STREQ(error_record.context, " (`\x82')");
@@ -102,7 +102,7 @@ TEST_F(ErrorReport, ContextFollowsTheMessage) {
     std::string hlp = temp_file("101:twice\n");
     error_record.message_file = hlp;
     try {
-        raise_error_ctx(101, " (\x91\xe6 %d \x97\x93)", 7);
+        raise_error_ctx(ERR_FIELD_PLACED_TWICE, " (\x91\xe6 %d \x97\x93)", 7);
     } catch (const ProgramExit&) {
     }
     EXPECT_EQ(report().first, "Error <command line> 0: twice (\x91\xe6 7 \x97\x93)\n");

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 #include "text/function_keys.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -29,12 +31,23 @@ struct DecodeCase {
     bool timeout = false;  // the escape delay passes after the input
 };
 
+// The keys delivered, with Home and End written as <Home> and <End>.
 std::string decode(const DecodeCase& c, bool* left_pending = nullptr) {
     KeyDecoder decoder;
-    std::string out;
-    for (char byte : c.input) decoder.feed(static_cast<unsigned char>(byte), out);
-    if (c.timeout) decoder.timeout(out);
+    KeyQueue keys;
+    for (char byte : c.input) decoder.feed(static_cast<unsigned char>(byte), keys);
+    if (c.timeout) decoder.timeout(keys);
     if (left_pending) *left_pending = decoder.pending();
+    std::string out;
+    for (int key : keys) {
+        if (key == KEY_PC_HOME) {
+            out += "<Home>";
+        } else if (key == KEY_PC_END) {
+            out += "<End>";
+        } else {
+            out.push_back(static_cast<char>(key));
+        }
+    }
     return out;
 }
 
@@ -57,6 +70,10 @@ TEST_P(KeysDecoder, DeliversTheKeyStrings) {
 
 #define E "\x1b"
 
+std::string keys_decoder_name(const ::testing::TestParamInfo<DecodeCase>& info) {
+    return param_name(info.param.input + (info.param.timeout ? " then delay" : ""), info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     KeysCursor, KeysDecoder,
     ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{"ab\x7f", "ab\x08"}, DecodeCase{E "[A", "UP"}, DecodeCase{E "[B", "DO"},
@@ -65,16 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[1;5A", "UP"}, DecodeCase{E "[1;2B", "DO"}, DecodeCase{E "[1;3C", "RI"},
                       DecodeCase{E "O5D", "LE"}, DecodeCase{E "[a", "UP"}, DecodeCase{E "Od", "LE"},
                       DecodeCase{E E "[A", "UP"}, DecodeCase{E E "OB", "DO"},
-                      DecodeCase{"x" E "[Cy" E "[D", "xRIyLE"}));
+                      DecodeCase{"x" E "[Cy" E "[D", "xRIyLE"}),
+    keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
     KeysEditing, KeysDecoder,
     ::testing::Values(DecodeCase{E "[2~", "IN"}, DecodeCase{E "[3~", "DE"}, DecodeCase{E "[3;5~", "DE"},
                       DecodeCase{E "[5~", "PU"}, DecodeCase{E "[6~", "PD"}, DecodeCase{E "[5;2~", "PU"},
-                      DecodeCase{E "[H", "HO"}, DecodeCase{E "OH", "HO"}, DecodeCase{E "[1~", "HO"},
-                      DecodeCase{E "[7~", "HO"}, DecodeCase{E "[1;5H", "HO"}, DecodeCase{E "[1;2H", "SH"},
-                      DecodeCase{E "[1;2~", "SH"}, DecodeCase{E "[7$", "SH"}, DecodeCase{E "[F", "HE"},
-                      DecodeCase{E "OF", "HE"}, DecodeCase{E "[4~", "HE"}, DecodeCase{E "[8~", "HE"}));
+                      // Home and End are commands of their own; Shift+Home types
+                      // the HOME/CLR entry, Shift+Tab the cursor-up entry.
+                      DecodeCase{E "[H", "<Home>"}, DecodeCase{E "OH", "<Home>"}, DecodeCase{E "[1~", "<Home>"},
+                      DecodeCase{E "[7~", "<Home>"}, DecodeCase{E "[1;5H", "<Home>"}, DecodeCase{E "[1;2H", "HO"},
+                      DecodeCase{E "[1;2~", "HO"}, DecodeCase{E "[7$", "HO"}, DecodeCase{E "[F", "<End>"},
+                      DecodeCase{E "OF", "<End>"}, DecodeCase{E "[4~", "<End>"}, DecodeCase{E "[8~", "<End>"},
+                      DecodeCase{"a" E "[Hb" E "[Fc", "a<Home>b<End>c"}, DecodeCase{E "[Z", "UP"}),
+    keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
     KeysFunction, KeysDecoder,
@@ -86,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[1;2S", "s4"}, DecodeCase{E "[15;2~", "s5"}, DecodeCase{E "[21;6~", "s10"},
                       DecodeCase{E "[23~", "s1"}, DecodeCase{E "[24~", "s2"}, DecodeCase{E "[25~", "s3"},
                       DecodeCase{E "[26~", "s4"}, DecodeCase{E "[28~", "s5"}, DecodeCase{E "[29~", "s6"},
-                      DecodeCase{E "[31~", "s7"}, DecodeCase{E "[34~", "s10"}, DecodeCase{E "[17$", "s6"}));
+                      DecodeCase{E "[31~", "s7"}, DecodeCase{E "[34~", "s10"}, DecodeCase{E "[17$", "s6"}),
+    keys_decoder_name);
 
 // Escape on its own, meta keys, and sequences that mean nothing here.
 INSTANTIATE_TEST_SUITE_P(
@@ -95,29 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[", "", true}, DecodeCase{E "[1;", "", true}, DecodeCase{E "O", "", true},
                       DecodeCase{E "[[", "", true}, DecodeCase{E "x", ""}, DecodeCase{E "xy", "y"},
                       DecodeCase{E "\r", ""}, DecodeCase{E E "x", E},
-                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Z", ""}, DecodeCase{E "[Zab", "ab"},
+                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Zab", "UPab"},
                       DecodeCase{E "[200~pasted" E "[201~", "pasted"}, DecodeCase{E "[?1;2c", ""},
                       DecodeCase{E "[9~", ""}, DecodeCase{E "[22~", ""}, DecodeCase{E "[[F", ""},
                       DecodeCase{E "OM", ""}, DecodeCase{E "[1;2;3A", ""}, DecodeCase{E "[1:2A", ""},
                       DecodeCase{E "O123A", ""}, DecodeCase{E "[99999~", ""},
                       DecodeCase{E "[" + std::string(40, '1') + "~z", "z"},
                       DecodeCase{E "[1\x05", "\x05"}, DecodeCase{E "[" E "[A", "UP"},
-                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}));
+                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}),
+    keys_decoder_name);
 
 TEST(KeysDecoderState, HoldsBytesUntilTheSequenceEnds) {
     KeyDecoder decoder;
-    std::string out;
+    KeyQueue out;
     decoder.feed(0x1B, out);
     EXPECT_TRUE(decoder.pending());
     decoder.feed('[', out);
     decoder.feed('1', out);
     decoder.feed(';', out);
     EXPECT_TRUE(decoder.pending());
-    EXPECT_EQ(out, "");
+    EXPECT_TRUE(out.empty());
     decoder.reset();
     EXPECT_FALSE(decoder.pending());
     decoder.feed('q', out);
-    EXPECT_EQ(out, "q");
+    EXPECT_EQ(out, KeyQueue{'q'});
 }
 
 TEST(KeysDecoderState, CompletenessOfSequences) {
@@ -133,7 +157,7 @@ TEST(KeysDecoderState, CompletenessOfSequences) {
         {E E "[", false, TermKey::None},    {E "[A", true, TermKey::Up},
         {E "[6~", true, TermKey::PageDown}, {E "OH", true, TermKey::Home},
         {E "[1;2H", true, TermKey::ShiftHome}, {E "[21~", true, TermKey::F10},
-        {E "[34~", true, TermKey::ShiftF10}, {E "[Z", true, TermKey::None},
+        {E "[34~", true, TermKey::ShiftF10}, {E "[Z", true, TermKey::BackTab},
         {E "x", true, TermKey::None},       {"x", true, TermKey::None},
     };
     for (const Case& c : cases) {
@@ -166,3 +190,18 @@ TEST(KeysDecoderTable, EmptyEntriesMakeTheKeyDoNothing) {
 }
 
 }  // namespace
+
+TEST(KeysEscapeDelay, ReadsMillisecondsClampedAndFallsBackOnBadText) {
+    struct Case {
+        const char* text;
+        int ms;
+    };
+    const Case cases[] = {
+        {nullptr, ESCAPE_DELAY_MS}, {"", ESCAPE_DELAY_MS}, {"10", 10},      {"0", 0},
+        {"1000", 1000},             {"5000", 1000},        {"99999999999999999999", 1000},
+        {"-3", ESCAPE_DELAY_MS},    {"abc", ESCAPE_DELAY_MS}, {"10ms", ESCAPE_DELAY_MS},
+        {" 10", ESCAPE_DELAY_MS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_escape_delay(c.text), c.ms) << "ESCDELAY=" << (c.text ? c.text : "(unset)");
+}

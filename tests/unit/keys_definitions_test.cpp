@@ -13,6 +13,7 @@
 #include "script/key_definitions.h"
 #include "text/function_keys.h"
 #include "text/terminal_strings.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(KeysDefinition, LettersWithoutOffsetStartAtSlotZeroAndFoldCase) {
     k("26Z");
     EXPECT_EQ(default_key_map.keys[26], 0x1A);
     k("27NP");  // Home and End, the last two slots
-    EXPECT_EQ(default_key_map.keys[CMD_HOME], 0x0E);
+    EXPECT_EQ(default_key_map.keys[CMD_START], 0x0E);
     EXPECT_EQ(default_key_map.keys[CMD_END], 0x10);
 }
 
@@ -168,6 +169,10 @@ TEST_P(KeysDefinitionError, RaisesItsNumberWithContext) {
     EXPECT_EQ(std::string(error_record.context), c.context) << c.text;
 }
 
+std::string keys_definition_error_name(const ::testing::TestParamInfo<ErrorCase>& info) {
+    return param_name(std::string(1, info.param.letter) + " " + info.param.text, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeysDefinitionError,
     ::testing::Values(
@@ -209,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'F', "1 'L' 'a\\777'", 102, " (\\777)"},
         ErrorCase{'k', "=Q '^1'", 104, " (^1)"},
         ErrorCase{'F', "21 'x^ '", 104, " (^ )"},
-        ErrorCase{'F', "21 '^\x82\x40'", 104, " (^\x82)"}));
+        ErrorCase{'F', "21 '^\x82\x40'", 104, " (^\x82)"}),
+    keys_definition_error_name);
 
 struct KeyStringCase {
     const char* text;
@@ -238,6 +244,10 @@ TEST_P(KeysKeyString, ReadsBytesAndLength) {
 
 using namespace std::string_literals;
 
+std::string keys_key_string_name(const ::testing::TestParamInfo<KeyStringCase>& info) {
+    return param_name(info.param.text, info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeysKeyString,
     ::testing::Values(
@@ -262,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyStringCase{"'abc", "", nullptr},
         KeyStringCase{"'ab\\", "", nullptr},
         KeyStringCase{"'ab^", "", nullptr},
-        KeyStringCase{"'ab\x82", "", nullptr}));
+        KeyStringCase{"'ab\x82", "", nullptr}),
+    keys_key_string_name);
 
 TEST_F(KeysDefinition, FunctionKeyEntriesByteForByte) {
     EXPECT_EQ(f("1 'Date' 'dir^M' x"), " x");

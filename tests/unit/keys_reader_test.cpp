@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "text/function_keys.h"
 
 namespace {
@@ -122,6 +123,23 @@ TEST_F(KeysReaderInput, EscapeBeforeTheEndOfInputIsStillAKey) {
     EXPECT_EQ(read_key(), 'z');
     EXPECT_EQ(read_key(), 0x1B);
     EXPECT_EQ(read_key(), KEY_END);
+}
+
+// A resize noted through the wake-up pipe comes out as an event between
+// keys; a sequence begun before it is still decoded after it, and the pipe
+// is emptied so that the event comes once.
+TEST_F(KeysReaderInput, ResizeIsAnEventBetweenKeys) {
+    signals_install();
+    type("a\x1b[");
+    EXPECT_EQ(read_key(), 'a');
+    note_resize();
+    EXPECT_EQ(read_key(), KEY_RESIZE);
+    EXPECT_TRUE(is_key_event(KEY_RESIZE));
+    type("B");
+    EXPECT_EQ(read_key(), 0x18);
+    hang_up();
+    EXPECT_EQ(read_key(), KEY_END);
+    signals_reset();
 }
 
 }  // namespace

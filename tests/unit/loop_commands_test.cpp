@@ -23,7 +23,7 @@ Captured run_all() {
     Captured c;
     // Commands for an output file go to the file itself.
     bool to_file = settings.has_output_file;
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     if (!to_file) output_stream().capture_begin();
     try {
         run_commands();
@@ -31,7 +31,7 @@ Captured run_all() {
         c.exited = true;
         c.status = e.status;
     }
-    c.err = err_stream().capture_take();
+    c.err = message_stream().capture_take();
     if (!to_file) c.out = output_stream().capture_take();
     return c;
 }
@@ -254,14 +254,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, LoopOutputFile, ::testing::Bool(),
 TEST_F(LoopCommandsTest, OutputFileThatCannotOpenEnds) {
     settings.has_output_file = true;
     settings.output_file = "/nonexistent-dir/out.txt";
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     try {
         open_output_file();
         ADD_FAILURE() << "no ending";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
     }
-    EXPECT_EQ(err_stream().capture_take(), "zarvel error: can't open `/nonexistent-dir/out.txt'\n");
+    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `/nonexistent-dir/out.txt'\n");
 }
 
 TEST_F(LoopCommandsTest, OutputFileThatCannotBeReopenedEnds) {

@@ -180,14 +180,14 @@ TEST_F(LoopHistoryFileTest, ReplacementNeverWritesThroughALinkLyingInWait) {
 TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
     settings.has_history_file = true;
     settings.history_file = dir_ + "/no-such-dir/hist.zvl";
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     try {
         open_history_file();
         ADD_FAILURE() << "no ending";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
     }
-    EXPECT_EQ(err_stream().capture_take(),
+    EXPECT_EQ(message_stream().capture_take(),
               "zarvel error: can't open `" + dir_ + "/no-such-dir/hist.zvl'\n");
     EXPECT_FALSE(history_file_open());
 }

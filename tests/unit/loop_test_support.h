@@ -97,7 +97,7 @@ inline Piece counter() { return {0, ""}; }
 inline LineNode* add_output(const std::vector<Piece>& pieces, bool no_line_end = false) {
     LineNode* entry = append_line(&output_entries, "");
     entry->text[0] = no_line_end ? 1 : 0;
-    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + 1, 11));
+    entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + 1, OOM_PIECE_LIST));
     for (const Piece& p : pieces) {
         LineNode* node = append_line(entry->pieces, p.text.c_str());
         node->tag = static_cast<int16_t>(p.tag);
@@ -116,7 +116,7 @@ struct LoopResult {
 inline LoopResult run_loop(const std::string& keys) {
     LoopResult r;
     keyboard_feed(keys);
-    err_stream().capture_begin();
+    screen_stream().capture_begin();
     output_stream().capture_begin();
     try {
         r.status = form_loop();
@@ -124,7 +124,7 @@ inline LoopResult run_loop(const std::string& keys) {
         r.status = e.status;
         r.exited = true;
     }
-    r.screen = err_stream().capture_take();
+    r.screen = screen_stream().capture_take();
     r.out = output_stream().capture_take();
     return r;
 }
@@ -141,7 +141,7 @@ class LoopTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_global_state(); }
     void TearDown() override {
-        if (err_stream().capturing()) err_stream().capture_take();
+        if (screen_stream().capturing()) screen_stream().capture_take();
         if (output_stream().capturing()) output_stream().capture_take();
         reset_global_state();
     }

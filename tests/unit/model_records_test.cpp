@@ -38,7 +38,7 @@ Texts lines_of(const LineNode* head) {
 
 // A heap ring holding `texts` from the head along next.
 StringNode* make_ring(const Texts& texts) {
-    StringNode* head = new_string_node("", 0, 5);
+    StringNode* head = new_string_node("", 0, OOM_RING_NODE);
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) ring_insert(head, it->c_str());
     return head;
 }
@@ -54,7 +54,7 @@ protected:
         heap_reset_accounting();
         reset_error_record();
         init_form_model();
-        settings.dedup = true;
+        history_settings.dedup = true;
     }
     void TearDown() override {
         heap_set_limit(std::size_t{64} << 20);
@@ -77,7 +77,7 @@ protected:
             f = next;
         }
         init_form_model();
-        settings.dedup = true;
+        history_settings.dedup = true;
         heap_reset_accounting();
         reset_error_record();
     }
@@ -210,7 +210,7 @@ TEST_F(ModelRecords, FieldRingIsInNumberOrderAndWraps) {
 // width + 1 text bytes, so that a small heap goes as far as it can.
 TEST_F(ModelRecords, FieldAndItsHeadAreSizedForExactlyTheWidth) {
     std::size_t before = heap_in_use();
-    void* probe = model_alloc(1, 5);
+    void* probe = model_alloc(1, OOM_RING_NODE);
     const std::size_t overhead = heap_in_use() - before - 1;  // the heap's charge per block
     model_free(probe);
 
@@ -243,13 +243,13 @@ TEST_F(ModelRecords, RingInsertGoesRightAfterTheNodeAndDropOldestTakesFromThePre
 }
 
 TEST_F(ModelRecords, NewStringNodeHasRoomForTheLargerOfTextAndRoom) {
-    StringNode* node = new_string_node("abc", 8, 5);
+    StringNode* node = new_string_node("abc", 8, OOM_RING_NODE);
     EXPECT_STREQ(node->text, "abc");
     EXPECT_TRUE(ring_empty(node));
     std::memset(node->text, 'x', 8);
     node->text[8] = '\0';
     model_free(node);
-    node = new_string_node("abcdef", 2, 5);
+    node = new_string_node("abcdef", 2, OOM_RING_NODE);
     EXPECT_STREQ(node->text, "abcdef");
     model_free(node);
 }
@@ -271,7 +271,7 @@ TEST_F(ModelRecords, RingMergePutsSourceFirstAndDropsOneOlderCopyPerString) {
         {true, {}, {"p", "q"}, {"p", "q"}},
     };
     for (const auto& c : cases) {
-        settings.dedup = c.dedup;
+        history_settings.dedup = c.dedup;
         StringNode* dest = make_ring(c.dest);
         StringNode* src = make_ring(c.src);
         ring_merge(dest, src);
@@ -301,7 +301,7 @@ TEST_F(ModelRecords, HistoryAddMovesAnEqualStringToTheFront) {
         {false, "c", 0, {"c", "a", "b", "c"}},
     };
     for (const auto& c : cases) {
-        settings.dedup = c.dedup;
+        history_settings.dedup = c.dedup;
         StringNode* head = make_ring({"a", "b", "c"});
         EXPECT_EQ(history_add(head, c.text), c.result) << c.text;
         EXPECT_EQ(along_next(head), c.after) << c.text;
@@ -310,7 +310,7 @@ TEST_F(ModelRecords, HistoryAddMovesAnEqualStringToTheFront) {
         free_ring(head);
     }
     // The head's own text is no history string.
-    StringNode* head = new_string_node("dflt", 0, 5);
+    StringNode* head = new_string_node("dflt", 0, OOM_RING_NODE);
     EXPECT_EQ(history_add(head, "dflt"), 0);
     EXPECT_EQ(along_next(head), (Texts{"dflt"}));
     free_ring(head);
@@ -326,7 +326,7 @@ TEST_F(ModelRecords, GrowthIsRefusedQuietlyWhileTheReserveIsShort) {
     EXPECT_EQ(history_add(head, "new"), -1);
     EXPECT_EQ(history_add(head, "b"), 1);  // found strings still move
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
-    settings.dedup = false;
+    history_settings.dedup = false;
     EXPECT_EQ(history_add(head, "b"), -1);
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
     // The reserve itself still serves the allocations that must not fail.
@@ -353,7 +353,7 @@ TEST_F(ModelRecords, EachAllocationEndsTheProgramWithItsSite) {
         {3, [] { insert_position(&position_root, 9, 1, 1, 1); }},
         {4, [] { build_field_ring(&ring_sentinel, &position_root); }},
         {5, [&] { ring_insert(ring, "x"); }},
-        {5, [&] { model_alloc(1, 5); }},
+        {5, [&] { model_alloc(1, OOM_RING_NODE); }},
     };
     for (const auto& c : cases) {
         reset_error_record();
@@ -385,7 +385,7 @@ TEST_F(ModelRecords, IndexedHistoryAddMatchesTheScan) {
     for (int step = 0; step < 3000; ++step) {
         unsigned roll = random() % 100;
         if (roll < 5) {
-            settings.dedup = !settings.dedup;
+            history_settings.dedup = !history_settings.dedup;
         } else if (roll < 12) {
             int n = static_cast<int>(random() % 3);
             if (static_cast<int>(along_next(plain).size()) < n) n = 0;

@@ -345,7 +345,7 @@ TEST_F(ScriptOutputLine, LongLiteralTextIsSplitInvisibly) {
 TEST_F(ScriptOutputLine, InsertedTextLongerThanAPieceIsCut) {
     setenv("ZVOUT_LONG", std::string(300, 'v').c_str(), 1);
     read_output_line(scratch, "x%ZVOUT_LONG%y");
-    EXPECT_EQ(literal_text(last_entry()), "x" + std::string(255, 'v') + "y");
+    EXPECT_EQ(literal_text(last_entry()), std::string("x").append(255, 'v').append("y"));
 
     // The cut never splits a double-byte character.
     setenv("ZVOUT_LONG", (std::string(254, 'v') + "\x82\xa0" + std::string(50, 'w')).c_str(), 1);

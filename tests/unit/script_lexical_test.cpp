@@ -221,7 +221,7 @@ TEST_F(ScriptLexical, MarksAreCheckedAgainstTheMarksInForce) {
 
 TEST_F(ScriptLexical, ResetRestoresEveryDefault) {
     settings.tab_width = 9;
-    settings.output_file = "x";
+    settings.output_file = std::string("x");
     settings.has_output_file = true;
     set_field_mark('!');
     reset_settings();
@@ -229,9 +229,9 @@ TEST_F(ScriptLexical, ResetRestoresEveryDefault) {
     EXPECT_EQ(settings.tab_width, 4);
     EXPECT_FALSE(settings.has_output_file);
     EXPECT_TRUE(settings.output_file.empty());
-    EXPECT_EQ(settings.history_limit, 30);
+    EXPECT_EQ(history_settings.history_limit, 30);
     EXPECT_EQ(settings.screen_lines, 24);
-    EXPECT_TRUE(settings.dedup);
+    EXPECT_TRUE(history_settings.dedup);
     EXPECT_TRUE(settings.low_memory_stop);
 }
 

@@ -59,22 +59,22 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
         {"JQD", [] { return !settings.input_method_control && settings.quick_output && settings.debug_report; }},
         {"E", [] { return error_record.to_stdout; }},
         {"r 5 -L30", [] { return settings.run_counter == 5 && settings.screen_lines == 30; }},
-        {"h", [] { return !settings.history_recording; }},
-        {"h # no number", [] { return !settings.history_recording; }},
-        {"h 5", [] { return settings.history_recording && find_entry(&no_history_list, 5) != nullptr; }},
+        {"h", [] { return !history_settings.history_recording; }},
+        {"h # no number", [] { return !history_settings.history_recording; }},
+        {"h 5", [] { return history_settings.history_recording && find_entry(&no_history_list, 5) != nullptr; }},
         {"h5 -h 5", [] { return entry_count(no_history_list) == 1; }},
-        {"m 50", [] { return settings.history_limit == 50 && entry_count(history_limit_list) == 0; }},
-        {"m 50 -l", [] { return settings.history_limit == 50 && settings.keep_values; }},
+        {"m 50", [] { return history_settings.history_limit == 50 && entry_count(history_limit_list) == 0; }},
+        {"m 50 -l", [] { return history_settings.history_limit == 50 && settings.keep_values; }},
         {"m 3 10", [] {
              const FieldEntry* e = find_entry(&history_limit_list, 3);
-             return settings.history_limit == 30 && e && e->kind == 10;
+             return history_settings.history_limit == 30 && e && e->kind == 10;
          }},
         {"m 3 10 -m3 20", [] {
              const FieldEntry* e = find_entry(&history_limit_list, 3);
              return entry_count(history_limit_list) == 1 && e && e->kind == 20;
          }},
-        {"u-", [] { return !settings.dedup; }},
-        {"u- -u +", [] { return settings.dedup; }},
+        {"u-", [] { return !history_settings.dedup; }},
+        {"u- -u +", [] { return history_settings.dedup; }},
         {"s 3", [] { return settings.search_level == 3; }},
         {"s0", [] { return settings.search_level == 0; }},
         {"c!", [] { return settings.field_mark == '!'; }},

@@ -10,7 +10,7 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/streams.h"
@@ -59,7 +59,7 @@ protected:
     void TearDown() override {
         if (had_path_) setenv("ZARVELPATH", old_path_.c_str(), 1);
         else unsetenv("ZARVELPATH");
-        err_stream().capture_take();
+        message_stream().capture_take();
         heap_set_limit(std::size_t{64} << 20);
         reset_global_state();
     }
@@ -356,10 +356,9 @@ TEST_F(ScriptReader, RowsRunOnAcrossBlocksAndIncludes) {
 // Writes a chain of n scripts, s1 including s2 and so on.
 void write_chain(const TempDir& dir, int n) {
     for (int i = 1; i <= n; ++i) {
-        std::string body = "# level " + std::to_string(i) + "\n";
-        if (i < n) body += "-I s" + std::to_string(i + 1) + "\n";
-        else body += ">" + std::to_string(i) + "\n";
-        dir.write("s" + std::to_string(i) + ".zvl", body);
+        std::string body = std::string("# level ").append(std::to_string(i)).append("\n");
+        body.append(i < n ? "-I s" : ">").append(std::to_string(i < n ? i + 1 : i)).append("\n");
+        dir.write(std::string("s").append(std::to_string(i)).append(".zvl"), body);
     }
 }
 
@@ -429,9 +428,9 @@ TEST_F(ScriptReader, MissingIncludes) {
 
     reset_global_state();
     dir.write("hard.zvl", "# x\n-I %ZVSCR_NAME%\n");
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
-    EXPECT_EQ(err_stream().capture_take(), "zarvel error: can't open `absent'\n");
+    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent'\n");
     EXPECT_EQ(error_record.number, 0);
     unsetenv("ZVSCR_NAME");
 }

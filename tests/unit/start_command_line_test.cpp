@@ -31,14 +31,14 @@ Outcome read_words(const std::vector<std::string>& words) {
     for (std::string& w : storage) argv.push_back(w.data());
     argv.push_back(nullptr);
     Outcome outcome;
-    err_stream().capture_begin();
+    message_stream().capture_begin();
     try {
         outcome.index = read_command_line(static_cast<int>(storage.size()), argv.data());
     } catch (const ProgramExit& e) {
         outcome.ended = true;
         outcome.status = e.status;
     }
-    outcome.err = err_stream().capture_take();
+    outcome.err = message_stream().capture_take();
     return outcome;
 }
 
@@ -142,7 +142,7 @@ TEST(StartCommandLineSettings, NumbersStopAtFirstNonDigit) {
     Outcome o = read_words({"-t", "8x", "-m5,6", "-r", "0", "form"});
     ASSERT_FALSE(o.ended);
     EXPECT_EQ(settings.tab_width, 8);
-    EXPECT_EQ(settings.history_limit, 5);
+    EXPECT_EQ(history_settings.history_limit, 5);
     EXPECT_EQ(settings.run_counter, 0);
 
     o = read_words({"-t32767", "form"});
@@ -154,20 +154,20 @@ TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
     Outcome o = read_words({"-s3x", "-u-", "-c!", "-b", "%", "form"});
     ASSERT_FALSE(o.ended);
     EXPECT_EQ(settings.search_level, 3);
-    EXPECT_FALSE(settings.dedup);
+    EXPECT_FALSE(history_settings.dedup);
     EXPECT_EQ(settings.field_mark, '!');
     EXPECT_EQ(settings.narrowing_mark, '%') << "the narrowing mark may equal the parameter mark";
 
     o = read_words({"-u-", "-u+x", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_TRUE(settings.dedup);
+    EXPECT_TRUE(history_settings.dedup);
 }
 
 TEST(StartCommandLineSettings, FlagLetters) {
     Outcome o = read_words({"-lhPQDE", "form"});
     ASSERT_FALSE(o.ended);
     EXPECT_TRUE(settings.keep_values);
-    EXPECT_FALSE(settings.history_recording);
+    EXPECT_FALSE(history_settings.history_recording);
     EXPECT_EQ(settings.command_output_mode, 0);
     EXPECT_TRUE(settings.quick_output);
     EXPECT_TRUE(settings.debug_report);

@@ -65,11 +65,11 @@ protected:
         for (std::string& w : words_) argv_.push_back(w.data());
         argv_.push_back(nullptr);
         keyboard_feed(keys);
-        err_stream().capture_begin();
+        message_stream().capture_begin();
         std_output().capture_begin();
         Ending r;
         r.status = zarvel_main(static_cast<int>(words_.size()), argv_.data());
-        r.err = err_stream().capture_take();
+        r.err = message_stream().capture_take();
         r.out = std_output().capture_take();
         return r;
     }
@@ -247,10 +247,10 @@ Ending run_detached(const std::vector<std::string>& words, const std::string& in
         argv.push_back(nullptr);
         reset_global_state();
         keyboard_feed("");
-        err_stream().capture_begin();
+        message_stream().capture_begin();
         std_output().capture_begin();
         int status = zarvel_main(static_cast<int>(storage.size()), argv.data());
-        std::string err = err_stream().capture_take();
+        std::string err = message_stream().capture_take();
         std::string out = std_output().capture_take();
         std::string message = std::to_string(status) + "\n" + std::to_string(err.size()) + "\n" +
                               err + out;

@@ -1,7 +1,7 @@
 // Field definition lines and string lines: each line becomes (or merges
 // into) one entry of the definition list, whose head holds the default text
 // and whose ring holds the other strings. Linking turns entries into fields.
-#include "model/field_definition.h"
+#include "script/field_definition.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,13 +9,12 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
+#include "model/field_kinds.h"
+#include "platform/state_reset.h"
 #include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
 #include "text/sjis.h"
-
-static constexpr int TEXT_MAX = 255;  // every text read here fits a 256-byte buffer
-
 
 // The run's date, read at the first date escape and kept.
 static bool date_known = false;
@@ -24,21 +23,6 @@ static int date_month = 0;
 static int date_day = 0;
 
 static unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
-
-static bool is_quote(char c) { return c == '"' || c == '\''; }
-
-// The end of a line, or a comment where an item could begin.
-static bool at_rest_end(const char* p) { return *p == '\0' || *p == '#'; }
-
-static bool is_text_kind(uint16_t kind) { return (kind & KIND_TEXT) != 0; }
-
-static bool is_history_line(uint16_t kind) {
-    return (kind & KIND_TEXT) != 0 && (kind & FLAG_HISTORY_LINE) != 0;
-}
-
-static bool is_read_only_line(uint16_t kind) {
-    return (kind & KIND_TEXT) != 0 && (kind & FLAG_READ_ONLY) != 0;
-}
 
 static bool in_set(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
@@ -120,7 +104,7 @@ static const char* parse_field_kind(const char* p, uint16_t& kind) {
     } else {
         kind = KIND_TEXT;
     }
-    if (is_letter(*p)) raise_error_ctx(78, CTX_CHAR, *p);
+    if (is_letter(*p)) raise_error_ctx(ERR_KIND_LETTER, CTX_CHAR, *p);
     return p;
 }
 
@@ -130,7 +114,7 @@ static const char* read_position_number(const char* p, int16_t& position, int nu
     if (!is_digit(*p)) return p;
     int value = 0;
     p = read_number(p, value);
-    if (value == 0) raise_error_ctx(82, CTX_FIELD, number);
+    if (value == 0) raise_error_ctx(ERR_POSITION_ZERO, CTX_FIELD, number);
     position = static_cast<int16_t>(value - 1);
     return p;
 }
@@ -140,9 +124,9 @@ static const char* read_position_number(const char* p, int16_t& position, int nu
 static const char* parse_ignore_set(const char* p, char* set) {
     set[0] = '\0';
     if (*p != '[') return p;
-    if (p[1] != '^') raise_error(72);
+    if (p[1] != '^') raise_error(ERR_IGNORE_SET_CARET);
     const char* end = parse_char_class(p + 1, set);
-    if (!end) raise_error(73);
+    if (!end) raise_error(ERR_IGNORE_SET_OPEN);
     return end;
 }
 
@@ -160,7 +144,7 @@ static const char* read_number_default(const char* p, char* dest) {
     }
     dest[n] = '\0';
     p = skip_blanks(p);
-    if (!at_rest_end(p)) raise_error_ctx(69, CTX_CHAR, *p);
+    if (!at_rest_end(p)) raise_error_ctx(ERR_NUMBER_DEFAULT_TRAILING, CTX_CHAR, *p);
     return p;
 }
 
@@ -168,9 +152,9 @@ static const char* read_number_default(const char* p, char* dest) {
 // field marks become blanks, the free positions.
 static const char* parse_template(const char* p, char* dest) {
     int n = 0;
-    while (*p != '\0' && *p != ' ' && *p != '\t') {
+    while (*p != '\0' && !is_blank(*p)) {
         if (is_lead(*p)) {
-            if (!is_trail(p[1])) raise_error_ctx(85, CTX_HEX_PAIR, byte_of(p[0]), byte_of(p[1]));
+            if (!is_trail(p[1])) raise_error_ctx(ERR_TEMPLATE_LEAD_BYTE, CTX_HEX_PAIR, byte_of(p[0]), byte_of(p[1]));
             // A token longer than a script line is cut at a whole character.
             if (n + 2 <= TEXT_MAX) {
                 dest[n++] = p[0];
@@ -183,7 +167,7 @@ static const char* parse_template(const char* p, char* dest) {
         if (c == settings.field_mark) {
             c = ' ';
         } else if (!is_print(c)) {
-            raise_error_ctx(86, CTX_HEX, byte_of(c));
+            raise_error_ctx(ERR_TEMPLATE_UNPRINTABLE, CTX_HEX, byte_of(c));
         }
         if (n < TEXT_MAX) dest[n++] = c;
         ++p;
@@ -197,16 +181,16 @@ static const char* parse_template(const char* p, char* dest) {
 static const char* merge_template_default(const char* p, const char* tmpl, const char* set, char* dest) {
     char given[TEXT_MAX + 1] = "";
     if (!at_rest_end(p)) {
-        if (!is_quote(*p)) raise_error(67);
+        if (!is_quote(*p)) raise_error(ERR_QUOTE_EXPECTED);
         p = read_quoted_string(given, p);
-        if (!p) raise_error(68);
+        if (!p) raise_error(ERR_QUOTE_UNTERMINATED);
     }
     std::size_t tlen = std::strlen(tmpl);
     std::size_t dlen = std::strlen(given);
     std::size_t i = 0;
     for (; i < tlen && i < dlen; ++i) {
         if (tmpl[i] == ' ') {
-            if (!in_set(set, given[i])) raise_error_ctx(75, CTX_CHAR, given[i]);
+            if (!in_set(set, given[i])) raise_error_ctx(ERR_TEMPLATE_DEFAULT_BYTE, CTX_CHAR, given[i]);
             dest[i] = given[i];
         } else {
             dest[i] = tmpl[i];
@@ -214,19 +198,19 @@ static const char* merge_template_default(const char* p, const char* tmpl, const
     }
     for (; i < tlen; ++i) dest[i] = tmpl[i];
     for (; i < dlen; ++i) {
-        if (!in_set(set, given[i])) raise_error_ctx(76, CTX_CHAR, given[i]);
+        if (!in_set(set, given[i])) raise_error_ctx(ERR_TEMPLATE_DEFAULT_BEYOND, CTX_CHAR, given[i]);
         dest[i] = given[i];
     }
     dest[i] = '\0';
     p = skip_blanks(p);
-    if (!at_rest_end(p)) raise_error_ctx(77, CTX_CHAR, *p);
+    if (!at_rest_end(p)) raise_error_ctx(ERR_TEMPLATE_DEFAULT_TRAILING, CTX_CHAR, *p);
     return p;
 }
 
 // Checks one byte that is to be a member of a bracketed set.
 static void check_set_byte(const char* p) {
-    if (is_lead(*p)) raise_error_ctx(70, CTX_DOUBLE, p[0], p[1]);
-    if (!is_print(*p)) raise_error_ctx(71, CTX_HEX_BYTE, byte_of(*p));
+    if (is_lead(*p)) raise_error_ctx(ERR_SET_DOUBLE_BYTE, CTX_DOUBLE, p[0], p[1]);
+    if (!is_print(*p)) raise_error_ctx(ERR_SET_UNPRINTABLE, CTX_HEX_BYTE, byte_of(*p));
 }
 
 // Adds the bytes from start to end, ascending, skipping 0x81-0x9F and
@@ -245,6 +229,7 @@ void reset_field_definitions() {
     date_known = false;
     date_year = date_month = date_day = 0;
 }
+static const StateReset state_reset{"field definitions", ResetStage::script, reset_field_definitions};
 
 void set_run_date(int year, int month, int day) {
     date_known = true;
@@ -331,13 +316,10 @@ const char* read_quoted_string(char* dest, const char* text) {
             break;
         }
         if (is_lead(c)) {
-            if (is_trail(p[1])) {
-                out += c;
-                out += p[1];
-                p += 2;
-            } else {
-                ++p;  // a lone lead byte is dropped
-            }
+            p = take_double_byte(p, [&out](char lead, char second) {
+                out += lead;
+                out += second;
+            });
             continue;
         }
         if (c == '\\') {
@@ -383,13 +365,13 @@ void parse_string_line(StringNode* head, const char* text, uint16_t kind) {
     char buffer[TEXT_MAX + 1];
     const char* p = text;
     while (!at_rest_end(p)) {
-        if (!is_quote(*p)) raise_error(67);
+        if (!is_quote(*p)) raise_error(ERR_QUOTE_EXPECTED);
         p = read_quoted_string(buffer, p);
-        if (!p) raise_error(68);
-        if (kind & KIND_SELECT) {
+        if (!p) raise_error(ERR_QUOTE_UNTERMINATED);
+        if (is_select_kind(kind)) {
             ring_insert(head, buffer);
         } else if (history_add(head, buffer) < 0 && settings.low_memory_stop) {
-            raise_error(4);
+            raise_error(ERR_LOW_MEMORY_STRING);
         }
         p = skip_separators(p);
     }
@@ -404,28 +386,27 @@ int parse_field_definition(const char* line, char* scratch) {
     bool default_given = false;
 
     const char* p = line + 1;  // after the field mark
-    if (!is_digit(*p)) raise_error(62);
+    if (!is_digit(*p)) raise_error(ERR_FIELD_NUMBER_MISSING);
     int number = 0;
     p = read_number(p, number);
-    if (number < 1) raise_error(79);
+    if (number < 1) raise_error(ERR_FIELD_NUMBER_ZERO);
 
     uint16_t kind = 0;
     p = parse_field_kind(p, kind);
 
     FieldEntry* earlier = find_entry(&definition_list, number);
     if (earlier) {
-        if (!is_text_kind(kind)) raise_error_ctx(80, CTX_FIELD, number);
+        if (!is_text_kind(kind)) raise_error_ctx(ERR_FIELD_REDEFINED, CTX_FIELD, number);
         if (is_history_line(kind)) {
-            if (!is_text_kind(earlier->kind)) raise_error_ctx(81, CTX_FIELD, number);
-        } else if (!is_text_kind(earlier->kind) ||
-                   (earlier->kind & (FLAG_HISTORY_LINE | FLAG_READ_ONLY)) == 0) {
-            raise_error_ctx(80, CTX_FIELD, number);
+            if (!is_text_kind(earlier->kind)) raise_error_ctx(ERR_HISTORY_LINE_KIND, CTX_FIELD, number);
+        } else if (!is_history_line(earlier->kind) && !is_read_only_line(earlier->kind)) {
+            raise_error_ctx(ERR_FIELD_REDEFINED, CTX_FIELD, number);
         }
     }
 
     p = skip_blanks(p);
 
-    if (kind & KIND_NUMBER) {
+    if (is_number_kind(kind)) {
         p = parse_ignore_set(p, scratch);
         ring_insert(&collected, scratch);
         p = skip_blanks(p);
@@ -434,23 +415,23 @@ int parse_field_definition(const char* line, char* scratch) {
         return number;
     }
 
-    if (kind & KIND_TEMPLATE) {
+    if (is_template_kind(kind)) {
         char set[TEXT_MAX + 1] = " 0123456789";
         bool home_read = false;
         bool set_read = false;
         bool template_read = false;
         for (;;) {
             if (is_digit(*p)) {
-                if (home_read) raise_error_ctx(87, CTX_FIELD, number);
+                if (home_read) raise_error_ctx(ERR_TEMPLATE_TWO_HOMES, CTX_FIELD, number);
                 p = read_position_number(p, first, number);
                 home_read = true;
             } else if (*p == '[') {
-                if (set_read) raise_error_ctx(88, CTX_FIELD, number);
+                if (set_read) raise_error_ctx(ERR_TEMPLATE_TWO_SETS, CTX_FIELD, number);
                 p = parse_char_class(p, set);
-                if (!p) raise_error(74);
+                if (!p) raise_error(ERR_TEMPLATE_SET_OPEN);
                 set_read = true;
             } else if (*p != '\0' && *p == settings.field_mark) {
-                if (template_read) raise_error_ctx(89, CTX_FIELD, number);
+                if (template_read) raise_error_ctx(ERR_TEMPLATE_TWO_TEMPLATES, CTX_FIELD, number);
                 p = parse_template(p, scratch);
                 template_read = true;
             } else {
@@ -480,16 +461,16 @@ int parse_field_definition(const char* line, char* scratch) {
     if (is_digit(*p)) {
         p = read_position_number(p, first, number);
         p = skip_blanks(p);
-        if ((kind & KIND_SELECT) && (kind & FLAG_FREE_TEXT) && is_digit(*p)) {
+        if (is_free_text_kind(kind) && is_digit(*p)) {
             p = read_position_number(p, second, number);
             p = skip_blanks(p);
         }
     }
     if (!at_rest_end(p)) {
         if (is_text_kind(kind)) {
-            if (!is_quote(*p)) raise_error(67);
+            if (!is_quote(*p)) raise_error(ERR_QUOTE_EXPECTED);
             p = read_quoted_string(scratch, p);
-            if (!p) raise_error(68);
+            if (!p) raise_error(ERR_QUOTE_UNTERMINATED);
             default_given = true;
             p = skip_separators(p);
         }

@@ -1,0 +1,148 @@
+#!/bin/sh
+# Checks the manual and the install of a built tree:
+# - both manual pages lint clean;
+# - every option letter of the command line and of option lines, every
+#   command code and every message of the English message file is in them;
+# - an install into a temporary prefix works: messages, manual, examples;
+# - the Debian package holds the layout and its program runs.
+# Usage: sh tests/docs/check.sh <build directory>
+set -e
+cd "$(dirname "$0")/../.."
+build=${1:?usage: check.sh <build directory>}
+
+missing=""
+command -v groff >/dev/null 2>&1 || missing="$missing groff"
+command -v man >/dev/null 2>&1 || missing="$missing man-db"
+command -v dpkg-shlibdeps >/dev/null 2>&1 || missing="$missing dpkg-dev"
+command -v script >/dev/null 2>&1 || missing="$missing bsdutils"
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" = 0 ]; then as_root=""; else as_root="sudo"; fi
+    $as_root apt-get update
+    $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+fi
+
+failures=0
+fail() {
+    echo "docs check: $*" >&2
+    failures=$((failures + 1))
+}
+
+# ---------------------------------------------------------------- lint
+for page in doc/zarvel.1 doc/zarvel.5; do
+    warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$page: groff failed"
+    [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# The tag lines of a page's items (the line after each .TP).
+tags() { awk 'prev == ".TP" || prev ~ /^\.TP / { print } { prev = $0 }' "$1"; }
+# Whether a page has an item whose tag names the option letter $2 (written
+# \-x, not part of a word such as Ctrl\-Q).
+has_option_item() {
+    tags "$1" | grep -q -E -- "(^|[^A-Za-z0-9]|\\\\fP)\\\\-$2([^A-Za-z]|\$)"
+}
+
+# ------------------------------------------- options of the command line
+letters=$(sed -n 's/.*OPTION_STRING = "\([^"]*\)".*/\1/p' driver/command_line.h driver/command_line.cpp | tr -d ':')
+[ -n "$letters" ] || fail "no option string found in driver/command_line.*"
+for l in $(echo "$letters" | sed 's/./& /g'); do
+    has_option_item doc/zarvel.1 "$l" || fail "zarvel.1 has no item for option -$l"
+done
+for word in help version; do
+    tags doc/zarvel.1 | grep -q -- "\\\\-\\\\-$word" || fail "zarvel.1 has no item for --$word"
+done
+
+# ------------------------------------------------- letters of option lines
+letters=$(grep -o "case '.':" script/option_lines.cpp | cut -c7 | sort -u)
+[ -n "$letters" ] || fail "no option letters found in script/option_lines.cpp"
+for l in $letters; do
+    has_option_item doc/zarvel.5 "$l" || fail "zarvel.5 has no item for the option line letter -$l"
+done
+
+# ---------------------------------------------------------- command codes
+codes=$(grep -o 'CMD_[A-Z_]* = [0-9][0-9]*' editing/key_map.h | grep -v CMD_SLOTS | sed 's/ = /=/')
+[ -n "$codes" ] || fail "no command codes found in editing/key_map.h"
+for c in $codes; do
+    name=${c%=*}
+    number=${c#*=}
+    tags doc/zarvel.5 | grep -q "^\\\\fB$number $name\\\\fP" || fail "zarvel.5 has no item for code $number $name"
+done
+
+# ---------------------------------------------------------- error messages
+numbers() { LC_ALL=C grep -av '^#' "$1" | cut -d: -f1; }
+[ "$(numbers errors/zarvel.hlp)" = "$(numbers errors/zarvel.en.hlp)" ] ||
+    fail "zarvel.hlp and zarvel.en.hlp do not hold the same numbers"
+LC_ALL=C grep -q '[^ -~]' errors/zarvel.en.hlp && fail "zarvel.en.hlp is not plain ASCII"
+grep -v '^#' errors/zarvel.en.hlp | while IFS= read -r line; do
+    number=${line%%:*}
+    text=${line#*:}
+    grep -A1 -x "\\.B $number" doc/zarvel.5 | grep -q -x -F -- "$text" ||
+        echo "zarvel.5 lacks error $number: $text"
+done > "${TMPDIR:-/tmp}/zarvel-docs-errors.$$"
+if [ -s "${TMPDIR:-/tmp}/zarvel-docs-errors.$$" ]; then fail "$(cat "${TMPDIR:-/tmp}/zarvel-docs-errors.$$")"; fi
+rm -f "${TMPDIR:-/tmp}/zarvel-docs-errors.$$"
+
+# ---------------------------------------------------------------- install
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+for f in bin/zarvel share/zarvel/zarvel.hlp share/zarvel/zarvel.en.hlp \
+         share/man/man1/zarvel.1 share/man/man5/zarvel.5 share/zarvel/examples/cp.zvl; do
+    [ -f "$tmp/prefix/$f" ] || fail "install lacks $f"
+done
+[ ! -e "$tmp/prefix/bin/zarvel.hlp" ] || fail "install puts a message file into bin"
+[ ! -e "$tmp/prefix/lib/zarvel" ] || fail "install into another prefix than /usr fills lib/zarvel"
+
+# An error prints its message, not its number, from any directory.
+report=$(cd "$tmp" && LC_ALL=C "$tmp/prefix/bin/zarvel" -t x form 2>&1) || true
+[ "$report" = "Error <command line> 0: option t without a number" ] ||
+    fail "installed program reports: $report"
+
+page=$(MANPATH="$tmp/prefix/share/man" man -w zarvel 2>&1) || true
+[ "$page" = "$tmp/prefix/share/man/man1/zarvel.1" ] || fail "man -w zarvel gives: $page"
+page=$(MANPATH="$tmp/prefix/share/man" man -w 5 zarvel 2>&1) || true
+[ "$page" = "$tmp/prefix/share/man/man5/zarvel.5" ] || fail "man -w 5 zarvel gives: $page"
+
+# Runs a program under a pseudo-terminal; prints what it wrote.
+on_tty() { script -qec "$*" /dev/null; }
+
+out=$(cd "$tmp" && HOME="$tmp" ZARVELPATH="$tmp/prefix/share/zarvel/examples" \
+      on_tty "'$tmp/prefix/bin/zarvel' -D cp a.txt" 2>&1) && status=0 || status=$?
+[ "$status" = 1 ] || fail "installed example: status $status"
+case "$out" in *"zarvel debug: Near Heep memory can be used"*) ;; *) fail "installed example: $out" ;; esac
+case "$out" in *Error*) fail "installed example: $out" ;; esac
+
+# Under /usr the examples are also on the default search path.
+DESTDIR="$tmp/destdir" cmake --install "$build" --prefix /usr >/dev/null
+for f in cp find grep tar ssh rsync-ja; do
+    [ -f "$tmp/destdir/usr/lib/zarvel/$f.zvl" ] || fail "install under /usr lacks lib/zarvel/$f.zvl"
+done
+
+# ---------------------------------------------------------- Debian package
+(cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || fail "cpack -G DEB failed: $(cat "$tmp/cpack.log")"
+deb=$(ls "$build"/zarvel_1.3.*_*.deb 2>/dev/null | head -n 1)
+if [ -z "$deb" ]; then
+    fail "no zarvel_1.3.x package built"
+else
+    list=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+    for f in ./usr/bin/zarvel ./usr/share/zarvel/zarvel.hlp ./usr/share/zarvel/zarvel.en.hlp \
+             ./usr/share/man/man1/zarvel.1 ./usr/share/man/man5/zarvel.5 \
+             ./usr/share/zarvel/examples/cp.zvl ./usr/lib/zarvel/cp.zvl; do
+        echo "$list" | grep -q -x -F -- "$f" || fail "package lacks $f"
+    done
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case "$depends" in *libc6*) ;; *) fail "package depends on: $depends" ;; esac
+    dpkg-deb -f "$deb" Version | grep -q '^1\.3\.' || fail "package version: $(dpkg-deb -f "$deb" Version)"
+    dpkg-deb -x "$deb" "$tmp/deb"
+    report=$(cd "$tmp" && LC_ALL=C "$tmp/deb/usr/bin/zarvel" -t x form 2>&1) || true
+    [ "$report" = "Error <command line> 0: option t without a number" ] ||
+        fail "packaged program reports: $report"
+    out=$(cd "$tmp" && HOME="$tmp" ZARVELPATH="$tmp/deb/usr/lib/zarvel" \
+          on_tty "'$tmp/deb/usr/bin/zarvel' -D ssh" 2>&1) && status=0 || status=$?
+    [ "$status" = 1 ] || fail "packaged example: status $status: $out"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "docs check: $failures failure(s)" >&2
+    exit 1
+fi
+echo "docs check: manual, install and package fine"

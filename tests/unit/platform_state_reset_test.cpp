@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/exit_handlers.h"
+#include "driver/startup.h"
+#include "editing/key_map.h"
+#include "errors/error_report.h"
+#include "model/history_settings.h"
+#include "model/records.h"
+#include "platform/heap.h"
+#include "platform/state_reset.h"
+#include "script/blocks.h"
+#include "script/script_reader.h"
+#include "script/settings.h"
+#include "text/terminal_strings.h"
+
+namespace {
+
+// Every module that holds global state is registered, whatever the linker
+// kept of the library: a registration dropped with its object file would
+// leave that module's state over from the test before.
+TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
+    std::vector<std::string> names = state_reset_names();
+    const std::vector<std::string> expected = {
+        "start-up",      "exit handlers", "commands",          "history file",    "form loop",
+        "line editing",  "key maps",      "settings",          "script reader",   "blocks",
+        "field definitions", "form model", "error record",     "function keys",   "terminal strings",
+        "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
+        "heap accounting",
+    };
+    for (const std::string& name : expected) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    EXPECT_EQ(names.size(), expected.size()) << "a registered reset is missing from this list";
+    ASSERT_FALSE(names.empty());
+    // The heap's accounting goes last, after every block has been given back.
+    EXPECT_EQ(names.back(), "heap accounting");
+}
+
+bool handler_ran = false;
+void note_handler() { handler_ran = true; }
+
+// One reset puts back the state of modules in every layer.
+TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
+    reset_global_state();
+    const unsigned char quit_key = default_key_map.keys[CMD_QUIT];
+    const std::string cursor_on = term_strings[TS_CURSOR_ON];
+
+    struct Case {
+        const char* module;
+        std::function<void()> change;
+        std::function<bool()> afresh;
+    };
+    const std::vector<Case> cases = {
+        {"exit handlers", [] { register_exit_handler(note_handler); },
+         [] {
+             handler_ran = false;
+             run_exit_handlers();
+             return !handler_ran;
+         }},
+        {"settings", [] { settings.tab_width = 9; }, [] { return settings.tab_width == 4; }},
+        {"history settings", [] { history_settings.dedup = false; }, [] { return history_settings.dedup; }},
+        {"script reader", [] { reader_state.current_field = 5; }, [] { return reader_state.current_field == 0; }},
+        {"blocks", [] { run_counter_place.width = 3; }, [] { return run_counter_place.width == 0; }},
+        {"form model", [] { append_line(&screen_lines, "x"); }, [] { return screen_lines.next == nullptr; }},
+        {"key maps", [] { default_key_map.keys[CMD_QUIT] = 0x01; },
+         [&] { return default_key_map.keys[CMD_QUIT] == quit_key; }},
+        {"error record", [] { error_record.number = ERR_LINE_KIND; }, [] { return error_record.number == 0; }},
+        {"terminal strings", [] { std::strcpy(term_strings[TS_CURSOR_ON], "x"); },
+         [&] { return cursor_on == term_strings[TS_CURSOR_ON]; }},
+        {"heap accounting", [] { heap_set_limit(1000); }, [] { return heap_can_alloc(8192); }},
+    };
+    for (const Case& c : cases) c.change();
+    reset_global_state();
+    for (const Case& c : cases) EXPECT_TRUE(c.afresh()) << c.module;
+}
+
+}  // namespace
