@@ -51,3 +51,4 @@ build_and_test build-test -DCMAKE_BUILD_TYPE=Release
 build_and_test build-test-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
 build_and_test build-test-sanitize -DZARVEL_SANITIZE=ON
 sh tests/docs/check.sh build-test
+sh tests/fuzz/run.sh

@@ -70,10 +70,15 @@ void save_histories() {
     if (!history_open) return;
     history_open = false;
     std::string text = format_histories();
-    if (file_replace(history_path, text)) return;
+    ReplaceResult replaced = file_replace(history_path, text);
+    if (replaced == ReplaceResult::Done) return;
     // No file can be made beside it (a directory without write permission):
-    // write the file in place.
-    if (!file_write_in_place(history_path, text)) fail_cannot_open(history_name.c_str());
+    // write the file in place. A write that failed part-way (a full disk, the
+    // file size limit) is not tried again in place, so the old file stays whole.
+    if (replaced == ReplaceResult::NoTemporary && file_write_in_place(history_path, text)) return;
+    if (replaced == ReplaceResult::NoTemporary) fail_cannot_open(history_name.c_str());
+    message_stream().printf("zarvel error: can't write `%s'\n", history_name.c_str());
+    exit_program(1);
 }
 
 void reset_history_file() {

@@ -46,8 +46,6 @@ void raise_out_of_memory(OomSite site) {
     throw ProgramExit{2};
 }
 
-void exit_program(int status) { throw ProgramExit{status}; }
-
 void fail_cannot_open(const char* name) {
     message_stream().printf("zarvel error: can't open `%s'\n", name);
     exit_program(1);

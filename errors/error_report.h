@@ -9,11 +9,7 @@
 #include <string>
 
 #include "errors/error_numbers.h"
-
-// Thrown to end the program with a status; caught only in main (and tests).
-struct ProgramExit {
-    int status;
-};
+#include "platform/program_exit.h"
 
 struct ErrorRecord {
     int16_t number = 0;        // error number; 0 means none
@@ -37,8 +33,6 @@ void reset_error_record();
     __attribute__((format(printf, 2, 3)));
 // Stores the out-of-memory site and ends with status 2.
 [[noreturn]] void raise_out_of_memory(OomSite site);
-// Ends the program with a status without touching the error record.
-[[noreturn]] void exit_program(int status);
 // Writes "zarvel error: can't open `%s'\n" to standard error and ends with 1.
 [[noreturn]] void fail_cannot_open(const char* name);
 

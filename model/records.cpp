@@ -342,6 +342,8 @@ void history_index_begin(StringNode* head) {
     index_rebuild();
 }
 
+bool history_index_on(const StringNode* head) { return head == index_head; }
+
 void history_index_end() {
     index_head = nullptr;
     index_clear();

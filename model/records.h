@@ -142,6 +142,8 @@ int history_add(StringNode* head, const char* text);
 // history_add's search constant-time; the results stay the same.
 void history_index_begin(StringNode* head);
 void history_index_end();
+// Whether the index is active on this ring.
+bool history_index_on(const StringNode* head);
 
 // Position tree.
 int insert_position(PositionNode* root, int number, int width, int column, int row);

@@ -21,12 +21,12 @@ bool file_write_in_place(const std::string& path, const std::string& text) {
     return out.close();
 }
 
-bool file_replace(const std::string& path, const std::string& text) {
+ReplaceResult file_replace(const std::string& path, const std::string& text) {
     // Created exclusively, so that nothing lying in wait under the name is
     // written through.
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) return ReplaceResult::NoTemporary;
     OutStream out(fd);
     out.write(text.data(), text.size());
     bool ok = out.flush() && ::fsync(fd) == 0;
@@ -35,7 +35,7 @@ bool file_replace(const std::string& path, const std::string& text) {
     if (ok && ::stat(path.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        return false;
+        return ReplaceResult::Failed;
     }
-    return true;
+    return ReplaceResult::Done;
 }

@@ -17,3 +17,6 @@ bool heap_can_alloc(std::size_t size);
 std::size_t heap_in_use();
 // Frees nothing; forgets the accounting (for tests that reset the world).
 void heap_reset_accounting();
+// Frees every block still held (the reset of the whole global state, once
+// nothing refers to them any more).
+void heap_release_all();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
@@ -14,6 +15,8 @@ namespace {
 bool feeding = false;
 std::string fed;
 std::size_t fed_pos = 0;
+std::vector<std::size_t> fed_timeouts;  // positions in `fed` where the delay passes
+std::size_t fed_timeout_next = 0;
 
 KeyDecoder decoder;
 KeyQueue ready;  // decoded keys not yet handed out
@@ -54,7 +57,14 @@ int fill_ready() {
     ready_pos = 0;
     while (ready.empty()) {
         if (feeding) {
-            if (fed_pos < fed.size()) {
+            while (fed_timeout_next < fed_timeouts.size() && fed_timeouts[fed_timeout_next] < fed_pos) {
+                ++fed_timeout_next;
+            }
+            bool waited = fed_timeout_next < fed_timeouts.size() && fed_timeouts[fed_timeout_next] == fed_pos;
+            if (waited) ++fed_timeout_next;
+            if (waited && decoder.pending()) {
+                decoder.timeout(ready);
+            } else if (fed_pos < fed.size()) {
                 decoder.feed(static_cast<unsigned char>(fed[fed_pos++]), ready);
             } else if (decoder.pending()) {
                 decoder.timeout(ready);  // nothing more follows a held ESC
@@ -80,6 +90,8 @@ int fill_ready() {
 void clear_state() {
     fed.clear();
     fed_pos = 0;
+    fed_timeouts.clear();
+    fed_timeout_next = 0;
     decoder.reset();
     ready.clear();
     ready_pos = 0;
@@ -91,6 +103,12 @@ void keyboard_feed(const std::string& bytes) {
     if (!feeding) clear_state();
     feeding = true;
     fed += bytes;
+}
+
+void keyboard_feed_timeout() {
+    if (!feeding) clear_state();
+    feeding = true;
+    fed_timeouts.push_back(fed.size());
 }
 
 void keyboard_reset() {

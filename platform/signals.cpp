@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "errors/error_report.h"
+#include "platform/program_exit.h"
 #include "platform/state_reset.h"
 
 namespace {
@@ -57,6 +57,8 @@ void signals_install() {
     // A closed standard output must not end the program past its exit
     // handlers: the write fails instead.
     set_disposition(SIGPIPE, SIG_IGN);
+    // Nor may a file grown past the size limit: the write fails instead.
+    set_disposition(SIGXFSZ, SIG_IGN);
 }
 
 void signals_ignore_interrupt() { set_disposition(SIGINT, SIG_IGN); }
@@ -91,6 +93,7 @@ void signals_reset() {
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
     set_disposition(SIGWINCH, SIG_DFL);
+    set_disposition(SIGXFSZ, SIG_DFL);
     pending_signal = 0;
     drain_wakeup();
 }

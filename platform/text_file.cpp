@@ -5,7 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+const std::map<std::string, std::string>* memory_files = nullptr;
+}
+
+void text_files_from_memory(const std::map<std::string, std::string>* files) { memory_files = files; }
+
 TextFile* text_open(const char* path) {
+    if (memory_files) {
+        auto found = memory_files->find(path);
+        if (found == memory_files->end()) return nullptr;
+        const std::string& bytes = found->second;
+        // An empty file needs a buffer too; it reads as empty all the same.
+        std::FILE* file = bytes.empty() ? ::fmemopen(const_cast<char*>(""), 1, "rb")
+                                        : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+        if (!file) return nullptr;
+        if (bytes.empty()) std::fseek(file, 0, SEEK_END);
+        return new TextFile{file, true};
+    }
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return nullptr;
     // A directory opens for reading here but holds no lines: it is no file.

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 struct TextFile {
     std::FILE* file = nullptr;
@@ -14,6 +16,10 @@ struct TextFile {
 
 // Opens a file for reading; nullptr when it cannot be opened.
 TextFile* text_open(const char* path);
+// Tests and fuzzing: while a set of files is installed, text_open finds only
+// the names in it (exactly as given) and reads them from memory; nullptr
+// gives the disk back. The set must outlive every file opened from it.
+void text_files_from_memory(const std::map<std::string, std::string>* files);
 // The standard input as a text file (never closed by text_close).
 TextFile* text_stdin();
 // Reads the next line into buf (at most cap - 1 bytes and a NUL), keeping a

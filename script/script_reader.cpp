@@ -143,6 +143,9 @@ static void read_string_line(const char* text) {
     if (takes_no_strings(entry->kind)) {
         raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
     }
+    // The string lines of one text field in a row (a history file holds
+    // thousands) share one history index instead of each walking the ring.
+    if (!(entry->kind & KIND_SELECT) && !history_index_on(entry->strings)) history_index_begin(entry->strings);
     parse_string_line(entry->strings, text, entry->kind);
 }
 
@@ -157,6 +160,7 @@ void read_script(TextFile* file) {
         cut_line_end(line);
         const char* p = skip_blanks(line);
         if (*p == '\0' || *p == '#') continue;
+        if (*p != '"' && *p != '\'') history_index_end();
         if (*p == '-') {
             read_option_line(p + 1, scratch, reader_state.current_field);
         } else if (*p == '"' || *p == '\'') {
@@ -171,6 +175,7 @@ void read_script(TextFile* file) {
             raise_error(ERR_LINE_KIND);
         }
     }
+    history_index_end();
     --reader_state.depth;
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -112,6 +113,17 @@ Session::Session(const RunOptions& options) : options_(options) {
         if (dup2(in, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(126);
         if (tty > 2) close(tty);
         if (!options_.cwd.empty() && chdir(options_.cwd.c_str()) != 0) _exit(126);
+        if (options_.stdout_kind == RunOptions::Stdout::Closed) close(1);
+        int broken[2];
+        if (options_.stdout_kind == RunOptions::Stdout::BrokenPipe) {
+            if (pipe(broken) != 0 || dup2(broken[1], 1) < 0) _exit(126);
+            close(broken[0]);
+            close(broken[1]);
+        }
+        if (options_.file_size_limit >= 0) {
+            rlimit limit{static_cast<rlim_t>(options_.file_size_limit), static_cast<rlim_t>(options_.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         // A sanitized program ended by an error leaves unreachable memory
         // behind (it ends at once, by design); such leak reports would only
         // garble the captured screen. Tests that look for leaks set
@@ -227,6 +239,12 @@ bool Session::wait_for_err(const std::string& text, int timeout_ms) {
 std::string Session::err_so_far() {
     pump(0);
     return err_;
+}
+
+void Session::hang_up() {
+    pump(0);
+    close_fd(master_);
+    tty_open_ = false;
 }
 
 void Session::send_signal(int sig) {

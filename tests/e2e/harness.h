@@ -19,6 +19,9 @@ struct RunOptions {
     std::string stdin_data;
     std::string program;            // empty: the built zarvel
     int timeout_ms = 10000;
+    long long file_size_limit = -1;  // RLIMIT_FSIZE of the child in bytes; -1: unchanged
+    // Standard output captured, closed, or a pipe whose reading end is closed.
+    enum class Stdout { Captured, Closed, BrokenPipe } stdout_kind = Stdout::Captured;
 };
 
 struct RunResult {
@@ -45,6 +48,8 @@ public:
     bool wait_for_err(const std::string& text, int timeout_ms = 5000);
     std::string err_so_far();
     void send_signal(int sig);
+    // Closes the pty master: the terminal goes away under the program.
+    void hang_up();
     int pid() const { return pid_; }
     // Waits for the exit (killing the program after the timeout).
     RunResult finish();

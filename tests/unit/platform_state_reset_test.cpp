@@ -31,7 +31,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
         "line editing",  "key maps",      "settings",          "script reader",   "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
-        "heap accounting",
+        "heap",
     };
     for (const std::string& name : expected) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
@@ -39,7 +39,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
     EXPECT_EQ(names.size(), expected.size()) << "a registered reset is missing from this list";
     ASSERT_FALSE(names.empty());
     // The heap's accounting goes last, after every block has been given back.
-    EXPECT_EQ(names.back(), "heap accounting");
+    EXPECT_EQ(names.back(), "heap");
 }
 
 bool handler_ran = false;
@@ -73,7 +73,7 @@ TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
         {"error record", [] { error_record.number = ERR_LINE_KIND; }, [] { return error_record.number == 0; }},
         {"terminal strings", [] { std::strcpy(term_strings[TS_CURSOR_ON], "x"); },
          [&] { return cursor_on == term_strings[TS_CURSOR_ON]; }},
-        {"heap accounting", [] { heap_set_limit(1000); }, [] { return heap_can_alloc(8192); }},
+        {"heap", [] { heap_set_limit(1000); }, [] { return heap_can_alloc(8192); }},
     };
     for (const Case& c : cases) c.change();
     reset_global_state();

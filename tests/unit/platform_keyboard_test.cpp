@@ -69,6 +69,17 @@ TEST_F(KeysReader, FeedingAgainAppendsAndResetForgetsEverything) {
     EXPECT_EQ(read_all(), "A");
 }
 
+TEST_F(KeysReader, FedTimeoutEndsAHeldEscapeOrHalfSequence) {
+    keyboard_feed("x\x1b");
+    keyboard_feed_timeout();  // ESC alone: given out, the next bytes are plain
+    keyboard_feed("[B\x1b[");
+    keyboard_feed_timeout();  // a half sequence: dropped
+    keyboard_feed("B");
+    keyboard_feed_timeout();  // nothing held: no effect
+    keyboard_feed("\x1b[B");
+    EXPECT_EQ(read_all(), "x\x1b[BB\x18");
+}
+
 // Standard input replaced by a pipe for one test.
 class KeysReaderInput : public KeysReader {
 protected:
