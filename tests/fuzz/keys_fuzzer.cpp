@@ -26,7 +26,7 @@ void build_form(uint8_t choice) {
                 ref(4), lit(" "), ref(5), lit(" "), ref(6)});
     settings.search_level = static_cast<int16_t>(choice & 3);
     settings.keep_values = (choice & 4) != 0;
-    settings.dedup = (choice & 8) != 0;
+    history_settings.dedup = (choice & 8) != 0;
 }
 
 }  // namespace
