@@ -15,6 +15,7 @@ namespace {
 bool feeding = false;
 std::string fed;
 std::size_t fed_pos = 0;
+std::vector<std::size_t> fed_resizes;  // positions in `fed` where a resize comes
 std::vector<std::size_t> fed_timeouts;  // positions in `fed` where the delay passes
 std::size_t fed_timeout_next = 0;
 
@@ -57,6 +58,10 @@ int fill_ready() {
     ready_pos = 0;
     while (ready.empty()) {
         if (feeding) {
+            if (!fed_resizes.empty() && fed_resizes.front() <= fed_pos && !decoder.pending()) {
+                fed_resizes.erase(fed_resizes.begin());
+                return KEY_RESIZE;
+            }
             while (fed_timeout_next < fed_timeouts.size() && fed_timeouts[fed_timeout_next] < fed_pos) {
                 ++fed_timeout_next;
             }
@@ -92,6 +97,7 @@ void clear_state() {
     fed_pos = 0;
     fed_timeouts.clear();
     fed_timeout_next = 0;
+    fed_resizes.clear();
     decoder.reset();
     ready.clear();
     ready_pos = 0;
@@ -103,6 +109,12 @@ void keyboard_feed(const std::string& bytes) {
     if (!feeding) clear_state();
     feeding = true;
     fed += bytes;
+}
+
+void keyboard_feed_resize() {
+    if (!feeding) clear_state();
+    feeding = true;
+    fed_resizes.push_back(fed.size());
 }
 
 void keyboard_feed_timeout() {

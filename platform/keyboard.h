@@ -28,6 +28,8 @@ int read_key();
 // Tests: keys come from this string instead of the terminal; when it is used
 // up, read_key answers KEY_END.
 void keyboard_feed(const std::string& bytes);
+// Tests: a resize comes once the bytes fed so far have been read.
+void keyboard_feed_resize();
 // Tests: the escape delay passes after the keys fed so far (a held ESC or
 // half sequence is then given out or dropped, as after a real wait).
 void keyboard_feed_timeout();

@@ -196,6 +196,27 @@ const NumberCase NUMBER_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(EditingNumberKeys, EditingNumber, ::testing::ValuesIn(NUMBER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+void no_repaint() {}
+
+// A resize keeps a number's clear flag as it was: the digit typed before
+// replaced the default, the one after is added; the highlight and the
+// hidden cursor are sent again after the repaint.
+TEST_F(EditingFields, NumberKeepsItsStateOverAResize) {
+    set_repaint(no_repaint);
+    char value[5] = "12";
+    keyboard_reset();
+    keyboard_feed("7");
+    keyboard_feed_resize();
+    keyboard_feed("8" K_NEXT);
+    screen_stream().capture_begin();
+    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER | FLAG_CLEAR, ""), CMD_NEXT_FIELD);
+    std::string shown = screen();
+    set_repaint(nullptr);
+    EXPECT_STREQ(value, "78");
+    EXPECT_NE(shown.find(at(3, 13) + "\x1b[7m" + CURSOR_OFF + at(3, 10) + "   7"), std::string::npos)
+        << ::testing::PrintToString(shown);
+}
+
 TEST_F(EditingFields, NumberIsHighlightedWithHiddenCursorAndRedrawnPlainWhenLeft) {
     char value[5] = "42";
     feed("7" K_NEXT);

@@ -190,6 +190,35 @@ const TextCase HOME_END_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(EditingTextHomeEndKeys, EditingTextHomeEnd, ::testing::ValuesIn(HOME_END_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+int repaints = 0;
+void count_repaint() { ++repaints; }
+
+// A resize has the form repainted and the editing goes on in the same
+// state: the characters pushed out of a full field, the edited flag and
+// the cursor survive, and the field is drawn whole again.
+TEST_F(EditingText, ResizeRepaintsAndTheEditingGoesOn) {
+    repaints = 0;
+    set_repaint(count_repaint);
+    Buffer buf("abcde", 5);
+    int16_t cursor = 0, edited = 0;
+    keyboard_reset();
+    keyboard_feed("x");
+    keyboard_feed_resize();
+    keyboard_feed(K_DEL K_HBACK);
+    screen_stream().capture_begin();
+    int code = edit_text(buf.bytes.data(), 5, 10, 3, cursor, edited);
+    std::string screen = screen_stream().capture_take();
+    set_repaint(nullptr);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(code, CMD_HISTORY_BACK);
+    EXPECT_EQ(buf.text(), "xbcde");  // the e came back from the overflow ring
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(edited, 1);
+    // After the repaint the whole field is drawn again.
+    std::string typed = CURSOR_OFF + at(3, 10) + "xabcd" + at(3, 11) + CURSOR_ON;
+    EXPECT_NE(screen.find(typed + typed), std::string::npos) << ::testing::PrintToString(screen);
+}
+
 TEST_F(EditingText, CharsPushedOutOfAFullFieldAreLostWhenItIsLeft) {
     Buffer buf("abcde", 5);
     int16_t cursor = 0, edited = 0;

@@ -97,6 +97,46 @@ TEST_F(EditingTerminal, ClearStringEndingWithEraseIsFollowedByHome) {
     }
 }
 
+// Screen text stops at the window's edge: nothing is written past the
+// last column or below the last row; sequences take no column and a
+// double-byte character is never cut in two.
+TEST_F(EditingTerminal, ScreenTextIsCutAtTheWindow) {
+    struct Case {
+        int row, column;
+        const char* text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {1, 1, "abcdefghij", "abcdefghij"},
+        {1, 8, "abcdef", "abc"},
+        {1, 10, "ab", "a"},
+        {1, 11, "ab", ""},
+        {5, 1, "abc", "abc"},
+        {6, 1, "abc", ""},
+        {2, 8, "a\x1b[7mbcd", "a\x1b[7mbc"},
+        {2, 9, "a\x82\xa0", "a"},  // "a" and a double-byte character
+        {2, 8, "a\x82\xa0", "a\x82\xa0"},
+    };
+    term_set_window(5, 10);
+    for (const Case& c : cases) {
+        term_move(c.row, c.column);
+        taken();
+        term_text(c.text);
+        EXPECT_EQ(taken(), c.want) << c.row << ";" << c.column << " " << ::testing::PrintToString(std::string(c.text));
+    }
+    // Text after text goes on from where the first ended.
+    term_move(1, 6);
+    term_text("abc");
+    term_text("def");
+    EXPECT_EQ(taken(), "\x1b[1;6Habcde");
+    // Without a window size nothing is cut.
+    term_set_window(0, 0);
+    term_move(9, 99);
+    taken();
+    term_printf("%-*s", 4, "ab");
+    EXPECT_EQ(taken(), "ab  ");
+}
+
 TEST_F(EditingTerminal, SaveAndRestoreUseTheCursorAndTheAlternateScreen) {
     term_save_screen();
     EXPECT_EQ(taken(), "\x1b[s\x1b[?1049h");
