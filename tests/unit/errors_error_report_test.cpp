@@ -1,28 +1,14 @@
-// The error record and report, the exit-handler list, the bounded heap,
-// and reading text files.
+// The error record, the report written at exit and the message file path.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
-#include "driver/exit_handlers.h"
 #include "errors/error_report.h"
-#include "platform/heap.h"
 #include "platform/streams.h"
-#include "platform/text_file.h"
+#include "tests/unit/temp_file.h"
 
 namespace {
-
-std::string temp_file(const std::string& bytes) {
-    char path[] = "/tmp/zarvel-foundation-XXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    return path;
-}
 
 class ErrorReport : public ::testing::Test {
 protected:
@@ -143,78 +129,5 @@ TEST(MessageFilePath, ExeSuffixIsReplacedAnyOtherPathGetsHlpAppended) {
     }
     reset_error_record();
 }
-
-std::string order;
-void first() { order += "1"; }
-void second() { order += "2"; }
-void ending() {
-    order += "3";
-    exit_program(7);
-}
-
-TEST(ExitHandlers, RunInReverseOrderEvenWhenOneEndsTheProgram) {
-    reset_exit_handlers();
-    order.clear();
-    ASSERT_TRUE(register_exit_handler(first));
-    ASSERT_TRUE(register_exit_handler(ending));
-    ASSERT_TRUE(register_exit_handler(second));
-    EXPECT_EQ(run_exit_handlers(), 7);
-    EXPECT_EQ(order, "231");
-    EXPECT_EQ(run_exit_handlers(), -1);  // each runs once
-    for (int i = 0; i < MAX_EXIT_HANDLERS; ++i) EXPECT_TRUE(register_exit_handler(first));
-    EXPECT_FALSE(register_exit_handler(first));
-    reset_exit_handlers();
-}
-
-TEST(BoundedHeap, RefusesPastTheLimitAndGivesBackWhatIsFreed) {
-    heap_reset_accounting();
-    heap_set_limit(4096);
-    void* a = heap_alloc(1000);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(static_cast<unsigned char*>(a)[999], 0);  // zero-filled
-    EXPECT_FALSE(heap_can_alloc(4096));
-    void* b = heap_alloc(3500);
-    EXPECT_EQ(b, nullptr);
-    heap_free(a);
-    EXPECT_EQ(heap_in_use(), 0u);
-    EXPECT_TRUE(heap_can_alloc(3500));
-    heap_reset_accounting();
-}
-
-TEST(BoundedHeap, LimitFromTheEnvironment) {
-    struct Case {
-        const char* value;
-        std::size_t limit;
-    } cases[] = {{"2048", 2048}, {"3K", 3072}, {"1M", 1u << 20}, {"junk", 64u << 20}};
-    for (const Case& c : cases) {
-        heap_reset_accounting();
-        setenv("ZARVELHEAP", c.value, 1);
-        heap_limit_from_environment();
-        EXPECT_TRUE(heap_can_alloc(c.limit - 64)) << c.value;
-        EXPECT_FALSE(heap_can_alloc(c.limit)) << c.value;
-    }
-    unsetenv("ZARVELHEAP");
-    heap_reset_accounting();
-}
-
-TEST(TextFileLines, CrLfLinesAndLongLinesInPieces) {
-    std::string long_line(300, 'x');
-    std::string path = temp_file("one\r\ntwo\n" + long_line + "\nlast");
-    TextFile* file = text_open(path.c_str());
-    ASSERT_NE(file, nullptr);
-    char buf[256];
-    std::vector<std::string> lines;
-    while (text_read_line(file, buf, sizeof buf)) lines.push_back(buf);
-    text_close(file);
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "one\n");
-    EXPECT_EQ(lines[1], "two\n");
-    EXPECT_EQ(lines[2], std::string(255, 'x'));
-    EXPECT_EQ(lines[3], std::string(45, 'x') + "\n");
-    EXPECT_EQ(lines[4], "last");
-    unlink(path.c_str());
-}
-
-TEST(TextFileLines, ADirectoryIsNoFile) { EXPECT_EQ(text_open("/tmp"), nullptr); }
 
 }  // namespace
