@@ -10,6 +10,52 @@
 
 namespace {
 
+constexpr const char* VERSION_TEXT = "Zarvel version 1.3";
+
+// The usage line, one line per option, one line per environment variable.
+const char* const HELP_LINES[] = {
+    "Usage: zarvel [options] <script file> [arguments]",
+    "  -c CHAR    field mark (default >)",
+    "  -b CHAR    narrowing mark (default <)",
+    "  -p CHAR    parameter mark (default %)",
+    "  -t N       tab width (default 4)",
+    "  -m N       history limit (default 30)",
+    "  -r N       first value of the run counter (default 1)",
+    "  -s 0-4     history search: 0 off, 1 prefix, 2 prefix ignoring case, 3 substring, 4 substring ignoring case",
+    "  -u +|-     drop duplicates from the histories (+, the default) or keep them (-)",
+    "  -l         keep the values from one run to the next",
+    "  -h         record no histories",
+    "  -P         run the built commands with /bin/sh instead of writing them to standard output",
+    "  -Q         write the screen text straight to the terminal",
+    "  -M         no low-memory stop and no input method control",
+    "  -J         no input method control",
+    "  -E         write the error report to standard output",
+    "  -D         print the debug report (free memory) and end",
+    "  --help     print this text and end",
+    "  --version  print the version and end",
+    "  ZARVELPATH  directories searched for scripts (default /usr/lib/zarvel;/usr/local/lib/zarvel)",
+    "  ZARVELHEAP  memory the form may take, in bytes, or with K or M (default 64M)",
+    "  ESCDELAY    milliseconds to wait after ESC for the rest of a key's sequence",
+    "  ZARVELWIDE  1: the terminal draws ambiguous-width characters two columns wide",
+    "  LANG, LC_ALL  the locale: the encoding of the terminal and the files, the language of the messages",
+};
+
+// "--help" and "--version" print to standard output and end with status 0.
+[[noreturn]] void write_help() {
+    OutStream& out = std_output();
+    for (const char* line : HELP_LINES) out.printf("%s\n", line);
+    exit_program(0);
+}
+
+[[noreturn]] void write_version() {
+    std_output().printf("%s\n", VERSION_TEXT);
+    exit_program(0);
+}
+
+}  // namespace
+
+namespace {
+
 // The option reader: single letters grouped behind one '-', an argument
 // directly after its letter or as the next word. It writes nothing itself.
 struct OptionReader {
@@ -31,7 +77,9 @@ int next_option(OptionReader& r) {
         const char* word = r.argv[r.index];
         // A word not beginning with '-', and a lone "-", are the script argument.
         if (word[0] != '-' || word[1] == '\0') return OPT_END;
-        if (word[1] == '-') {  // "--..." ends the options and is skipped
+        if (std::strcmp(word, "--help") == 0) write_help();
+        if (std::strcmp(word, "--version") == 0) write_version();
+        if (word[1] == '-') {  // any other "--..." ends the options and is skipped
             ++r.index;
             return OPT_END;
         }
@@ -85,7 +133,7 @@ int16_t number_argument(const char* text, ErrorNumber error) {
 
 void write_usage() {
     OutStream& out = message_stream();
-    out.printf("%s\n", "Zarvel version 1.3");
+    out.printf("%s\n", VERSION_TEXT);
     out.puts(" Usage: zarvel [options] <script file> [arguments]\n");
     exit_program(1);
 }

@@ -52,11 +52,21 @@ LineNode* first_piece_of(const LineNode* entry) {
 
 bool no_line_end(const LineNode* entry) { return entry->text[0] != 0; }
 
+// A command's own failure is reported after its output and the run goes
+// on; only a shell that cannot be started ends the program.
 void run_one(const char* command) {
     message_stream().printf("%% %s\n", command);
     if (!has_text(command)) return;
-    if (run_shell_command(command) != 0) {
-        message_stream().puts("zarvel error: can't execute `command.com'\n");
+    ShellResult result = run_shell_command(command);
+    switch (result.kind) {
+    case ShellResult::EXITED:
+        if (result.number != 0) message_stream().printf("%% exit %d\n", result.number);
+        break;
+    case ShellResult::SIGNALED:
+        message_stream().printf("%% signal %d\n", result.number);
+        break;
+    case ShellResult::NOT_STARTED:
+        message_stream().printf("zarvel error: can't execute `%s'\n", shell_path());
         exit_program(1);
     }
 }

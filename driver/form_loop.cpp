@@ -197,9 +197,6 @@ bool act_on_code(int code, Field*& current, int16_t& edited, bool& series) {
         series = false;
         toggle_typing(f);
         return false;
-    case CMD_REPAINT:
-        paint_form();
-        return false;
     default:
         return false;
     }
@@ -210,11 +207,9 @@ bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) !=
 // Takes the form off the screen when a showing ends: the user's screen is
 // given back when the commands' output lands on it.
 void take_form_off(bool output_on_screen) {
-    term_clear(screen_save_on(), settings.screen_lines);
-    if (terminal_is_pc98()) {
-        if (screen_save_on() && output_on_screen) term_restore_screen();
-        if (mode_switch_on()) term_form_mode(false);
-    }
+    term_clear(form_lines_clear(), settings.screen_lines);
+    if (screen_save_on() && output_on_screen) term_restore_screen();
+    if (terminal_is_pc98() && mode_switch_on()) term_form_mode(false);
 }
 
 void finish_screen(bool output_on_screen) {
@@ -284,6 +279,8 @@ int form_loop() {
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
     reset_fields(false);
+    // A resize while a field is edited paints the whole form again.
+    set_repaint(paint_form);
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
@@ -312,10 +309,8 @@ int form_loop() {
             ran = true;
             if (last == CMD_RUN_EXIT) break;
 
-            if (terminal_is_pc98()) {
-                if (screen_save_on() && output_on_screen) term_save_screen();
-                if (mode_switch_on()) term_form_mode(true);
-            }
+            if (screen_save_on() && output_on_screen) term_save_screen();
+            if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
             reset_fields(settings.keep_values);
             ++settings.run_counter;
         }

@@ -20,11 +20,10 @@ void quick_screen_lines() {
 }
 
 void paint_selection(const Field* f) {
-    OutStream& out = screen_stream();
     int highlight = is_underlined(f) ? TS_UNDERLINE : TS_REVERSE;
     for (int i = 0; i < choice_count(f); ++i) {
         if (i == current_choice(f)) term_send(highlight);
-        out.puts(choice_label(first_label(f), i)->text);
+        term_text(choice_label(first_label(f), i)->text);
         term_send(TS_FIELD);
     }
 }
@@ -32,9 +31,10 @@ void paint_selection(const Field* f) {
 }  // namespace
 
 void paint_form() {
-    OutStream& out = screen_stream();
+    // Painted as far as the window reaches: nothing is written past it.
+    term_update_window();
     term_send(TS_CURSOR_OFF);
-    term_clear(screen_save_on(), settings.screen_lines);
+    term_clear(form_lines_clear(), settings.screen_lines);
     term_send(TS_SCREEN);
 
     if (settings.quick_output) {
@@ -43,24 +43,24 @@ void paint_form() {
         int row = 1;
         for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
             term_move(row, 1);
-            out.puts(line->text);
+            term_text(line->text);
         }
     }
 
     if (run_counter_place.width > 0) {
         term_move(run_counter_place.row, run_counter_place.column);
-        out.printf("%*d", run_counter_place.width, settings.run_counter);
+        term_printf("%*d", run_counter_place.width, settings.run_counter);
     }
 
     term_send(TS_FIELD);
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
         term_move(f->row, f->column);
         if (is_number(f)) {
-            out.printf("%*s", f->width, f->value);
+            term_printf("%*s", f->width, f->value);
         } else if (is_select(f)) {
             paint_selection(f);
         } else {
-            out.printf("%-*s", f->width, f->value);
+            term_printf("%-*s", f->width, f->value);
         }
     }
     term_send(TS_CURSOR_ON);

@@ -90,7 +90,7 @@ void read_stdin_script() {
     error_record.line = 0;
     read_script(text_stdin());
     if (!reopen_stdin_on_console()) {
-        message_stream().puts("zarvel error: can't open `CON'\n");
+        message_stream().puts("zarvel error: can't open `/dev/tty'\n");
         exit_program(1);
     }
 }
@@ -142,16 +142,11 @@ int start_and_run(int argc, char** argv) {
         register_exit_handler(fep_end);
     }
 
-    if (terminal_is_pc98()) {
-        if (settings.terminal_options & TOPT_FKEY_TAKEOVER) {
-            fkey_read_saved();
-            fkey_install();
-            register_exit_handler(fkey_restore);
-        }
-        if (screen_save_on()) {
-            term_save_screen();
-            register_exit_handler(restore_saved_screen);
-        }
+    // Function-key takeover and screen save work on every terminal.
+    if (settings.terminal_options & TOPT_FKEY_TAKEOVER) {
+        fkey_read_saved();
+        fkey_install();
+        register_exit_handler(fkey_restore);
     }
 
     open_output_file();
@@ -170,6 +165,14 @@ int start_and_run(int argc, char** argv) {
     if (settings.debug_report) {
         write_debug_report();
         exit_program(1);
+    }
+
+    // The alternate screen is taken last, so that a message of start-up
+    // (a file that cannot be opened, the debug report) stays on the user's
+    // screen.
+    if (screen_save_on()) {
+        term_save_screen();
+        register_exit_handler(restore_saved_screen);
     }
 
     // A terminating signal that came during start-up ends the program here.

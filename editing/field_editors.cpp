@@ -12,7 +12,7 @@
 namespace {
 
 bool in_set(const char* set, int key) {
-    return key > 0 && set != nullptr && std::strchr(set, key) != nullptr;
+    return key > 0 && key <= 0xFF && set != nullptr && std::strchr(set, key) != nullptr;
 }
 
 // Free positions of a template are its blanks; the rest are fixed.
@@ -57,10 +57,12 @@ int template_word_right(const Template& t, int cursor, int width) {
 
 void write_right_aligned(const char* value, int width, int column, int row) {
     term_move(row, column);
-    screen_stream().printf("%*s", width, value);
+    term_printf("%*s", width, value);
 }
 
 void go_to(int column, int row) { term_move(row, column); }
+
+int highlight_of(uint16_t flags) { return (flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE; }
 
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
@@ -97,13 +99,18 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
         go_to(column + pos, row);
         term_send(TS_CURSOR_ON);
         int key = read_key();
+        if (repainted(key)) continue;
         if (is_key_event(key)) return event_command(key);
         if (is_lead(static_cast<char>(key))) {
-            int second = read_key();
+            int second;
+            do second = read_key();
+            while (repainted(second));
             if (is_key_event(second)) return event_command(second);
             continue;
         }
-        if (flags & FLAG_UPPER) {
+        if (is_command_key(key)) {
+            // Home and End: no letter to fold.
+        } else if (flags & FLAG_UPPER) {
             key = static_cast<unsigned char>(fold_upper(static_cast<char>(key)));
         } else if (flags & FLAG_LOWER) {
             key = static_cast<unsigned char>(fold_lower(static_cast<char>(key)));
@@ -126,6 +133,12 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor, 
                 break;
             case CMD_WORD_RIGHT:
                 pos = template_word_right(t, pos, width);
+                break;
+            case CMD_START:  // the first free position
+                if (int first = free_right(t, -1, width); first >= 0) pos = first;
+                break;
+            case CMD_END:  // the last free position
+                if (int last = free_left(t, width); last < width) pos = last;
                 break;
             case CMD_RESET_DEFAULT:
                 return code;
@@ -182,7 +195,7 @@ struct NumberEdit {
 // right end (the sign at the left); the cursor stays hidden.
 int edit_number(char* value, int width, int column, int row, uint16_t flags, const char* ignore) {
     NumberEdit num{value, width, (flags & FLAG_CLEAR) != 0};
-    term_send((flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE);
+    term_send(highlight_of(flags));
     term_send(TS_CURSOR_OFF);
 
     for (;;) {
@@ -190,6 +203,12 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
         go_to(column + width - 1, row);
         int key = read_key();
         int code = CMD_NONE;
+        if (repainted(key)) {
+            // The repaint drew the form plainly and showed the cursor.
+            term_send(highlight_of(flags));
+            term_send(TS_CURSOR_OFF);
+            continue;
+        }
         if (is_key_event(key)) {
             code = event_command(key);
         } else if (in_set(ignore, key)) {
@@ -227,14 +246,13 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
 namespace {
 
 void draw_labels(StringNode* first_label, int limit, int column, int row, int count, const char* highlight) {
-    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
     StringNode* label = first_label;
     for (int i = 0; i < limit; ++i, label = label->prev->prev) {
-        if (i == count) out.puts(highlight);
-        out.puts(label->text);
+        if (i == count) screen_stream().puts(highlight);
+        term_text(label->text);
         if (i == count) term_send(TS_FIELD);
     }
     go_to(column, row);
@@ -274,6 +292,7 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
     for (;;) {
         draw_labels(first_label, limit, column, row, count, highlight);
         int key = read_key();
+        if (repainted(key)) continue;
         if (is_key_event(key)) return event_command(key);
         if (is_print(static_cast<char>(key))) {
             count = static_cast<int16_t>(
@@ -281,7 +300,8 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
             continue;
         }
         int code = read_command(key);
-        if (limit <= 0 && code >= CMD_CHAR_LEFT && code <= CMD_WORD_RIGHT) continue;
+        if (limit <= 0 && ((code >= CMD_CHAR_LEFT && code <= CMD_WORD_RIGHT) || code == CMD_START || code == CMD_END))
+            continue;
         switch (code) {
         case CMD_CHAR_LEFT:
             count = static_cast<int16_t>(count == 0 ? limit - 1 : count - 1);
@@ -290,9 +310,11 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
             count = static_cast<int16_t>(count >= limit - 1 ? 0 : count + 1);
             break;
         case CMD_WORD_LEFT:
+        case CMD_START:
             count = 0;
             break;
         case CMD_WORD_RIGHT:
+        case CMD_END:
             count = static_cast<int16_t>(limit - 1);
             break;
         case CMD_TOGGLE_TYPING:
@@ -307,12 +329,11 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
 // Blanks the labels and starts the value from the current choice's value.
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width) {
-    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
     StringNode* label = first_label;
-    for (int i = 0; i < limit; ++i, label = label->prev->prev) out.printf("%*s", text_length(label->text), "");
+    for (int i = 0; i < limit; ++i, label = label->prev->prev) term_printf("%*s", text_length(label->text), "");
     if (limit > 0) {
         if (count >= limit) count = limit - 1;
         if (count < 0) count = 0;
@@ -326,6 +347,6 @@ void enter_typing(StringNode* first_label, int limit, int count, int column, int
 void blank_field(int width, int column, int row) {
     term_send(TS_CURSOR_OFF);
     term_move(row, column);
-    screen_stream().printf("%*s", width, "");
+    term_printf("%*s", width, "");
     term_send(TS_CURSOR_ON);
 }

@@ -46,9 +46,12 @@ const DefaultKey DEFAULT_KEYS[] = {
 constexpr int NO_SLOT = 7;  // no command has code 7; its slot never matches
 constexpr int NOT_READ = -2;  // no second key read yet
 
+void (*repaint_hook)() = nullptr;  // the form loop's repaint after a resize
+
 }  // namespace
 
 void init_key_maps() {
+    repaint_hook = nullptr;
     std::memset(&default_key_map, 0, sizeof default_key_map);
     for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
@@ -74,17 +77,28 @@ int find_command(const KeyMap* map, int key) {
     return -1;
 }
 
-int event_command(int key) { return key == KEY_RESIZE ? CMD_REPAINT : CMD_QUIT; }
+int event_command(int) { return CMD_QUIT; }
+
+void set_repaint(void (*repaint)()) { repaint_hook = repaint; }
+
+bool repainted(int key) {
+    if (key != KEY_RESIZE) return false;
+    if (repaint_hook) repaint_hook();
+    return true;
+}
 
 // A prefix key is never looked up as a single key: its second key is read
 // once and tried in every prefix map with that prefix, in list order.
 int read_command(int key) {
     if (is_key_event(key)) return event_command(key);
+    if (key == KEY_PC_HOME) return CMD_START;
+    if (key == KEY_PC_END) return CMD_END;
     int second = NOT_READ;
     for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
         if (map->prefix != key) continue;
         if (second == NOT_READ) {
-            second = read_key();
+            do second = read_key();
+            while (repainted(second));
             if (is_key_event(second)) return event_command(second);
         }
         int code = find_command(map, second);
@@ -104,10 +118,16 @@ int wait_command() {
     for (;;) {
         int key = read_key();
         int code;
+        if (repainted(key)) {
+            term_send(TS_CURSOR_OFF);
+            continue;
+        }
         if (is_key_event(key)) {
             code = event_command(key);
         } else if (is_lead(static_cast<char>(key))) {
-            int second = read_key();
+            int second;
+            do second = read_key();
+            while (repainted(second));
             code = is_key_event(second) ? event_command(second) : CMD_NONE;
         } else if (is_print(static_cast<char>(key))) {
             code = CMD_NONE;

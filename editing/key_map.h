@@ -30,21 +30,25 @@ enum {
     CMD_DELETE_TO_END = 24,
     CMD_DELETE_TO_START = 25,
     CMD_TOGGLE_TYPING = 26,
-    CMD_SLOTS = 27,
-    // Codes of the key reader's events, beyond the key-map slots: no key
-    // is ever bound to them.
-    CMD_REPAINT = CMD_SLOTS,  // the terminal changed its size: the form is painted again
+    CMD_START = 27,  // start of the value (no default key)
+    CMD_END = 28,   // end of the value (no default key)
+    CMD_SLOTS = 29,
 };
 
 // The codes that return to the form loop from every editor: codes 1-6
-// (quitting, running, moving to another field) and the codes of events.
-inline bool leaves_field(int code) {
-    return (code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT) || code == CMD_REPAINT;
-}
+// (quitting, running, moving to another field).
+inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
 
 // The code an event of the key reader (is_key_event) stands for: the end
-// of input quits, a resize repaints.
+// of input quits.
 int event_command(int key);
+
+// A resize (KEY_RESIZE) is taken where the key is read, so that every
+// editor keeps its state: the repaint set by the form loop paints the whole
+// form with the values as they are, and the editor then draws its field
+// again and reads on. Returns true for KEY_RESIZE, after the repaint.
+bool repainted(int key);
+void set_repaint(void (*repaint)());
 
 struct KeyMap {
     unsigned char prefix;

@@ -16,16 +16,15 @@ namespace {
 void draw_text(const LineState& line, int column, int row, int cursor, bool first, bool full) {
     const char* value = line.text;
     int width = line.width;
-    OutStream& out = screen_stream();
     term_send(TS_CURSOR_OFF);
     if (full) {
         if (first || cursor <= 2) {
             term_move(row, column);
-            out.printf("%-*s", width, value);
+            term_printf("%-*s", width, value);
         } else {
             int start = sjis_byte_type(value, cursor - 1) == 2 ? cursor - 2 : cursor - 1;
             term_move(row, column + start);
-            out.printf("%-*s", width - start, value + start);
+            term_printf("%-*s", width - start, value + start);
         }
     }
     // A stored cursor on a second byte is shown on its lead byte.
@@ -59,6 +58,7 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
         int key = read_key();
         bool acted = true;
 
+        if (repainted(key)) continue;  // the field is drawn whole again
         if (is_key_event(key)) {
             edited = 0;
             return event_command(key);
@@ -67,7 +67,9 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
         if (is_lead(byte)) {
             edited = 1;
             clamp_first();
-            int second = read_key();
+            int second;
+            do second = read_key();
+            while (repainted(second));
             if (is_key_event(second)) {
                 store(pos);
                 edited = 0;
@@ -111,6 +113,14 @@ int edit_text(char* value, int width, int column, int row, int16_t& cursor, int1
             case CMD_WORD_RIGHT:
                 clamp_first();
                 pos = word_right(line, pos);
+                full = false;
+                break;
+            case CMD_START:
+                pos = 0;
+                full = false;
+                break;
+            case CMD_END:
+                pos = line.length;
                 full = false;
                 break;
             case CMD_DELETE_CHAR:

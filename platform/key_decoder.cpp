@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/key_service.h"
+#include "platform/keyboard.h"
 #include "platform/system.h"
 
 // Sequences recognised (ESC written as ^[; "m" is an optional modifier
@@ -51,6 +52,7 @@ TermKey letter_key(unsigned char final) {
     case 'D': case 'd': return TermKey::Left;
     case 'H': return TermKey::Home;
     case 'F': return TermKey::End;
+    case 'Z': return TermKey::BackTab;
     case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P');
     default: return TermKey::None;
     }
@@ -179,11 +181,20 @@ TermKey decode_sequence(const std::string& seq, bool& complete) {
 
 std::string key_string(TermKey key) {
     int k = static_cast<int>(key);
-    if (key >= TermKey::PageUp && key <= TermKey::ShiftHome)
-        return fkey_entry_string(20 + k - static_cast<int>(TermKey::PageUp));
+    if (key == TermKey::Home || key == TermKey::End) return std::string();
+    if (key == TermKey::ShiftHome) return fkey_entry_string(FKEY_FUNCTION_COUNT + FK_HOME_CLR);
+    if (key == TermKey::BackTab) return fkey_entry_string(FKEY_FUNCTION_COUNT + FK_UP);
+    if (key >= TermKey::PageUp && key <= TermKey::Down)
+        return fkey_entry_string(FKEY_FUNCTION_COUNT + k - static_cast<int>(TermKey::PageUp));
     if (key >= TermKey::F1 && key <= TermKey::ShiftF10 && fkey_installed())
         return fkey_entry_string(k - static_cast<int>(TermKey::F1));
     return std::string();
+}
+
+int key_event(TermKey key) {
+    if (key == TermKey::Home) return KEY_PC_HOME;
+    if (key == TermKey::End) return KEY_PC_END;
+    return 0;
 }
 
 // Terminals send DEL for their Backspace key; the keyboard the key maps
@@ -191,14 +202,22 @@ std::string key_string(TermKey key) {
 constexpr unsigned char DEL_KEY = 0x7F;
 constexpr char BACKSPACE_KEY = 0x08;
 
-void KeyDecoder::feed(unsigned char byte, std::string& out) {
+namespace {
+
+void append(KeyQueue& out, const std::string& bytes) {
+    for (char c : bytes) out.push_back(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void KeyDecoder::feed(unsigned char byte, KeyQueue& out) {
     if (held_.empty()) {
         if (byte == ESC)
             held_.push_back(static_cast<char>(byte));
         else if (byte == DEL_KEY)
             out.push_back(BACKSPACE_KEY);  // the Backspace key of a terminal
         else
-            out.push_back(static_cast<char>(byte));
+            out.push_back(byte);
         return;
     }
     if (held_.size() == 1) {  // ESC
@@ -207,8 +226,8 @@ void KeyDecoder::feed(unsigned char byte, std::string& out) {
         } else if (byte >= 0x80) {
             // Not a meta key: the ESC stands alone and the byte is typed.
             held_.clear();
-            out.push_back(static_cast<char>(ESC));
-            out.push_back(static_cast<char>(byte));
+            out.push_back(ESC);
+            out.push_back(byte);
         } else {
             held_.clear();  // a meta key: dropped
         }
@@ -220,7 +239,7 @@ void KeyDecoder::feed(unsigned char byte, std::string& out) {
             return;
         }
         // The first ESC stands alone; the second starts afresh.
-        out.push_back(static_cast<char>(ESC));
+        out.push_back(ESC);
         held_.resize(1);
         feed(byte, out);
         return;
@@ -240,16 +259,20 @@ void KeyDecoder::feed(unsigned char byte, std::string& out) {
     TermKey key = decode_sequence(held_, complete);
     if (complete) {
         held_.clear();
-        out += key_string(key);
+        if (int event = key_event(key)) {
+            out.push_back(event);
+        } else {
+            append(out, key_string(key));
+        }
     }
 }
 
-void KeyDecoder::timeout(std::string& out) {
+void KeyDecoder::timeout(KeyQueue& out) {
     // Only ESCs held alone are keys; a sequence begun is dropped.
     bool lone = true;
     for (char c : held_)
         if (static_cast<unsigned char>(c) != ESC) lone = false;
-    if (lone) out += held_;
+    if (lone) append(out, held_);
     held_.clear();
 }
 

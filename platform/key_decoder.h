@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The keys that terminals send sequences for, in the order of the editing
 // entries of the function-key table, then the function keys.
@@ -14,15 +15,20 @@ enum class TermKey {
     PageUp, PageDown, Insert, Delete, Up, Left, Right, Down, Home, End, ShiftHome,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
     ShiftF1, ShiftF2, ShiftF3, ShiftF4, ShiftF5, ShiftF6, ShiftF7, ShiftF8, ShiftF9, ShiftF10,
+    BackTab,
 };
+
+// What the decoder delivers: key bytes (0-255) and the PC keys that stand
+// for a command of their own (KEY_PC_HOME, KEY_PC_END of keyboard.h).
+using KeyQueue = std::vector<int>;
 
 class KeyDecoder {
 public:
     // Feeds one byte; bytes ready for the program are appended to `out`.
-    void feed(unsigned char byte, std::string& out);
+    void feed(unsigned char byte, KeyQueue& out);
     // The escape delay passed with no further byte: a pending lone ESC is
     // delivered, a pending incomplete sequence is dropped.
-    void timeout(std::string& out);
+    void timeout(KeyQueue& out);
     // Whether bytes are held back waiting for the rest of a sequence.
     bool pending() const { return !held_.empty(); }
     void reset() { held_.clear(); }
@@ -38,7 +44,12 @@ TermKey decode_sequence(const std::string& seq, bool& complete);
 
 // The bytes a key types: the string of its function-key table entry. The
 // function keys type theirs only while function-key takeover is installed.
+// Home and End type nothing here (they are commands of their own, see
+// key_event); Shift+Home types the HOME/CLR entry, so that clearing stays one
+// key away, and Shift+Tab the cursor-up entry, the previous field's key.
 std::string key_string(TermKey key);
+// KEY_PC_HOME or KEY_PC_END for Home and End, else 0.
+int key_event(TermKey key);
 
 constexpr int ESCAPE_DELAY_MS = 40;
 constexpr int ESCAPE_DELAY_MAX_MS = 1000;

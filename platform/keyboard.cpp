@@ -16,13 +16,14 @@ namespace {
 bool feeding = false;
 std::string fed;
 std::size_t fed_pos = 0;
+std::vector<std::size_t> fed_resizes;  // positions in `fed` where a resize comes
 std::vector<std::size_t> fed_timeouts;  // positions in `fed` where the delay passes
 std::size_t fed_timeout_next = 0;
 
 KeyAssembler assembler;  // typed characters of the locale to CP932 bytes
 KeyDecoder decoder;
 std::string assembled;
-std::string ready;  // decoded key bytes not yet handed out
+KeyQueue ready;  // decoded keys not yet handed out
 std::size_t ready_pos = 0;
 
 // Takes one byte as typed: the CP932 bytes of a whole character go on to
@@ -76,6 +77,10 @@ int fill_ready() {
     ready_pos = 0;
     while (ready.empty()) {
         if (feeding) {
+            if (!fed_resizes.empty() && fed_resizes.front() <= fed_pos && !decoder.pending()) {
+                fed_resizes.erase(fed_resizes.begin());
+                return KEY_RESIZE;
+            }
             while (fed_timeout_next < fed_timeouts.size() && fed_timeouts[fed_timeout_next] < fed_pos) {
                 ++fed_timeout_next;
             }
@@ -122,6 +127,7 @@ void clear_state() {
     assembled.clear();
     fed_timeouts.clear();
     fed_timeout_next = 0;
+    fed_resizes.clear();
     decoder.reset();
     ready.clear();
     ready_pos = 0;
@@ -133,6 +139,12 @@ void keyboard_feed(const std::string& bytes) {
     if (!feeding) clear_state();
     feeding = true;
     fed += bytes;
+}
+
+void keyboard_feed_resize() {
+    if (!feeding) clear_state();
+    feeding = true;
+    fed_resizes.push_back(fed.size());
 }
 
 void keyboard_feed_timeout() {
@@ -153,5 +165,5 @@ int read_key() {
         int event = fill_ready();
         if (event != 0) return event;
     }
-    return static_cast<unsigned char>(ready[ready_pos++]);
+    return ready[ready_pos++];
 }

@@ -12,12 +12,24 @@ enum : int {
 };
 inline bool is_key_event(int key) { return key < 0; }
 
-// Flushes the screen, then returns the next key byte (0-255) or an event.
+// The PC keys that stand for a command of their own rather than for a key
+// byte: above every byte, and with a control character as their low byte,
+// so that no editor takes them for text.
+enum : int {
+    KEY_PC_HOME = 0x100,  // Home: the start of the value
+    KEY_PC_END = 0x101,   // End: the end of the value
+};
+inline bool is_command_key(int key) { return key >= 0x100; }
+
+// Flushes the screen, then returns the next key byte (0-255), a command key
+// or an event.
 int read_key();
 
 // Tests: keys come from this string instead of the terminal; when it is used
 // up, read_key answers KEY_END.
 void keyboard_feed(const std::string& bytes);
+// Tests: a resize comes once the bytes fed so far have been read.
+void keyboard_feed_resize();
 // Tests: the escape delay passes after the keys fed so far (a held ESC or
 // half sequence is then given out or dropped, as after a real wait).
 void keyboard_feed_timeout();

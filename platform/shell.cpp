@@ -4,11 +4,13 @@
 #include <csignal>
 #include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/terminal_mode.h"
 
@@ -16,7 +18,10 @@ extern char** environ;
 
 namespace {
 
-// Starts /bin/sh -c command with default signal dispositions and nothing
+constexpr const char* DEFAULT_SHELL = "/bin/sh";
+std::string shell = DEFAULT_SHELL;
+
+// Starts the shell with -c command with default signal dispositions and nothing
 // blocked; returns the child's id, or -1 when it cannot be started.
 pid_t start_shell(const char* command) {
     posix_spawnattr_t attributes;
@@ -32,11 +37,12 @@ pid_t start_shell(const char* command) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    char shell[] = "sh";
+    char name[] = "sh";
     char flag[] = "-c";
-    char* words[] = {shell, flag, const_cast<char*>(command), nullptr};
+    char* words[] = {name, flag, const_cast<char*>(command), nullptr};
     pid_t child = -1;
-    int failed = posix_spawn(&child, "/bin/sh", nullptr, &attributes, words, environ);
+    // posix_spawn reports a failed exec as well as a failed fork.
+    int failed = posix_spawn(&child, shell.c_str(), nullptr, &attributes, words, environ);
     posix_spawnattr_destroy(&attributes);
     return failed ? -1 : child;
 }
@@ -59,7 +65,13 @@ bool wait_for(pid_t child, int& status) {
 
 }  // namespace
 
-int run_shell_command(const char* command) {
+const char* shell_path() { return shell.c_str(); }
+void set_shell_path(const char* path) { shell = path; }
+void reset_shell() { shell = DEFAULT_SHELL; }
+
+static const StateReset state_reset{"shell", ResetStage::platform, reset_shell};
+
+ShellResult run_shell_command(const char* command) {
     // The command's output follows everything written so far, and it gets
     // the terminal in the mode the user had before the form.
     flush_all_streams();
@@ -70,7 +82,7 @@ int run_shell_command(const char* command) {
     bool ok = child > 0 && wait_for(child, status);
     terminal_raw_again();
     check_termination();
-    if (!ok) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (!ok) return {ShellResult::NOT_STARTED, 0};
+    if (WIFSIGNALED(status)) return {ShellResult::SIGNALED, WTERMSIG(status)};
+    return {ShellResult::EXITED, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
 }

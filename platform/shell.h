@@ -1,7 +1,23 @@
-// Running a command through the command interpreter, /bin/sh -c.
+// Running a command through the command interpreter, <shell> -c.
 #pragma once
 
-// Runs the command and waits for it. Returns 0 when the shell started and
-// ended with status 0, non-zero otherwise. The child gets the default
-// disposition of SIGINT so that Ctrl-C stops it and not the form.
-int run_shell_command(const char* command);
+// How a command's run ended.
+struct ShellResult {
+    enum Kind {
+        EXITED,       // the shell ended by itself; number is its exit status
+        SIGNALED,     // the shell was ended by a signal; number is the signal
+        NOT_STARTED,  // the shell could not be started (fork or exec failed)
+    };
+    Kind kind;
+    int number;
+};
+
+// Runs the command with the shell and waits for it. The child gets the
+// default disposition of SIGINT so that Ctrl-C stops it and not the form.
+ShellResult run_shell_command(const char* command);
+
+// The shell that runs the commands: /bin/sh. Tests point it at a missing
+// program to see a start that fails; reset_shell puts /bin/sh back.
+const char* shell_path();
+void set_shell_path(const char* path);
+void reset_shell();

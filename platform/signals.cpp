@@ -34,6 +34,8 @@ extern "C" void note_termination(int sig) {
     wake_up();
 }
 
+extern "C" void note_window_change(int) { note_resize(); }
+
 void set_disposition(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -50,6 +52,8 @@ void signals_install() {
     }
     set_disposition(SIGTERM, note_termination);
     set_disposition(SIGHUP, note_termination);
+    // A change of the window's size reaches the key reader as KEY_RESIZE.
+    set_disposition(SIGWINCH, note_window_change);
     // A closed standard output must not end the program past its exit
     // handlers: the write fails instead.
     set_disposition(SIGPIPE, SIG_IGN);
@@ -88,6 +92,7 @@ void signals_reset() {
     set_disposition(SIGHUP, SIG_DFL);
     set_disposition(SIGINT, SIG_DFL);
     set_disposition(SIGPIPE, SIG_DFL);
+    set_disposition(SIGWINCH, SIG_DFL);
     set_disposition(SIGXFSZ, SIG_DFL);
     pending_signal = 0;
     drain_wakeup();

@@ -1,5 +1,6 @@
 // Signals: SIGINT is ignored (Ctrl-C reaches the editors as a key); SIGTERM
-// and SIGHUP end the program through the exit handlers. The handlers only
+// and SIGHUP end the program through the exit handlers; SIGWINCH is noted as
+// a resize. The handlers only
 // note the signal; the key reader and the command runner act on it.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "platform/state_reset.h"
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,4 +51,16 @@ void terminal_raw_again() {
 }
 
 void terminal_mode_reset() { mode_saved = false; }
+bool terminal_window_size(int& rows, int& columns) {
+    for (int fd : {2, 0}) {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows = size.ws_row;
+            columns = size.ws_col;
+            return true;
+        }
+    }
+    return false;
+}
+
 static const StateReset state_reset{"terminal mode", ResetStage::platform, terminal_mode_reset};

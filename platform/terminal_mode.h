@@ -10,5 +10,8 @@ bool terminal_save_and_raw();
 void terminal_restore();
 // Switches to raw again after terminal_restore.
 void terminal_raw_again();
+// The terminal's size in rows and columns (of standard error, else standard
+// input); false when neither is a terminal that knows its size.
+bool terminal_window_size(int& rows, int& columns);
 // Tests: forgets the saved mode (nothing is put back).
 void terminal_mode_reset();

@@ -56,6 +56,9 @@ void set_narrowing_mark(char c);
 void set_parameter_mark(char c);
 
 inline bool terminal_is_pc98() { return (settings.terminal_type & TERM_PC98) != 0; }
-// Screen save on a PC-98: the user's screen is put away behind the form and
-// around the runs, and clearing erases only the form's lines.
-inline bool screen_save_on() { return terminal_is_pc98() && (settings.terminal_options & TOPT_SCREEN_SAVE) != 0; }
+// Screen save: the user's screen is put away behind the form (on the
+// terminal's alternate screen) and given back around the runs.
+inline bool screen_save_on() { return (settings.terminal_options & TOPT_SCREEN_SAVE) != 0; }
+// On a PC-98 screen save also clears only the form's lines, so that the
+// lines below keep what earlier programs wrote.
+inline bool form_lines_clear() { return terminal_is_pc98() && screen_save_on(); }

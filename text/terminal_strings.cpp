@@ -1,10 +1,14 @@
 #include "text/terminal_strings.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/state_reset.h"
 #include "platform/streams.h"
+#include "platform/terminal_mode.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -33,6 +37,35 @@ const TypeStrings TYPE_STRINGS[] = {
 
 bool screen_saved = false;  // the user's screen is put away behind the form
 
+// The window, 0 for no limit, and where the next screen text goes.
+int window_rows = 0;
+int window_columns = 0;
+int cursor_row = 1;
+int cursor_column = 1;
+
+// The bytes of `text` that fit from the cursor to the window's edge.
+std::size_t fitting(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (window_columns <= 0) return n;
+    if (window_rows > 0 && cursor_row > window_rows) return 0;
+    int room = window_columns - cursor_column + 1;
+    std::size_t i = 0;
+    int used = 0;
+    while (i < n) {
+        if (text[i] == '\x1b' && text[i + 1] == '[') {  // a sequence takes no column
+            std::size_t j = i + 2;
+            while (j < n && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+            i = j < n ? j + 1 : n;
+            continue;
+        }
+        int width = is_lead(text[i]) && i + 1 < n ? 2 : 1;
+        if (used + width > room) break;
+        used += width;
+        i += static_cast<std::size_t>(width);
+    }
+    return i;
+}
+
 void set_string(int n, const char* text) {
     std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
     std::strncpy(term_strings[n], text, TERM_STRING_MAX);
@@ -50,6 +83,8 @@ namespace {
 void reset_terminal_strings() {
     for (int n = 0; n < TS_COUNT; ++n) set_string(n, TERM_DEFAULTS[n]);
     screen_saved = false;
+    window_rows = window_columns = 0;
+    cursor_row = cursor_column = 1;
 }
 static const StateReset state_reset{"terminal strings", ResetStage::text, reset_terminal_strings};
 
@@ -67,25 +102,74 @@ void term_send(int n) {
     screen_stream().puts(term_strings[n]);
 }
 
-void term_move(int row, int column) { screen_stream().printf("\x1b[%d;%dH", row, column); }
+void term_move(int row, int column) {
+    screen_stream().printf("\x1b[%d;%dH", row, column);
+    cursor_row = row;
+    cursor_column = column;
+}
 
 void term_right(int n) {
     if (n > 0) screen_stream().printf("\x1b[%dC", n);
+    if (n > 0) cursor_column += n;
+}
+
+void term_text(const char* text) {
+    std::size_t n = fitting(text);
+    screen_stream().write(text, n);
+    cursor_column += static_cast<int>(std::strlen(text));
+}
+
+void term_printf(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        term_text(small);
+        return;
+    }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    term_text(big.c_str());
+}
+
+void term_update_window() {
+    int rows = 0, columns = 0;
+    if (!terminal_window_size(rows, columns)) rows = columns = 0;
+    term_set_window(rows, columns);
+}
+
+void term_set_window(int rows, int columns) {
+    window_rows = rows;
+    window_columns = columns;
 }
 
 void term_console_line(int row, const char* text) {
     char place[32];
     std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
     console_write(place);
-    console_write(text);
+    cursor_row = row;
+    cursor_column = 1;
+    std::string cut(text, fitting(text));
+    console_write(cut.c_str());
 }
 
+// Today's terminals leave the cursor where it was on "\e[2J"; the consoles
+// the scripts were written for moved it home, so a clear string ending with
+// it is followed by "\e[H".
 void term_clear(bool form_lines_only, int lines) {
     if (form_lines_only) {
         screen_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", lines);
-    } else {
-        term_send(TS_CLEAR);
+        return;
     }
+    term_send(TS_CLEAR);
+    const char* clear = term_strings[TS_CLEAR];
+    std::size_t n = std::strlen(clear);
+    if (n >= 4 && std::strcmp(clear + n - 4, "\x1b[2J") == 0) screen_stream().puts("\x1b[H");
 }
 
 // There is no text screen memory to copy: the terminal's alternate screen

@@ -14,6 +14,7 @@
 //   TS_CLEAR      "\e[2J"    clear the screen
 //   "\e[>5l" "\e[>5h"        cursor show and hide of the PC98 and J3 types
 //   "\e[0v" "\e[1v"          cursor show and hide of the FM and OA types
+//   "\e[H"                   after a clear string that ends with "\e[2J"
 //   "\e[%d;%dH"              term_move: cursor to a row and column
 //   "\e[%dC"                 term_right: cursor right by some columns
 //   "\e[%d;1H\e[1J\e[K\e[1;1H"  term_clear of the form's lines only
@@ -54,6 +55,15 @@ void term_use_type_strings(uint16_t type);
 void term_send(int n);
 // Cursor to a row and column (both from 1).
 void term_move(int row, int column);
+// Screen text at the cursor: what lies beyond the window's last column or
+// below its last row is not written (escape sequences in the text take no
+// column; a double-byte character is never cut in two).
+void term_text(const char* text);
+void term_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Takes the window's size from the terminal (no limit when it has none).
+void term_update_window();
+// Tests: the window's size; 0 for no limit.
+void term_set_window(int rows, int columns);
 // Cursor right by n columns; nothing for n <= 0 ("\e[0C" would move one).
 void term_right(int n);
 // A screen line through the console writer: the cursor to the line's

@@ -56,11 +56,19 @@ TEST(KeysTerminal, ArrowKeysMoveBetweenFieldsAndCharacters) {
     EXPECT_EQ(r.out, "echo aXYbZc,q\n");
 }
 
-TEST(KeysTerminal, DeleteAndHomeActAsTheirCommands) {
-    // Home clears the field, Delete removes the character under the cursor.
-    RunResult r = run_form("", {"abc", "\x1b[1~", "xyz", LEFT, LEFT, "\x1b[3~", DOWN, "pq", "\x1b[H", "r", RUN_EXIT});
+TEST(KeysTerminal, DeleteHomeEndAndShiftHomeActAsTheirCommands) {
+    // Shift+Home clears the field, Delete removes the character under the
+    // cursor, Home and End go to the start and the end of the value.
+    RunResult r = run_form("", {"abc", "\x1b[1;2~", "xyz", LEFT, LEFT, "\x1b[3~", DOWN, "pq", "\x1b[H", "r",
+                                "\x1b[F", "s", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "echo xz,r\n");
+    EXPECT_EQ(r.out, "echo xz,rpqs\n");
+}
+
+TEST(KeysTerminal, ShiftTabGoesToThePreviousField) {
+    RunResult r = run_form("", {"a", DOWN, "b", "\x1b[Z", "c", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo ac,b\n");
 }
 
 TEST(KeysTerminal, NoArrowKeyQuitsButALoneEscapeDoes) {

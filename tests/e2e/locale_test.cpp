@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cwchar>
 #include <fstream>
 #include <iconv.h>
+#include <locale.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/harness.h"
-#include "tests/e2e/tmux.h"
+#include "tests/e2e/tmux_screen.h"
 
 namespace {
 
@@ -83,6 +85,33 @@ std::string japanese_message(int number) {
         }
     }
     return "(none)";
+}
+
+// The column (from 0) where a UTF-8 terminal draws the character at byte
+// `offset` of a row: the widths of the characters before it, as wcwidth of
+// the C.UTF-8 locale (and tmux) count them.
+int display_column(const std::string& row, std::size_t offset) {
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (!utf8) return -1;
+    locale_t before = uselocale(utf8);
+    int column = 0;
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < offset && i < row.size();) {
+        wchar_t wc;
+        std::size_t n = std::mbrtowc(&wc, row.data() + i, row.size() - i, &state);
+        if (n == 0 || n > row.size()) {
+            state = std::mbstate_t{};
+            n = 1;
+            ++column;
+        } else {
+            int w = wcwidth(wc);
+            column += w < 0 ? 1 : w;
+        }
+        i += n;
+    }
+    uselocale(before);
+    freelocale(utf8);
+    return column;
 }
 
 }  // namespace
@@ -194,7 +223,7 @@ TEST(E2eLocale, ErrorMessagesAreReadable) {
 // (box drawing, drawn one column wide and followed by a blank; Japanese,
 // drawn two columns wide), before and after Japanese is typed.
 TEST(E2eLocaleTmux, FieldsStayInTheirColumns) {
-    if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(e2e::tmux_available()) << "tmux is needed (./test.sh installs it)";
     TempDir dir;
     const std::string corner = "\xE2\x94\x8C", line = "\xE2\x94\x80", side = "\xE2\x94\x82";  // ┌ ─ │
     const std::string circle = "\xE2\x97\x8B";                                            // ○
@@ -209,28 +238,36 @@ TEST(E2eLocaleTmux, FieldsStayInTheirColumns) {
                              ">1 'abc'\n"
                              ">2s 1 '" + BIG_ROOM + "' 'b' 'x' 'x'\n"
                              "output\necho >1\n.\n");
-    std::string program = ZARVEL_BINARY;
-    e2e::TmuxSession t("env LC_ALL=C.UTF-8 ZARVELPATH=. " + program + " box > out.txt", dir.path(), 60, 10);
+    e2e::TmuxOptions o;
+    o.columns = 60;
+    o.rows = 10;
+    o.args = {"box"};
+    o.env = {{"LC_ALL", "C.UTF-8"}, {"ZARVELPATH", dir.path()}};
+    o.cwd = dir.path();
+    e2e::TmuxScreen t(o);
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("abc"));
 
     auto check = [&](const std::string& value1, const std::string& value2) {
-        std::vector<std::string> rows = t.screen();
+        std::vector<std::string> rows = t.lines();
         ASSERT_GE(rows.size(), 3u);
         std::size_t at1 = rows[1].find(value1), at2 = rows[2].find(value2);
         ASSERT_NE(at1, std::string::npos) << rows[1];
         ASSERT_NE(at2, std::string::npos) << rows[2];
-        EXPECT_EQ(e2e::display_column(rows[1], at1), 8) << rows[1];
-        EXPECT_EQ(e2e::display_column(rows[2], at2), 9) << rows[2];
+        EXPECT_EQ(display_column(rows[1], at1), 8) << rows[1];
+        EXPECT_EQ(display_column(rows[2], at2), 9) << rows[2];
         // The closing sides too: 8 + 13 and 9 + 12 columns.
-        EXPECT_EQ(e2e::display_column(rows[1], rows[1].rfind(side)), 21) << rows[1];
-        EXPECT_EQ(e2e::display_column(rows[2], rows[2].rfind(side)), 21) << rows[2];
+        EXPECT_EQ(display_column(rows[1], rows[1].rfind(side)), 21) << rows[1];
+        EXPECT_EQ(display_column(rows[2], rows[2].rfind(side)), 21) << rows[2];
     };
     check("abc", BIG_ROOM);
     t.type(TOKYO);
     ASSERT_TRUE(t.wait_for(TOKYO));
     check(TOKYO, BIG_ROOM);
     t.type(RUN_EXIT);
-    t.wait_for("$", 500);
-    EXPECT_EQ(dir.read("out.txt").substr(0, 5 + TOKYO.size()), "echo " + TOKYO);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status));
+    EXPECT_EQ(status, 0);
+    // The command line went to the pane: standard output is the terminal.
+    EXPECT_TRUE(t.wait_for("echo " + TOKYO + "abc"));
 }

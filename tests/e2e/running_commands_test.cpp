@@ -221,7 +221,7 @@ TEST(LoopMainPath, RunModeEchoesAndRunsCommands) {
     EXPECT_NE(r.err.find("% echo hello >> out.txt\n%    \n% echo arg >> out.txt\n"), std::string::npos);
 }
 
-TEST(LoopMainPath, RunModeFailingCommandEndsWithOneAndSavesHistories) {
+TEST(LoopMainPath, RunModeFailingCommandIsReportedAndTheFormGoesOn) {
     TempDir dir;
     dir.write("fail.zvl",
               "-P -H fail.his\n"
@@ -230,14 +230,15 @@ TEST(LoopMainPath, RunModeFailingCommandEndsWithOneAndSavesHistories) {
               ".\n"
               "output\n"
               "exit >1\n"
-              "echo never \\> never.txt\n"
+              "echo next \\> next.txt\n"
               ".\n");
-    RunResult r = e2e::run(in_dir(dir, {"fail"}), {"3", RUN});
+    RunResult r = e2e::run(in_dir(dir, {"fail"}), {"3", RUN, ESC});
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("% exit 3\nzarvel error: can't execute `command.com'\n"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("% exit 3\n% exit 3\n% echo next > next.txt\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("zarvel error"), std::string::npos);
     EXPECT_TRUE(r.mode_restored);
-    EXPECT_FALSE(dir.exists("never.txt"));
+    EXPECT_EQ(dir.read("next.txt"), "next\n");
     EXPECT_EQ(dir.read("fail.his"), ">1h\t\"3\"\n\n");
 }
 
@@ -275,7 +276,7 @@ TEST(LoopMainPath, CommandLinesFollowTheScreenBytesWrittenBeforeThem) {
     dir.write("o.zvl", "-f /dev/stderr\nformat\nName: >1>>>\n.\noutput\necho >1\n.\n");
     RunResult r = e2e::run(in_dir(dir, {"o"}), {"abc", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("\x1b[2Jecho abc\n\x1b[m"), std::string::npos) << ::testing::PrintToString(r.err);
+    EXPECT_NE(r.err.find("\x1b[2J\x1b[Hecho abc\n\x1b[m"), std::string::npos) << ::testing::PrintToString(r.err);
 }
 
 TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
@@ -287,18 +288,20 @@ TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
     EXPECT_TRUE(r.mode_restored);
 }
 
-TEST(LoopMainPath, EndingBeforeTheFormGivesTheSavedScreenBack) {
-    // The screen is put away at start-up; an ending before the form loop
-    // (here the history file, then the debug report) must bring it back.
+TEST(LoopMainPath, EndingBeforeTheFormLeavesItsMessageOnTheUsersScreen) {
+    // The screen is put away only when the form is about to be shown: an
+    // ending before (here the history file, then the debug report) writes
+    // its message on the user's own screen, which an alternate screen would
+    // take away again.
     const char* scripts[] = {"-T pc98 -V -H nodir/h.his\nformat\nName: >1>>>\n.\n",
-                             "-T pc98 -V -D\nformat\nName: >1>>>\n.\n"};
+                             "-V -D\nformat\nName: >1>>>\n.\n"};
     for (const char* script : scripts) {
         TempDir dir;
         dir.write("s.zvl", script);
         RunResult r = e2e::run(in_dir(dir, {"s"}));
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("\x1b[s\x1b[?1049h"), std::string::npos) << script;
-        EXPECT_TRUE(undone(r.err, "\x1b[?1049h", "\x1b[?1049l")) << ::testing::PrintToString(r.err);
+        EXPECT_EQ(r.err.find("\x1b[?1049h"), std::string::npos) << ::testing::PrintToString(r.err);
+        EXPECT_TRUE(r.err.find("zarvel error: can't open") == 0 || e2e::is_debug_report(r.err)) << r.err;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/shell.h"
+
 using namespace loop_test;
 
 namespace {
@@ -186,14 +188,30 @@ TEST_F(LoopCommandsTest, RunModeBlankCommandEchoedOnly) {
     EXPECT_EQ(c.err, "%  \t \n");
 }
 
-TEST_F(LoopCommandsTest, RunModeFailingCommandEndsWithStatus1) {
+// A command's own failure is its business: its status or signal follows
+// its echo and the next command still runs.
+TEST_F(LoopCommandsTest, RunModeCommandFailuresAreReportedAndTheRunGoesOn) {
     settings.command_output_mode = 0;
     add_output({lit("exit 3")});
+    add_output({lit("kill -TERM $$")});
+    add_output({lit("true")});
+    Captured c = run_all();
+    EXPECT_FALSE(c.exited);
+    EXPECT_EQ(c.err, "% exit 3\n% exit 3\n% kill -TERM $$\n% signal 15\n% true\n");
+}
+
+// Only a shell that cannot be started ends the program, naming that shell.
+TEST_F(LoopCommandsTest, RunModeShellThatCannotStartEndsWithStatus1) {
+    EXPECT_STREQ(shell_path(), "/bin/sh");
+    const std::string missing = "/nonexistent/zarvel-test/sh";
+    set_shell_path(missing.c_str());
+    settings.command_output_mode = 0;
+    add_output({lit("true")});
     add_output({lit("echo never")});
     Captured c = run_all();
     EXPECT_TRUE(c.exited);
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.err, "% exit 3\nzarvel error: can't execute `command.com'\n");
+    EXPECT_EQ(c.err, "% true\nzarvel error: can't execute `" + missing + "'\n");
 }
 
 TEST_F(LoopCommandsTest, RunModeUsesCommandBuffer) {

@@ -363,7 +363,7 @@ TEST_F(LoopTest, InputMethodUntouchedWhenControlOff) {
 TEST_F(LoopTest, ScreenEndsWithClearAndEndString) {
     place_fields({{1, 4, 1, 1}});
     LoopResult r = run_loop(ESC);
-    const std::string tail = "\x1b[2J\x1b[m";
+    const std::string tail = "\x1b[2J\x1b[H\x1b[m";
     ASSERT_GE(r.screen.size(), tail.size());
     EXPECT_EQ(r.screen.substr(r.screen.size() - tail.size()), tail);
 }

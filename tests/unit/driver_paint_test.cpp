@@ -34,7 +34,7 @@ void small_form() {
 TEST_F(LoopTest, PaintSmallFormExactBytes) {
     small_form();
     const std::string expected =
-        "\x1b[2J"          // term_clear (cursor strings are empty)
+        "\x1b[2J\x1b[H"    // term_clear (cursor strings are empty), then home
         "\x1b[m"           // TS_SCREEN
         "\x1b[1;1HNo.       Name:"
         "\x1b[2;1H\x95\x5c:"
@@ -54,7 +54,7 @@ TEST_F(LoopTest, PaintUsesCursorStringsAndCurrentRunCounter) {
     std::strcpy(term_strings[TS_SCREEN], "<scr>");
     settings.run_counter = 12;
     std::string s = paint();
-    EXPECT_EQ(s.rfind("<off>\x1b[2J<scr>\x1b[1;1H", 0), 0u);
+    EXPECT_EQ(s.rfind("<off>\x1b[2J\x1b[H<scr>\x1b[1;1H", 0), 0u);
     EXPECT_NE(s.find("\x1b[1;5H 12\x1b[m"), std::string::npos);
     EXPECT_EQ(s.substr(s.size() - 4), "<on>");
 }
@@ -63,7 +63,7 @@ TEST_F(LoopTest, PaintWithoutCounterPlaceShowsNoCounter) {
     append_line(&screen_lines, "x");
     place_fields({{1, 3, 3, 1}});
     reset_fields(false);
-    EXPECT_EQ(paint(), "\x1b[2J\x1b[m\x1b[1;1Hx\x1b[m\x1b[1;3H   ");
+    EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1Hx\x1b[m\x1b[1;3H   ");
 }
 
 TEST_F(LoopTest, PaintTemplateAndOverlongValues) {
@@ -73,7 +73,7 @@ TEST_F(LoopTest, PaintTemplateAndOverlongValues) {
     make_number(2, "7");
     reset_fields(false);
     std::strcpy(field(2)->value, "-12");
-    EXPECT_EQ(paint(), "\x1b[2J\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H12  \x1b[1;6H-12");
+    EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H12  \x1b[1;6H-12");
 }
 
 TEST_F(LoopTest, PaintSelectionWithDefaultBeyondChoicesHighlightsNothing) {
@@ -81,7 +81,7 @@ TEST_F(LoopTest, PaintSelectionWithDefaultBeyondChoicesHighlightsNothing) {
     place_fields({{1, 4, 1, 1}});
     make_select(1, {{"A", "a"}, {"B", "b"}}, 5);
     reset_fields(false);
-    EXPECT_EQ(paint(), "\x1b[2J\x1b[m\x1b[1;1H\x1b[m\x1b[1;1HA\x1b[mB\x1b[m");
+    EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1H\x1b[m\x1b[1;1HA\x1b[mB\x1b[m");
 }
 
 TEST_F(LoopTest, PaintSelectionInTypingShowsLabels) {
@@ -91,7 +91,7 @@ TEST_F(LoopTest, PaintSelectionInTypingShowsLabels) {
     reset_fields(false);
     field(1)->flags |= FLAG_TYPING;
     std::strcpy(field(1)->value, "type");
-    EXPECT_EQ(paint(), "\x1b[2J\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H\x1b[7mA\x1b[mB\x1b[m");
+    EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H\x1b[7mA\x1b[mB\x1b[m");
 }
 
 TEST_F(LoopTest, FormLoopPaintsCounterOfEachShowing) {

@@ -293,7 +293,7 @@ std::string slurp(const std::string& path) {
 TEST(StartStdinScript, WithoutConsoleTheReopenFails) {
     Ending r = run_detached({"-D", "-"}, slurp(FORM), false);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `CON'\n");
+    EXPECT_EQ(r.err, "zarvel error: can't open `/dev/tty'\n");
 }
 
 TEST(StartStdinScript, DashReadsStandardInputThenTheConsole) {

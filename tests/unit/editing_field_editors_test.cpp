@@ -19,6 +19,8 @@
 namespace {
 
 #define HIRA_A "\x82\xa0"  // "あ"
+#define K_HOME "\x1e"         // bound by the fixture
+#define K_END "\x1f"          // bound by the fixture
 
 
 const char* const CURSOR_ON = "\x1b[>5l";
@@ -36,8 +38,12 @@ protected:
         keyboard_reset();
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
+        // Home and End have no default key.
+        default_key_map.keys[CMD_START] = 0x1E;
+        default_key_map.keys[CMD_END] = 0x1F;
     }
     void TearDown() override {
+        init_key_maps();
         reset_terminal_strings();
         keyboard_reset();
     }
@@ -109,6 +115,10 @@ const TemplateCase TEMPLATE_CASES[] = {
      CMD_RUN},
     {"UnfoldedLetterOutsideSetIsIgnored", "   ", "   ", "abc", 0, 0, "A" K_RUN, "   ", 0, CMD_RUN},
     {"DoubleByteCharIsDroppedWhole", DATE, "  -   ", DIGITS, 0, 0, "\x82\x31" K_RUN, "  -   ", 0, CMD_RUN},
+    {"HomeGoesToTheFirstFreePosition", DATE, "  -   ", DIGITS, 0, 4, K_HOME K_RUN, "  -   ", 0, CMD_RUN},
+    {"EndGoesToTheLastFreePosition", DATE, "  -   ", DIGITS, 0, 1, K_END "9" K_RUN, "  -  9", 5, CMD_RUN},
+    {"HomeAndEndSkipFixedEnds", "  -X-  --", "  -X-  --", DIGITS, 0, 5, K_END "1" K_HOME "2" K_RUN, "2 -X- 1--",
+     1, CMD_RUN},
     {"ResetDefaultReturns", DATE, "  -   ", DIGITS, 0, 0, K_DEFAULT, "  -   ", 0, CMD_RESET_DEFAULT},
     {"OtherFieldCommandsAreIgnored", DATE, "  -   ", DIGITS, 0, 0, K_CLEAR K_SWAP K_PASTE K_NEXT, "  -   ", 0,
      CMD_NEXT_FIELD},
@@ -179,11 +189,33 @@ const NumberCase NUMBER_CASES[] = {
     {"ResetDefaultReturns", "12", 4, 0, "", K_DEFAULT, "12", CMD_RESET_DEFAULT},
     {"SwapSavedReturns", "12", 4, 0, "", K_SWAP, "12", CMD_SWAP_SAVED},
     {"TypingSwitchIgnored", "12", 4, 0, "", K_TYPING K_RUN, "12", CMD_RUN},
+    {"HomeAndEndIgnored", "12", 4, 0, "", K_HOME "3" K_END "4" K_RUN, "1234", CMD_RUN},
     {"EndOfInputQuits", "12", 4, 0, "", "3", "123", CMD_QUIT},
 };
 
 INSTANTIATE_TEST_SUITE_P(EditingNumberKeys, EditingNumber, ::testing::ValuesIn(NUMBER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+void no_repaint() {}
+
+// A resize keeps a number's clear flag as it was: the digit typed before
+// replaced the default, the one after is added; the highlight and the
+// hidden cursor are sent again after the repaint.
+TEST_F(EditingFields, NumberKeepsItsStateOverAResize) {
+    set_repaint(no_repaint);
+    char value[5] = "12";
+    keyboard_reset();
+    keyboard_feed("7");
+    keyboard_feed_resize();
+    keyboard_feed("8" K_NEXT);
+    screen_stream().capture_begin();
+    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER | FLAG_CLEAR, ""), CMD_NEXT_FIELD);
+    std::string shown = screen();
+    set_repaint(nullptr);
+    EXPECT_STREQ(value, "78");
+    EXPECT_NE(shown.find(at(3, 13) + "\x1b[7m" + CURSOR_OFF + at(3, 10) + "   7"), std::string::npos)
+        << ::testing::PrintToString(shown);
+}
 
 TEST_F(EditingFields, NumberIsHighlightedWithHiddenCursorAndRedrawnPlainWhenLeft) {
     char value[5] = "42";
@@ -266,6 +298,8 @@ const SelectCase SELECT_CASES[] = {
     {"LeftWrapsFromFirstToLast", 0, K_LEFT K_RUN, 2, CMD_RUN},
     {"WordLeftGoesToFirst", 2, K_WLEFT K_RUN, 0, CMD_RUN},
     {"WordRightGoesToLast", 0, K_WRIGHT K_RUN, 2, CMD_RUN},
+    {"HomeGoesToFirst", 1, K_HOME K_RUN, 0, CMD_RUN},
+    {"EndGoesToLast", 1, K_END K_RUN, 2, CMD_RUN},
     {"CountBeyondLimitStartsAtLast", 5, K_RUN, 2, CMD_RUN},
     {"SecondByteOfDoubleByteKeyActsAsInitial", 0, "\x82\x6e" K_RUN, 1, CMD_RUN},
     {"TypingSwitchReturns", 0, K_TYPING, 0, CMD_TOGGLE_TYPING},

@@ -91,8 +91,7 @@ struct TextCase {
 
 class EditingTextCase : public EditingText, public ::testing::WithParamInterface<TextCase> {};
 
-TEST_P(EditingTextCase, ValueCursorCodeAndEditedFlag) {
-    const TextCase& c = GetParam();
+void check_case(const TextCase& c) {
     Buffer buf(c.value, c.width);
     int16_t cursor = static_cast<int16_t>(c.cursor);
     int16_t edited = static_cast<int16_t>(c.edited_in);
@@ -102,6 +101,8 @@ TEST_P(EditingTextCase, ValueCursorCodeAndEditedFlag) {
     EXPECT_EQ(run.code, c.want_code);
     EXPECT_EQ(edited, c.want_edited);
 }
+
+TEST_P(EditingTextCase, ValueCursorCodeAndEditedFlag) { check_case(GetParam()); }
 
 const TextCase TEXT_CASES[] = {
     {"TypeAtEndThenLeave", "abc", 10, 3, "xy" K_NEXT, "abcxy", 5, CMD_NEXT_FIELD, 0, 0},
@@ -160,6 +161,63 @@ const TextCase TEXT_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(EditingTextKeys, EditingTextCase, ::testing::ValuesIn(TEXT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Home and End have no default key; here they are bound to two control
+// keys that the cases above use as unbound ones.
+#define K_HOME "\x1e"
+#define K_END "\x1f"
+
+class EditingTextHomeEnd : public EditingTextCase {
+protected:
+    void SetUp() override {
+        EditingTextCase::SetUp();
+        default_key_map.keys[CMD_START] = 0x1E;
+        default_key_map.keys[CMD_END] = 0x1F;
+    }
+};
+
+TEST_P(EditingTextHomeEnd, ValueCursorCodeAndEditedFlag) { check_case(GetParam()); }
+
+const TextCase HOME_END_CASES[] = {
+    {"HomeGoesToTheStart", "abc def", 10, 5, K_HOME "x" K_RUN, "xabc def", 1, CMD_RUN, 0, 0},
+    {"EndGoesToTheEndOfText", "abc def", 10, 2, K_END "x" K_RUN, "abc defx", 8, CMD_RUN, 0, 0},
+    {"EndFromAStoredCursorBeyondTheText", "ab", 10, 7, K_END K_LEFT K_RUN, "ab", 1, CMD_RUN, 0, 0},
+    {"EndOfAFullFieldStandsPastIt", "abcd", 4, 0, K_END "x" K_HOME "y" K_RUN, "yabc", 1, CMD_RUN, 0, 0},
+    {"HomeAndEndKeepEditedAsItWas", "abc", 10, 1, K_END K_HOME K_HBACK, "abc", 0, CMD_HISTORY_BACK, 1, 1},
+    {"EndStepsOverADoubleByteCharAtTheEnd", "a" HIRA_A, 10, 0, K_END K_BS K_RUN, "a", 1, CMD_RUN, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingTextHomeEndKeys, EditingTextHomeEnd, ::testing::ValuesIn(HOME_END_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int repaints = 0;
+void count_repaint() { ++repaints; }
+
+// A resize has the form repainted and the editing goes on in the same
+// state: the characters pushed out of a full field, the edited flag and
+// the cursor survive, and the field is drawn whole again.
+TEST_F(EditingText, ResizeRepaintsAndTheEditingGoesOn) {
+    repaints = 0;
+    set_repaint(count_repaint);
+    Buffer buf("abcde", 5);
+    int16_t cursor = 0, edited = 0;
+    keyboard_reset();
+    keyboard_feed("x");
+    keyboard_feed_resize();
+    keyboard_feed(K_DEL K_HBACK);
+    screen_stream().capture_begin();
+    int code = edit_text(buf.bytes.data(), 5, 10, 3, cursor, edited);
+    std::string screen = screen_stream().capture_take();
+    set_repaint(nullptr);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(code, CMD_HISTORY_BACK);
+    EXPECT_EQ(buf.text(), "xbcde");  // the e came back from the overflow ring
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(edited, 1);
+    // After the repaint the whole field is drawn again.
+    std::string typed = CURSOR_OFF + at(3, 10) + "xabcd" + at(3, 11) + CURSOR_ON;
+    EXPECT_NE(screen.find(typed + typed), std::string::npos) << ::testing::PrintToString(screen);
+}
 
 TEST_F(EditingText, CharsPushedOutOfAFullFieldAreLostWhenItIsLeft) {
     Buffer buf("abcde", 5);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 #include "text/function_keys.h"
 #include "tests/param_name.h"
 
@@ -30,12 +31,23 @@ struct DecodeCase {
     bool timeout = false;  // the escape delay passes after the input
 };
 
+// The keys delivered, with Home and End written as <Home> and <End>.
 std::string decode(const DecodeCase& c, bool* left_pending = nullptr) {
     KeyDecoder decoder;
-    std::string out;
-    for (char byte : c.input) decoder.feed(static_cast<unsigned char>(byte), out);
-    if (c.timeout) decoder.timeout(out);
+    KeyQueue keys;
+    for (char byte : c.input) decoder.feed(static_cast<unsigned char>(byte), keys);
+    if (c.timeout) decoder.timeout(keys);
     if (left_pending) *left_pending = decoder.pending();
+    std::string out;
+    for (int key : keys) {
+        if (key == KEY_PC_HOME) {
+            out += "<Home>";
+        } else if (key == KEY_PC_END) {
+            out += "<End>";
+        } else {
+            out.push_back(static_cast<char>(key));
+        }
+    }
     return out;
 }
 
@@ -77,10 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
     KeysEditing, KeysDecoder,
     ::testing::Values(DecodeCase{E "[2~", "IN"}, DecodeCase{E "[3~", "DE"}, DecodeCase{E "[3;5~", "DE"},
                       DecodeCase{E "[5~", "PU"}, DecodeCase{E "[6~", "PD"}, DecodeCase{E "[5;2~", "PU"},
-                      DecodeCase{E "[H", "HO"}, DecodeCase{E "OH", "HO"}, DecodeCase{E "[1~", "HO"},
-                      DecodeCase{E "[7~", "HO"}, DecodeCase{E "[1;5H", "HO"}, DecodeCase{E "[1;2H", "SH"},
-                      DecodeCase{E "[1;2~", "SH"}, DecodeCase{E "[7$", "SH"}, DecodeCase{E "[F", "HE"},
-                      DecodeCase{E "OF", "HE"}, DecodeCase{E "[4~", "HE"}, DecodeCase{E "[8~", "HE"}),
+                      // Home and End are commands of their own; Shift+Home types
+                      // the HOME/CLR entry, Shift+Tab the cursor-up entry.
+                      DecodeCase{E "[H", "<Home>"}, DecodeCase{E "OH", "<Home>"}, DecodeCase{E "[1~", "<Home>"},
+                      DecodeCase{E "[7~", "<Home>"}, DecodeCase{E "[1;5H", "<Home>"}, DecodeCase{E "[1;2H", "HO"},
+                      DecodeCase{E "[1;2~", "HO"}, DecodeCase{E "[7$", "HO"}, DecodeCase{E "[F", "<End>"},
+                      DecodeCase{E "OF", "<End>"}, DecodeCase{E "[4~", "<End>"}, DecodeCase{E "[8~", "<End>"},
+                      DecodeCase{"a" E "[Hb" E "[Fc", "a<Home>b<End>c"}, DecodeCase{E "[Z", "UP"}),
     keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[", "", true}, DecodeCase{E "[1;", "", true}, DecodeCase{E "O", "", true},
                       DecodeCase{E "[[", "", true}, DecodeCase{E "x", ""}, DecodeCase{E "xy", "y"},
                       DecodeCase{E "\r", ""}, DecodeCase{E E "x", E},
-                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Z", ""}, DecodeCase{E "[Zab", "ab"},
+                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Zab", "UPab"},
                       DecodeCase{E "[200~pasted" E "[201~", "pasted"}, DecodeCase{E "[?1;2c", ""},
                       DecodeCase{E "[9~", ""}, DecodeCase{E "[22~", ""}, DecodeCase{E "[[F", ""},
                       DecodeCase{E "OM", ""}, DecodeCase{E "[1;2;3A", ""}, DecodeCase{E "[1:2A", ""},
@@ -115,18 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeysDecoderState, HoldsBytesUntilTheSequenceEnds) {
     KeyDecoder decoder;
-    std::string out;
+    KeyQueue out;
     decoder.feed(0x1B, out);
     EXPECT_TRUE(decoder.pending());
     decoder.feed('[', out);
     decoder.feed('1', out);
     decoder.feed(';', out);
     EXPECT_TRUE(decoder.pending());
-    EXPECT_EQ(out, "");
+    EXPECT_TRUE(out.empty());
     decoder.reset();
     EXPECT_FALSE(decoder.pending());
     decoder.feed('q', out);
-    EXPECT_EQ(out, "q");
+    EXPECT_EQ(out, KeyQueue{'q'});
 }
 
 TEST(KeysDecoderState, CompletenessOfSequences) {
@@ -142,7 +157,7 @@ TEST(KeysDecoderState, CompletenessOfSequences) {
         {E E "[", false, TermKey::None},    {E "[A", true, TermKey::Up},
         {E "[6~", true, TermKey::PageDown}, {E "OH", true, TermKey::Home},
         {E "[1;2H", true, TermKey::ShiftHome}, {E "[21~", true, TermKey::F10},
-        {E "[34~", true, TermKey::ShiftF10}, {E "[Z", true, TermKey::None},
+        {E "[34~", true, TermKey::ShiftF10}, {E "[Z", true, TermKey::BackTab},
         {E "x", true, TermKey::None},       {"x", true, TermKey::None},
     };
     for (const Case& c : cases) {

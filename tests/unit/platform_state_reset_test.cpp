@@ -30,7 +30,8 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
         "start-up",      "exit handlers", "commands",          "history file",    "form loop",
         "line editing",  "key maps",      "settings",          "script reader",   "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
-        "keyboard",      "input method",  "terminal mode",     "signals",         "locale codec",
+        "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
+        "locale codec",
         "heap",
     };
     for (const std::string& name : expected) {

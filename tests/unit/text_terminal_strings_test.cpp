@@ -48,7 +48,7 @@ TEST_F(EditingTerminal, ResetRestoresEveryDefault) {
 
 TEST_F(EditingTerminal, PercentSignInAStringIsAnOrdinaryByte) {
     std::strcpy(term_strings[TS_CLEAR], "\x1b[%d%sJ");
-    term_clear(screen_save_on(), settings.screen_lines);
+    term_clear(form_lines_clear(), settings.screen_lines);
     EXPECT_EQ(taken(), "\x1b[%d%sJ");
 }
 
@@ -60,9 +60,9 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         std::string want;
     };
     const Case cases[] = {
-        {0, TOPT_SCREEN_SAVE, 20, "\x1b[2J"},
-        {TERM_PC98, 0, 20, "\x1b[2J"},
-        {TERM_J3, TOPT_SCREEN_SAVE, 20, "\x1b[2J"},
+        {0, TOPT_SCREEN_SAVE, 20, "\x1b[2J\x1b[H"},
+        {TERM_PC98, 0, 20, "\x1b[2J\x1b[H"},
+        {TERM_J3, TOPT_SCREEN_SAVE, 20, "\x1b[2J\x1b[H"},
         {TERM_PC98, TOPT_SCREEN_SAVE, 20, "\x1b[20;1H\x1b[1J\x1b[K\x1b[1;1H"},
         {TERM_PC98, TOPT_SCREEN_SAVE | TOPT_FKEY_TAKEOVER, 24, "\x1b[24;1H\x1b[1J\x1b[K\x1b[1;1H"},
     };
@@ -70,9 +70,71 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         settings.terminal_type = c.type;
         settings.terminal_options = c.options;
         settings.screen_lines = c.lines;
-        term_clear(screen_save_on(), settings.screen_lines);
+        term_clear(form_lines_clear(), settings.screen_lines);
         EXPECT_EQ(taken(), c.want) << "type " << c.type << " options " << c.options;
     }
+}
+
+// A clear string that ends with "\e[2J" leaves the cursor where it was on
+// today's terminals: the cursor is sent home after it.
+TEST_F(EditingTerminal, ClearStringEndingWithEraseIsFollowedByHome) {
+    struct Case {
+        const char* clear;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"\x1b[2J", "\x1b[2J\x1b[H"},
+        {"\x1b[m\x1b[2J", "\x1b[m\x1b[2J\x1b[H"},
+        {"\x1b[2J\x1b[1;1H", "\x1b[2J\x1b[1;1H"},
+        {"\x1b[J", "\x1b[J"},
+        {"[2J", "[2J"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(term_strings[TS_CLEAR], c.clear);
+        term_clear(false, 24);
+        EXPECT_EQ(taken(), c.want) << ::testing::PrintToString(std::string(c.clear));
+    }
+}
+
+// Screen text stops at the window's edge: nothing is written past the
+// last column or below the last row; sequences take no column and a
+// double-byte character is never cut in two.
+TEST_F(EditingTerminal, ScreenTextIsCutAtTheWindow) {
+    struct Case {
+        int row, column;
+        const char* text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {1, 1, "abcdefghij", "abcdefghij"},
+        {1, 8, "abcdef", "abc"},
+        {1, 10, "ab", "a"},
+        {1, 11, "ab", ""},
+        {5, 1, "abc", "abc"},
+        {6, 1, "abc", ""},
+        {2, 8, "a\x1b[7mbcd", "a\x1b[7mbc"},
+        {2, 9, "a\x82\xa0", "a"},  // "a" and a double-byte character
+        {2, 8, "a\x82\xa0", "a\x82\xa0"},
+    };
+    term_set_window(5, 10);
+    for (const Case& c : cases) {
+        term_move(c.row, c.column);
+        taken();
+        term_text(c.text);
+        EXPECT_EQ(taken(), c.want) << c.row << ";" << c.column << " " << ::testing::PrintToString(std::string(c.text));
+    }
+    // Text after text goes on from where the first ended.
+    term_move(1, 6);
+    term_text("abc");
+    term_text("def");
+    EXPECT_EQ(taken(), "\x1b[1;6Habcde");
+    // Without a window size nothing is cut.
+    term_set_window(0, 0);
+    term_move(9, 99);
+    taken();
+    term_printf("%-*s", 4, "ab");
+    EXPECT_EQ(taken(), "ab  ");
 }
 
 TEST_F(EditingTerminal, SaveAndRestoreUseTheCursorAndTheAlternateScreen) {
