@@ -23,9 +23,16 @@ if ! command -v clang++-14 >/dev/null 2>&1 ||
     $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y clang-14 libclang-rt-14-dev
 fi
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DZARVEL_FUZZ=ON \
-      -DZARVEL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz
+echo "== build-fuzz"
+mkdir -p build-fuzz
+if ! cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DZARVEL_FUZZ=ON \
+        -DZARVEL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >build-fuzz/cmake.log 2>&1 ||
+   ! ninja -C build-fuzz >build-fuzz/ninja.log 2>&1; then
+    cat build-fuzz/cmake.log
+    grep -v '^\[[0-9]*/[0-9]*\] ' build-fuzz/ninja.log 2>/dev/null || true
+    echo "fuzz: building failed"
+    exit 1
+fi
 
 seconds=${FUZZ_SECONDS:-20}
 targets=${FUZZ_TARGETS:-$(cd build-fuzz && ls *_fuzzer)}
@@ -36,7 +43,6 @@ for target in $targets; do
     mkdir -p "$work/$target" "$work/$target.artifacts"
     seeds=""
     [ -d tests/fuzz/corpus/$target ] && seeds=tests/fuzz/corpus/$target
-    echo "fuzz: $target for ${seconds}s"
     # The scratch corpus first: new inputs go there, the seeds stay as they are.
     if ! build-fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$work/$target.artifacts/" \
@@ -47,7 +53,8 @@ for target in $targets; do
         done
         failed="$failed $target"
     else
-        grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
+        runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/$target.log")
+        echo "fuzz: $target clean, $runs inputs in ${seconds}s"
     fi
 done
 if [ -n "$failed" ]; then
