@@ -10,18 +10,11 @@
 
 namespace {
 
+using namespace e2e::keys;
+
 using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::TempDir;
-
-// Keys with the default key map.
-const std::string ESC = "\x1b";
-const std::string RUN = "\r";
-const std::string RUN_EXIT = "\x11";
-const std::string NEXT = "\x18";
-const std::string CLEAR = "\x03";
-const std::string CHOICE_RIGHT = "\x04";
-const std::string HIST_FORWARD = "\x17";
 
 const std::string EXAMPLES = std::string(ZARVEL_FIXTURES) + "/../../examples";
 

@@ -17,15 +17,12 @@
 
 namespace {
 
+using namespace e2e::keys;
+
 using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::Session;
 using e2e::TempDir;
-
-const std::string ESC = "\x1b";
-const std::string RUN = "\r";
-const std::string RUN_EXIT = "\x11";
-const std::string NEXT = "\x18";
 
 // Two text fields with a history file that the next use reads back.
 const std::string FORM =

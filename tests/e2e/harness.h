@@ -11,6 +11,22 @@
 
 namespace e2e {
 
+// The default keys of the key map, and the PC arrow keys, as typed.
+namespace keys {
+inline const std::string ESC = "\x1b";          // quit
+inline const std::string RUN = "\r";            // run, then the form again
+inline const std::string RUN_EXIT = "\x11";     // Ctrl-Q: run and leave
+inline const std::string NEXT = "\x18";         // Ctrl-X: next field
+inline const std::string HIST_BACK = "\x1a";    // Ctrl-Z: older history entry
+inline const std::string HIST_FORWARD = "\x17"; // Ctrl-W: newer history entry
+inline const std::string CLEAR = "\x03";        // Ctrl-C: clear the field
+inline const std::string CHOICE_RIGHT = "\x04"; // Ctrl-D: cursor right, next choice
+inline const std::string UP = "\x1b[A";
+inline const std::string DOWN = "\x1b[B";
+inline const std::string RIGHT = "\x1b[C";
+inline const std::string LEFT = "\x1b[D";
+}  // namespace keys
+
 struct RunOptions {
     std::vector<std::string> args;  // words after the program name
     // Added or replaced. The program runs with LC_CTYPE=C (and no LC_ALL)

@@ -10,17 +10,11 @@
 
 namespace {
 
+using namespace e2e::keys;
+
 using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::TempDir;
-
-const std::string ESC = "\x1b";
-const std::string RUN = "\r";
-const std::string RUN_EXIT = "\x11";
-const std::string UP = "\x1b[A";
-const std::string DOWN = "\x1b[B";
-const std::string RIGHT = "\x1b[C";
-const std::string LEFT = "\x1b[D";
 
 // Two text fields; the command shows both values.
 std::string two_fields(const std::string& options) {

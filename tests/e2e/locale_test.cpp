@@ -18,23 +18,18 @@
 
 namespace {
 
+using namespace e2e::keys;
+
 using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::Session;
 using e2e::TempDir;
 
-const std::string ESC = "\x1b";
-const std::string RUN = "\r";
-const std::string RUN_EXIT = "\x11";
-const std::string NEXT = "\x18";
-const std::string CHOICE_NEXT = "\x04";
-const std::string HIST_OLDER = "\x1a";
-
 // Texts in UTF-8 and their Shift-JIS bytes.
 const std::string TOKYO = "\xE6\x9D\xB1\xE4\xBA\xAC";          // 東京
-const std::string TOKYO_SJIS = "\x93\x8C\x8B\x9E";
+const std::string TOKYO_SJIS = "\x93\x8C\x8B\x9E";                 // 東京 in Shift-JIS
 const std::string MEETING = "\xE4\xBC\x9A\xE8\xAD\xB0";        // 会議
-const std::string MEETING_SJIS = "\x89\xEF\x8B\x63";
+const std::string MEETING_SJIS = "\x89\xEF\x8B\x63";               // 会議 in Shift-JIS
 const std::string BIG_ROOM = "\xE5\xA4\xA7\xE9\x83\xA8\xE5\xB1\x8B";    // 大部屋
 const std::string SMALL_ROOM = "\xE5\xB0\x8F\xE9\x83\xA8\xE5\xB1\x8B";  // 小部屋
 const std::string E_ACUTE = "\xC3\xA9";                        // é
@@ -124,7 +119,7 @@ TEST(E2eLocale, Utf8FormTypedJapaneseAndHistoryComeOutExact) {
         ASSERT_TRUE(s.wait_for_err(MEETING));
         s.type(TOKYO + E_ACUTE);
         s.type(NEXT);
-        s.type(CHOICE_NEXT);
+        s.type(CHOICE_RIGHT);
         s.type(RUN);
         s.type(ESC);
         RunResult r = s.finish();
@@ -139,7 +134,7 @@ TEST(E2eLocale, Utf8FormTypedJapaneseAndHistoryComeOutExact) {
     }
     EXPECT_EQ(dir.read("meet.his"), ">1h\t\"" + TOKYO + E_ACUTE + "\"\n\n");
     // The next start reads its own history back.
-    RunResult r = e2e::run(in_locale(dir, {"meet"}), {HIST_OLDER, RUN, ESC});
+    RunResult r = e2e::run(in_locale(dir, {"meet"}), {HIST_BACK, RUN, ESC});
     EXPECT_EQ(r.out, "echo " + TOKYO + E_ACUTE + " " + BIG_ROOM + "\n");
 }
 
@@ -168,7 +163,7 @@ TEST(E2eLocale, ShiftJisScriptAndHistoryStillWork) {
     dir.write("old.zvl",
               "-I? old.his\n-H old.his\nformat\n" + MEETING_SJIS + " >1>>>>>>>>>>\n.\noutput\necho >1\n.\n");
     dir.write("old.his", ">1h\t\"" + TOKYO_SJIS + "\"\n");
-    RunResult r = e2e::run(in_locale(dir, {"old"}), {HIST_OLDER, RUN, ESC});
+    RunResult r = e2e::run(in_locale(dir, {"old"}), {HIST_BACK, RUN, ESC});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "echo " + TOKYO + "\n");
     EXPECT_NE(r.err.find(MEETING), std::string::npos);
@@ -176,7 +171,7 @@ TEST(E2eLocale, ShiftJisScriptAndHistoryStillWork) {
     EXPECT_EQ(dir.read("old.his"), ">1h\t\"" + TOKYO + "\"\n\n");
     // In the C locale the same files give the same bytes as ever.
     dir.write("old.his", ">1h\t\"" + TOKYO_SJIS + "\"\n");
-    r = e2e::run(in_locale(dir, {"old"}, "C"), {HIST_OLDER, RUN, ESC});
+    r = e2e::run(in_locale(dir, {"old"}, "C"), {HIST_BACK, RUN, ESC});
     EXPECT_EQ(r.out, "echo " + TOKYO_SJIS + "\n");
     EXPECT_NE(r.err.find(MEETING_SJIS), std::string::npos);
     EXPECT_EQ(dir.read("old.his"), ">1h\t\"" + TOKYO_SJIS + "\"\n\n");

@@ -16,17 +16,12 @@
 
 namespace {
 
+using namespace e2e::keys;
+
 using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::Session;
 using e2e::TempDir;
-
-// Keys with the default key map.
-const std::string ESC = "\x1b";
-const std::string RUN = "\r";
-const std::string RUN_EXIT = "\x11";
-const std::string NEXT = "\x18";
-const std::string HIST_FORWARD = "\x17";
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(ZARVEL_FIXTURES) + "/loop/" + name, std::ios::binary);

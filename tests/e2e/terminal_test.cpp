@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace e2e::keys;
+
 using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::Session;
@@ -20,10 +22,6 @@ using e2e::TempDir;
 using e2e::TmuxOptions;
 using e2e::TmuxScreen;
 
-const std::string ESC = "\x1b";
-const std::string RUN = "\r";
-const std::string RUN_EXIT = "\x11";
-const std::string NEXT = "\x18";
 const std::string CTRL_C = "\x03";
 
 RunOptions in_dir(const TempDir& dir, const std::vector<std::string>& args) {
