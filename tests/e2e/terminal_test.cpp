@@ -43,6 +43,25 @@ bool wait_for_file(Session& s, const TempDir& dir, const std::string& name, int 
     return true;
 }
 
+// A form with one field of each kind (text, template, selection, number),
+// after the given option lines; the command shows the four values.
+std::string kinds_script(const std::string& options) {
+    return options +
+           "format\n"
+           "T >1>>>>>>>>>>\n"
+           "P >2>>>>\n"
+           "S >3>>>>>>>>>>\n"
+           "N >4>>>\n"
+           ".\n"
+           ">1 'abc def'\n"
+           ">2t [0-9] >>->>> '12-345'\n"
+           ">3s 2 'Yes' 'y' 'No' 'n' 'Never' 'never'\n"
+           ">4n 42\n"
+           "output\n"
+           "echo >1,>2,>3,>4\n"
+           ".\n";
+}
+
 }  // namespace
 
 // ---- run mode
@@ -112,21 +131,7 @@ TEST(TerminalRunMode, CtrlCReachesTheCommandAndTheFormComesBack) {
 
 TEST(TerminalKeys, HomeAndEndInEveryFieldKind) {
     TempDir dir;
-    dir.write("kinds.zvl",
-              "-k 27 NP\n"
-              "format\n"
-              "T >1>>>>>>>>>>\n"
-              "P >2>>>>\n"
-              "S >3>>>>>>>>>>\n"
-              "N >4>>>\n"
-              ".\n"
-              ">1 'abc def'\n"
-              ">2t [0-9] >>->>> '12-345'\n"
-              ">3s 2 'Yes' 'y' 'No' 'n' 'Never' 'never'\n"
-              ">4n 42\n"
-              "output\n"
-              "echo >1,>2,>3,>4\n"
-              ".\n");
+    dir.write("kinds.zvl", kinds_script("-k 27 NP\n"));
     const std::string HOME = "\x0e";  // Ctrl-N
     const std::string END = "\x10";   // Ctrl-P
     RunResult r = e2e::run(in_dir(dir, {"kinds"}),
@@ -328,21 +333,7 @@ TEST(TerminalScreen, FunctionKeysTypeTheirStringsWithTakeover) {
 TEST(TerminalScreen, PcKeysHomeEndAndShiftTabInEveryFieldKind) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
-    dir.write("kinds.zvl",
-              "-f out.txt\n"
-              "format\n"
-              "T >1>>>>>>>>>>\n"
-              "P >2>>>>\n"
-              "S >3>>>>>>>>>>\n"
-              "N >4>>>\n"
-              ".\n"
-              ">1 'abc def'\n"
-              ">2t [0-9] >>->>> '12-345'\n"
-              ">3s 2 'Yes' 'y' 'No' 'n' 'Never' 'never'\n"
-              ">4n 42\n"
-              "output\n"
-              "echo >1,>2,>3,>4\n"
-              ".\n");
+    dir.write("kinds.zvl", kinds_script("-f out.txt\n"));
     TmuxScreen t(shell_around(dir, {"kinds"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("N "));
