@@ -138,6 +138,26 @@ TEST(E2eLocale, Utf8FormTypedJapaneseAndHistoryComeOutExact) {
     EXPECT_EQ(r.out, "echo " + TOKYO + E_ACUTE + " " + BIG_ROOM + "\n");
 }
 
+// A typed byte that is no UTF-8 (é in Latin-1) goes into the history file
+// as it is, beside Japanese values; the next starts still read the file as
+// UTF-8, so neither value changes.
+TEST(E2eLocale, HistoryWithAnInvalidByteStaysExact) {
+    TempDir dir;
+    dir.write("meet.zvl", meeting_form("echo >1"));
+    const std::string latin1 = "r\xE9sum\xE9";  // résumé in Latin-1
+    e2e::run(in_locale(dir, {"meet"}), {TOKYO, RUN, ESC});
+    e2e::run(in_locale(dir, {"meet"}), {latin1, RUN, ESC});
+    const std::string saved = dir.read("meet.his");
+    EXPECT_NE(saved.find(TOKYO), std::string::npos) << saved;
+    EXPECT_NE(saved.find(latin1), std::string::npos) << saved;
+    // Each value comes back from the history as it was typed.
+    RunResult first = e2e::run(in_locale(dir, {"meet"}), {HIST_BACK, RUN, ESC});
+    EXPECT_EQ(first.out, "echo " + TOKYO + "\n");
+    dir.write("meet.his", saved);
+    RunResult second = e2e::run(in_locale(dir, {"meet"}), {HIST_BACK, HIST_BACK, RUN, ESC});
+    EXPECT_EQ(second.out, "echo " + latin1 + "\n");
+}
+
 TEST(E2eLocale, RunModeHandsTheShellUtf8) {
     TempDir dir;
     dir.write("meet.zvl", meeting_form("echo >1 >2"));

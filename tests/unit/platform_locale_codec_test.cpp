@@ -269,6 +269,18 @@ TEST_F(CodecTest, FilesAreReadAsUtf8OnlyWhenValid) {
     EXPECT_EQ(codec_out("\xF0\x40"), "\xEE\x80\x80");  // U+E000
 }
 
+// A UTF-8 history with one value holding an invalid byte stays UTF-8, and
+// that byte comes back out exact; a Shift-JIS file stays Shift-JIS although
+// one of its lines (half-width ﾄｰ) happens to be valid UTF-8.
+TEST_F(CodecTest, MostlyUtf8FilesAreReadAsUtf8) {
+    const std::string history = "\"\xE6\x9D\xB1\xE4\xBA\xAC\"\n\"r\xE9sum\xE9\"\n\"\xE4\xBC\x9A\"\n";  // 東京, résumé in Latin-1, 会
+    std::string in = codec_in_file(history);
+    EXPECT_EQ(in.substr(0, 6), "\"\x93\x8C\x8B\x9E\"");  // 東京
+    EXPECT_EQ(codec_out(in), history);
+    const std::string sjis = "\"\x93\x8C\x8B\x9E\"\n\"\xC4\xB0\"\n\"\x89\xEF\x8B\x63\"\n";  // 東京, ﾄｰ, 会議
+    EXPECT_EQ(codec_in_file(sjis), sjis);
+}
+
 TEST(Utf8Valid, Table) {
     struct {
         std::string bytes;
