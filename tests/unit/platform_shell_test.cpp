@@ -53,6 +53,19 @@ TEST(StartShell, CommandGetsDefaultInterruptAlthoughProgramIgnoresIt) {
     signals_reset();
 }
 
+TEST(StartShell, CommandGetsDefaultSignalsThatTheProgramIgnores) {
+    signals_reset();
+    signals_install();
+    // The program ignores a broken pipe and a file grown past its limit;
+    // a command run for the user must not inherit that.
+    for (int number : {SIGPIPE, SIGXFSZ}) {
+        ShellResult r = run_shell_command(("kill -" + std::to_string(number) + " $$; exit 0").c_str());
+        EXPECT_EQ(r.kind, ShellResult::SIGNALED) << number;
+        EXPECT_EQ(r.number, number);
+    }
+    signals_reset();
+}
+
 TEST(StartShell, CommandRunsWithStartupTerminalModeAndRawComesBack) {
     StdinSwap swap(true);
     ASSERT_TRUE(swap.ok());
