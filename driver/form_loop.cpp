@@ -30,6 +30,8 @@ char number_saved[SAVED_MAX + 1];
 char search_pattern[SAVED_MAX + 1];
 StringNode* search_stop = nullptr;
 bool search_first = true;
+// The field being edited, whose editor draws it again after a repaint.
+const Field* edited_field = nullptr;
 
 // Saves the value before a command replaces it (clear, default).
 void save_value(const Field* f) {
@@ -225,6 +227,7 @@ void reset_form_loop_state() {
     search_pattern[0] = '\0';
     search_stop = nullptr;
     search_first = true;
+    edited_field = nullptr;
 }
 static const StateReset state_reset{"form loop", ResetStage::driver, reset_form_loop_state};
 
@@ -269,6 +272,15 @@ void fep_enter(const Field* field) {
     }
 }
 
+// The repaint after a resize: the whole form, where a selection field shows
+// its labels; the one being typed into has them blanked again for the text
+// its editor draws.
+void repaint_form() {
+    paint_form();
+    const Field* f = edited_field;
+    if (f && is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+}
+
 void fep_leave(const Field* field) {
     if (wants_input_method(field) && edited_as_text(field)) fep_off();
 }
@@ -280,7 +292,7 @@ int form_loop() {
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
     reset_fields(false);
     // A resize while a field is edited paints the whole form again.
-    set_repaint(paint_form);
+    set_repaint(repaint_form);
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
@@ -295,7 +307,9 @@ int form_loop() {
             bool series = false;
             for (;;) {
                 if (settings.input_method_control) fep_enter(current);
+                edited_field = current;
                 last = edit_field(current, last, edited);
+                edited_field = nullptr;
                 if (act_on_code(last, current, edited, series)) break;
             }
 

@@ -327,13 +327,17 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
 }
 
 // Blanks the labels and starts the value from the current choice's value.
+void blank_labels(StringNode* first_label, int limit, int column, int row) {
+    go_to(column, row);
+    StringNode* label = first_label;
+    for (int i = 0; i < limit; ++i, label = label->prev->prev) term_printf("%*s", text_length(label->text), "");
+}
+
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width) {
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
-    go_to(column, row);
-    StringNode* label = first_label;
-    for (int i = 0; i < limit; ++i, label = label->prev->prev) term_printf("%*s", text_length(label->text), "");
+    blank_labels(first_label, limit, column, row);
     if (limit > 0) {
         if (count >= limit) count = limit - 1;
         if (count < 0) count = 0;

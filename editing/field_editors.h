@@ -11,6 +11,8 @@ int edit_template(char* value, int width, int column, int row, int16_t& cursor,
 int edit_number(char* value, int width, int column, int row, uint16_t flags, const char* ignore);
 int edit_selection(StringNode* first_label, int limit, int column, int row, int16_t& count,
                    const char* highlight);
+// Blanks the labels of a selection field, where its typed text goes.
+void blank_labels(StringNode* first_label, int limit, int column, int row);
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width);
 void blank_field(int width, int column, int row);

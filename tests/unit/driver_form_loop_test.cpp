@@ -333,6 +333,26 @@ TEST_F(LoopTest, TogglingTypingBackUsesChoiceAndSavesText) {
     EXPECT_EQ(r.out, "[y]\n[aby]\n");
 }
 
+// A resize while a selection is typed into repaints the form, where the
+// selection shows its labels; they are blanked again for the typed text,
+// which the editor draws over them.
+TEST_F(LoopTest, ResizeWhileTypingBlanksTheLabelsAgain) {
+    place_fields({{1, 6, 1, 1}});
+    make_select(1, {{"Yes", "y"}, {"No", "n"}}, 0, KIND_SELECT | FLAG_FREE_TEXT);
+    output_fields(1);
+    keyboard_feed(TOGGLE + "ab");
+    keyboard_feed_resize();
+    LoopResult r = run_loop(RUN_EXIT);
+    EXPECT_EQ(r.out, "[aby]\n");
+    // The second painting is the repaint.
+    std::string repaint = r.screen.substr(r.screen.find("\x1b[2J", r.screen.find("\x1b[2J") + 1));
+    std::size_t labels = repaint.find("No");
+    ASSERT_NE(labels, std::string::npos) << ::testing::PrintToString(repaint);
+    std::size_t blanked = repaint.find("\x1b[1;1H     ", labels);
+    ASSERT_NE(blanked, std::string::npos) << ::testing::PrintToString(repaint);
+    EXPECT_NE(repaint.find("aby", blanked), std::string::npos) << ::testing::PrintToString(repaint);
+}
+
 TEST_F(LoopTest, ToggleIgnoredWithoutFreeText) {
     place_fields({{1, 6, 1, 1}});
     make_select(1, {{"Yes", "y"}, {"No", "n"}}, 0);
