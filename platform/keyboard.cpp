@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -12,6 +13,10 @@
 #include "platform/streams.h"
 
 namespace {
+
+// How long the rest of a multi-byte character typed on the terminal is
+// waited for, whatever ESCDELAY says.
+constexpr int CHARACTER_WAIT_MS = 50;
 
 bool feeding = false;
 std::string fed;
@@ -102,10 +107,13 @@ int fill_ready() {
             continue;
         }
         unsigned char byte = 0;
-        // The bytes of one character come together; a held ESC waits for
-        // the rest of its sequence.
-        bool waiting = decoder.pending() || assembler.waiting();
-        Raw got = read_raw(byte, waiting ? escape_delay_ms() : -1);
+        // A held ESC waits for the rest of its sequence. The bytes of one
+        // character come together, but a slow link may part them: a
+        // character begun waits at least CHARACTER_WAIT_MS for the rest.
+        int wait = -1;
+        if (decoder.pending()) wait = escape_delay_ms();
+        if (assembler.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
+        Raw got = read_raw(byte, wait);
         if (got == Raw::Resize) return KEY_RESIZE;
         if (got == Raw::Byte) {
             take_typed(byte);

@@ -11,6 +11,7 @@
 #include <locale.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -156,6 +157,24 @@ TEST(E2eLocale, HistoryWithAnInvalidByteStaysExact) {
     dir.write("meet.his", saved);
     RunResult second = e2e::run(in_locale(dir, {"meet"}), {HIST_BACK, HIST_BACK, RUN, ESC});
     EXPECT_EQ(second.out, "echo " + latin1 + "\n");
+}
+
+// A character whose bytes arrive apart (a slow link) is still one
+// character, even with no escape delay at all.
+TEST(E2eLocale, CharacterSplitAcrossReadsStaysWhole) {
+    TempDir dir;
+    dir.write("meet.zvl", meeting_form("echo >1"));
+    RunOptions o = in_locale(dir, {"meet"});
+    o.env.push_back({"ESCDELAY", "0"});
+    Session s(o);
+    ASSERT_TRUE(s.wait_for_err(MEETING));
+    s.type(E_ACUTE.substr(0, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    s.type(E_ACUTE.substr(1) + RUN_EXIT);
+    RunResult r = s.finish();
+    EXPECT_EQ(r.out, "echo " + E_ACUTE + "\n");
+    // Painted as the character, not as two bytes that are none.
+    EXPECT_NE(r.err.find(E_ACUTE), std::string::npos) << r.err;
 }
 
 TEST(E2eLocale, RunModeHandsTheShellUtf8) {
