@@ -512,7 +512,6 @@ void codec_init_from_locale() {
 
 const std::string& codec_codeset() { return codec.codeset; }
 bool codec_active() { return codec.mode != Mode::NONE; }
-bool codec_is_utf8() { return codec.mode == Mode::UTF8; }
 void codec_set_wide_terminal(bool wide) { codec.wide_terminal = wide; }
 
 void codec_reset() {

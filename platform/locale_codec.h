@@ -37,7 +37,6 @@ std::string codeset_of_locale_name(const char* name);
 // The codeset used, as named ("" when nothing is converted).
 const std::string& codec_codeset();
 bool codec_active();
-bool codec_is_utf8();
 // Whether the terminal draws ambiguous-width characters two columns wide.
 void codec_set_wide_terminal(bool wide);
 // No conversion and every user-defined code forgotten.

@@ -160,7 +160,6 @@ void console_write(const char* text) {
     console.flush();
 }
 
-void console_flush() { console_stream().flush(); }
 
 void flush_all_streams() {
     standard_error().flush();

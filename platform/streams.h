@@ -78,7 +78,6 @@ OutStream& std_output();    // standard output
 // bytes are flushed first and the text is written at once, so that the
 // order on the terminal stays the same.
 void console_write(const char* text);
-void console_flush();
 
 // Flushes every standard stream (before a key read, a command run, the end).
 void flush_all_streams();
