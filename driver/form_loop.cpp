@@ -112,7 +112,7 @@ int edit_field(Field* f, int last, int16_t& edited) {
     }
     if (is_select(f)) {
         return edit_selection(first_label(f), choice_count(f), f->column, f->row, current_choice(f),
-                              term_strings[is_underlined(f) ? TS_UNDERLINE : TS_REVERSE]);
+                              is_underlined(f) ? TS_UNDERLINE : TS_REVERSE);
     }
     return last;
 }

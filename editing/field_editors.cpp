@@ -245,13 +245,13 @@ int edit_number(char* value, int width, int column, int row, uint16_t flags, con
 
 namespace {
 
-void draw_labels(StringNode* first_label, int limit, int column, int row, int count, const char* highlight) {
+void draw_labels(StringNode* first_label, int limit, int column, int row, int count, int highlight) {
     term_send(TS_CURSOR_OFF);
     term_send(TS_FIELD);
     go_to(column, row);
     StringNode* label = first_label;
     for (int i = 0; i < limit; ++i, label = label->prev->prev) {
-        if (i == count) screen_stream().puts(highlight);
+        if (i == count) term_send(highlight);
         term_text(label->text);
         if (i == count) term_send(TS_FIELD);
     }
@@ -284,10 +284,9 @@ int choose_by_initial(StringNode* first_label, int limit, int count, char initia
 }  // namespace
 
 int edit_selection(StringNode* first_label, int limit, int column, int row, int16_t& count,
-                   const char* highlight) {
+                   int highlight) {
     if (count >= limit) count = static_cast<int16_t>(limit - 1);
     if (count < 0) count = 0;
-    if (highlight == nullptr) highlight = "";
 
     for (;;) {
         draw_labels(first_label, limit, column, row, count, highlight);

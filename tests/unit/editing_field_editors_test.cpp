@@ -281,7 +281,7 @@ TEST_P(EditingSelection, CurrentChoiceAndCode) {
     Choices choices({{"Yes", "y"}, {"No", "n"}, {"Never", "never"}});
     int16_t count = static_cast<int16_t>(c.count);
     feed(c.keys);
-    int code = edit_selection(choices.first_label(), choices.limit(), 10, 3, count, "\x1b[7m");
+    int code = edit_selection(choices.first_label(), choices.limit(), 10, 3, count, TS_REVERSE);
     screen();
     EXPECT_EQ(count, c.want_count);
     EXPECT_EQ(code, c.want_code);
@@ -314,7 +314,7 @@ TEST_F(EditingFields, SelectionCursorStandsOnTheCurrentLabel) {
     Choices choices({{"ABC", "a"}, {"DE", "d"}});
     int16_t count = 1;
     feed("");
-    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, "\x1b[4m");
+    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, TS_UNDERLINE);
     EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "ABC\x1b[4mDE\x1b[m" + at(2, 10) +
                             "\x1b[3C" + CURSOR_ON);
 }
@@ -323,7 +323,7 @@ TEST_F(EditingFields, SelectionFirstChoiceCurrentNeedsNoCursorMove) {
     Choices choices({{"ABC", "a"}, {"DE", "d"}});
     int16_t count = 0;
     feed("");
-    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, "\x1b[7m");
+    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE);
     EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mABC\x1b[mDE" + at(2, 10) +
                             CURSOR_ON);
 }
@@ -332,7 +332,7 @@ TEST_F(EditingFields, SelectionEmptyLabelMovesTheCursorNowhere) {
     Choices choices(Pairs{{"", "none"}, {"DE", "d"}});
     int16_t count = 1;
     feed("");
-    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, "\x1b[7m");
+    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE);
     EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mDE\x1b[m" + at(2, 10) + CURSOR_ON);
 }
 
