@@ -49,18 +49,18 @@ void paint_form() {
 
     if (run_counter_place.width > 0) {
         term_move(run_counter_place.row, run_counter_place.column);
-        term_printf("%*d", run_counter_place.width, settings.run_counter);
+        term_number(settings.run_counter, run_counter_place.width);
     }
 
     term_send(TS_FIELD);
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
         term_move(f->row, f->column);
         if (is_number(f)) {
-            term_printf("%*s", f->width, f->value);
+            term_padded(f->value, f->width, false);
         } else if (is_select(f)) {
             paint_selection(f);
         } else {
-            term_printf("%-*s", f->width, f->value);
+            term_padded(f->value, f->width, true);
         }
     }
     term_send(TS_CURSOR_ON);

@@ -57,7 +57,7 @@ int template_word_right(const Template& t, int cursor, int width) {
 
 void write_right_aligned(const char* value, int width, int column, int row) {
     term_move(row, column);
-    term_printf("%*s", width, value);
+    term_padded(value, width, false);
 }
 
 void go_to(int column, int row) { term_move(row, column); }
@@ -329,7 +329,7 @@ int edit_selection(StringNode* first_label, int limit, int column, int row, int1
 void blank_labels(StringNode* first_label, int limit, int column, int row) {
     go_to(column, row);
     StringNode* label = first_label;
-    for (int i = 0; i < limit; ++i, label = label->prev->prev) term_printf("%*s", text_length(label->text), "");
+    for (int i = 0; i < limit; ++i, label = label->prev->prev) term_padded("", text_length(label->text), false);
 }
 
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
@@ -350,6 +350,6 @@ void enter_typing(StringNode* first_label, int limit, int count, int column, int
 void blank_field(int width, int column, int row) {
     term_send(TS_CURSOR_OFF);
     term_move(row, column);
-    term_printf("%*s", width, "");
+    term_padded("", width, false);
     term_send(TS_CURSOR_ON);
 }

@@ -20,11 +20,11 @@ void draw_text(const LineState& line, int column, int row, int cursor, bool firs
     if (full) {
         if (first || cursor <= 2) {
             term_move(row, column);
-            term_printf("%-*s", width, value);
+            term_padded(value, width, true);
         } else {
             int start = sjis_byte_type(value, cursor - 1) == 2 ? cursor - 2 : cursor - 1;
             term_move(row, column + start);
-            term_printf("%-*s", width - start, value + start);
+            term_padded(value + start, width - start, true);
         }
     }
     // A stored cursor on a second byte is shown on its lead byte.

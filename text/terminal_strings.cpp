@@ -66,6 +66,35 @@ std::size_t fitting(const char* text) {
     return i;
 }
 
+// Writes the decimal digits of a number at p, as %d does; returns the end.
+char* put_number(char* p, int value) {
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    if (value < 0) *p++ = '-';
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) *p++ = digits[--n];
+    return p;
+}
+
+// "\e[" number final, or "\e[" row ";" column final.
+std::size_t csi(char* out, int first, char final, int second = -1) {
+    char* p = out;
+    *p++ = '\x1b';
+    *p++ = '[';
+    p = put_number(p, first);
+    if (second >= 0) {
+        *p++ = ';';
+        p = put_number(p, second);
+    }
+    *p++ = final;
+    *p = '\0';
+    return static_cast<std::size_t>(p - out);
+}
+
 void set_string(int n, const char* text) {
     std::memset(term_strings[n], 0, TERM_STRING_MAX + 1);
     std::strncpy(term_strings[n], text, TERM_STRING_MAX);
@@ -103,14 +132,17 @@ void term_send(int n) {
 }
 
 void term_move(int row, int column) {
-    screen_stream().printf("\x1b[%d;%dH", row, column);
+    char seq[32];
+    screen_stream().write(seq, csi(seq, row, 'H', column));
     cursor_row = row;
     cursor_column = column;
 }
 
 void term_right(int n) {
-    if (n > 0) screen_stream().printf("\x1b[%dC", n);
-    if (n > 0) cursor_column += n;
+    if (n <= 0) return;
+    char seq[16];
+    screen_stream().write(seq, csi(seq, n, 'C'));
+    cursor_column += n;
 }
 
 void term_text(const char* text) {
@@ -119,22 +151,30 @@ void term_text(const char* text) {
     cursor_column += static_cast<int>(std::strlen(text));
 }
 
-void term_printf(const char* format, ...) {
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0) return;
-    if (static_cast<std::size_t>(n) < sizeof small) {
-        term_text(small);
-        return;
+void term_padded(const char* text, int width, bool left) {
+    if (width < 0) {
+        left = true;
+        width = -width;
     }
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    term_text(big.c_str());
+    std::size_t length = std::strlen(text);
+    std::size_t pad = static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
+    char small[512];
+    std::string big;
+    char* out = small;
+    if (length + pad + 1 > sizeof small) {
+        big.resize(length + pad + 1);
+        out = big.data();
+    }
+    std::memset(out + (left ? length : 0), ' ', pad);
+    std::memcpy(out + (left ? 0 : pad), text, length);
+    out[length + pad] = '\0';
+    term_text(out);
+}
+
+void term_number(int value, int width) {
+    char digits[16];
+    *put_number(digits, value) = '\0';
+    term_padded(digits, width, false);
 }
 
 void term_update_window() {
@@ -150,7 +190,7 @@ void term_set_window(int rows, int columns) {
 
 void term_console_line(int row, const char* text) {
     char place[32];
-    std::snprintf(place, sizeof place, "\x1b[%d;1H", row);
+    csi(place, row, 'H', 1);
     console_write(place);
     cursor_row = row;
     cursor_column = 1;
@@ -163,7 +203,9 @@ void term_console_line(int row, const char* text) {
 // it is followed by "\e[H".
 void term_clear(bool form_lines_only, int lines) {
     if (form_lines_only) {
-        screen_stream().printf("\x1b[%d;1H\x1b[1J\x1b[K\x1b[1;1H", lines);
+        char seq[32];
+        screen_stream().write(seq, csi(seq, lines, 'H', 1));
+        screen_stream().puts("\x1b[1J\x1b[K\x1b[1;1H");
         return;
     }
     term_send(TS_CLEAR);

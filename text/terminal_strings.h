@@ -59,7 +59,11 @@ void term_move(int row, int column);
 // below its last row is not written (escape sequences in the text take no
 // column; a double-byte character is never cut in two).
 void term_text(const char* text);
-void term_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text padded with blanks to `width` bytes, after it (left) or before
+// it, as term_text; a longer text is written whole (as "%-*s" and "%*s").
+void term_padded(const char* text, int width, bool left);
+// A number right-aligned in `width` columns (as "%*d").
+void term_number(int value, int width);
 // Takes the window's size from the terminal (no limit when it has none).
 void term_update_window();
 // Tests: the window's size; 0 for no limit.

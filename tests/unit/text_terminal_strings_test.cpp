@@ -2,6 +2,8 @@
 // lines) and saving and restoring the screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -133,8 +135,33 @@ TEST_F(EditingTerminal, ScreenTextIsCutAtTheWindow) {
     term_set_window(0, 0);
     term_move(9, 99);
     taken();
-    term_printf("%-*s", 4, "ab");
+    term_padded("ab", 4, true);
     EXPECT_EQ(taken(), "ab  ");
+}
+
+// Padding, numbers and cursor placement give the bytes printf would.
+TEST_F(EditingTerminal, PaddedTextNumbersAndPlacesAsPrintfWrites) {
+    auto printed = [](const char* format, auto... values) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, values...);
+        return std::string(text);
+    };
+    term_set_window(0, 0);
+    for (int width : {-3, 0, 2, 5}) {
+        for (const char* text : {"", "ab", "abcdef"}) {
+            term_padded(text, width, true);
+            EXPECT_EQ(taken(), printed("%-*s", width, text)) << width << " " << text;
+            term_padded(text, width, false);
+            EXPECT_EQ(taken(), printed("%*s", width, text)) << width << " " << text;
+        }
+        for (int value : {0, 7, -12, 123456, INT32_MIN}) {
+            term_number(value, width);
+            EXPECT_EQ(taken(), printed("%*d", width, value)) << width << " " << value;
+        }
+    }
+    term_move(12, 345);
+    term_right(10);
+    EXPECT_EQ(taken(), "\x1b[12;345H\x1b[10C");
 }
 
 TEST_F(EditingTerminal, SaveAndRestoreUseTheCursorAndTheAlternateScreen) {
