@@ -134,13 +134,18 @@ void run_commands() {
         }
     }
     if (run_mode()) return;
+    // Command lines that cannot be written (a closed standard output, a full
+    // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {
-        std_output().flush();
+        if (!std_output().flush()) fail_cannot_write("standard output");
         return;
     }
     // Closed and opened again for appending, so that what this run wrote
     // is in the file and the next run adds to it.
-    output_file.close();
+    if (!output_file.close()) {
+        output_file_open = false;
+        fail_cannot_write(settings.output_file.c_str());
+    }
     if (!output_file.open_file(settings.output_file.c_str(), true)) {
         output_file_open = false;
         fail_cannot_open(settings.output_file.c_str());

@@ -77,8 +77,7 @@ void save_histories() {
     // file size limit) is not tried again in place, so the old file stays whole.
     if (replaced == ReplaceResult::NoTemporary && file_write_in_place(history_path, text)) return;
     if (replaced == ReplaceResult::NoTemporary) fail_cannot_open(history_name.c_str());
-    message_stream().printf("zarvel error: can't write `%s'\n", history_name.c_str());
-    exit_program(1);
+    fail_cannot_write(history_name.c_str());
 }
 
 void reset_history_file() {

@@ -51,6 +51,11 @@ void fail_cannot_open(const char* name) {
     exit_program(1);
 }
 
+void fail_cannot_write(const char* name) {
+    message_stream().printf("zarvel error: can't write `%s'\n", name);
+    exit_program(1);
+}
+
 void set_source_name(const char* name) {
     copy_cut(error_record.source, name, sizeof error_record.source - 1);
 }

@@ -35,6 +35,8 @@ void reset_error_record();
 [[noreturn]] void raise_out_of_memory(OomSite site);
 // Writes "zarvel error: can't open `%s'\n" to standard error and ends with 1.
 [[noreturn]] void fail_cannot_open(const char* name);
+// Writes "zarvel error: can't write `%s'\n" to standard error and ends with 1.
+[[noreturn]] void fail_cannot_write(const char* name);
 
 // Sets the source name (cut to 79 bytes) read by the report.
 void set_source_name(const char* name);

@@ -82,7 +82,9 @@ TEST(Faults, HistoryFileTooBigToWriteKeepsTheOldOneAndSaysSo) {
     EXPECT_EQ(files_in(dir), (std::vector<std::string>{"form.his", "form.zvl"}));
 }
 
-TEST(Faults, StandardOutputClosedOrBrokenStillEndsThroughTheHandlers) {
+// Command lines that cannot be delivered end the program as an error, not
+// as a success, through the exit handlers.
+TEST(Faults, StandardOutputClosedOrBrokenEndsThroughTheHandlers) {
     for (auto kind : {RunOptions::Stdout::Closed, RunOptions::Stdout::BrokenPipe}) {
         SCOPED_TRACE(kind == RunOptions::Stdout::Closed ? "closed" : "broken pipe");
         TempDir dir;
@@ -92,11 +94,27 @@ TEST(Faults, StandardOutputClosedOrBrokenStillEndsThroughTheHandlers) {
         RunResult r = e2e::run(o, {"one", RUN, "two", RUN, ESC});
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("zarvel error: can't write `standard output'\n"), std::string::npos) << r.err;
         EXPECT_TRUE(r.mode_restored);
-        // The histories were saved, and nothing else was written into them.
-        EXPECT_EQ(dir.read("form.his"), ">1h\t\"one\"\n\t\"two\"\n\n");
+        // The value of the run was recorded and saved, and nothing else was
+        // written into the history.
+        EXPECT_EQ(dir.read("form.his"), ">1h\t\"one\"\n\n");
         EXPECT_EQ(files_in(dir), (std::vector<std::string>{"form.his", "form.zvl"}));
     }
+}
+
+TEST(Faults, OutputFileThatCannotBeWrittenEndsTheProgram) {
+    TempDir dir;
+    dir.write("form.zvl", "-f out.txt\n" + FORM);
+    RunOptions o = in_dir(dir);
+    o.file_size_limit = 8;  // less than one command line
+    RunResult r = e2e::run(o, {"a value too long", RUN, ESC});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("zarvel error: can't write `out.txt'\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.mode_restored);
 }
 
 TEST(Faults, TerminalGoneWhileTheFormIsShownSavesAndEnds) {
