@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/cp932_table.h"
 #include "platform/state_reset.h"
 #include "platform/unicode_width.h"
 
@@ -56,11 +57,8 @@ struct Codec {
     Mode mode = Mode::NONE;
     std::string codeset;
     bool wide_terminal = false;
-    iconv_t cp932_to_u = reinterpret_cast<iconv_t>(-1);
-    iconv_t u_to_cp932 = reinterpret_cast<iconv_t>(-1);
     iconv_t ext_to_u = reinterpret_cast<iconv_t>(-1);  // OTHER only
     iconv_t u_to_ext = reinterpret_cast<iconv_t>(-1);
-    bool cp932_tried = false;  // the CP932 conversions are opened at their first use
     Glyph singles[256];
     bool singles_built = false;
     std::unique_ptr<Glyph[]> blocks[256];  // per lead byte, indexed by trail byte
@@ -198,57 +196,22 @@ void build_singles() {
         g.ext[0] = static_cast<char>(b);
         g.narrow = g.wide = 1;
     }
-    for (int b = 0xA1; b <= 0xDF; ++b) make_char(codec.singles[b], 0xFF61 + (b - 0xA1), 1);
+    // Of the other bytes on their own only half-width katakana are characters.
+    for (int b = 0xA1; b <= 0xDF; ++b) {
+        uint32_t cp = cp932_single_to_unicode(static_cast<unsigned char>(b));
+        if (cp != CP932_NO_CHAR) make_char(codec.singles[b], cp, 1);
+    }
     codec.singles_built = true;
 }
 
-// Opens the conversions from and to CP932 the first time a character needs
-// them: loading iconv's CP932 module costs more than a whole start-up of
-// an ASCII form. False when they cannot be opened; every character outside
-// ASCII then gets a user-defined code, which still comes back exact.
-bool cp932_ready() {
-    if (!codec.cp932_tried) {
-        codec.cp932_tried = true;
-        codec.cp932_to_u = iconv_open("UTF-32LE", "CP932");
-        codec.u_to_cp932 = iconv_open("CP932", "UTF-32LE");
-    }
-    return codec.cp932_to_u != reinterpret_cast<iconv_t>(-1) && codec.u_to_cp932 != reinterpret_cast<iconv_t>(-1);
-}
-
-// The characters behind one lead byte, converted in one go.
+// The characters behind one lead byte, made at its first use.
 Glyph* build_block(unsigned char lead) {
     auto block = std::make_unique<Glyph[]>(256);
-    if (!user_lead(lead) && cp932_ready()) {
-        char in[2 * TRAILS_PER_LEAD];
+    if (!user_lead(lead)) {
         for (int i = 0; i < TRAILS_PER_LEAD; ++i) {
-            in[2 * i] = static_cast<char>(lead);
-            in[2 * i + 1] = static_cast<char>(trail_of_index(i));
-        }
-        uint32_t cps[TRAILS_PER_LEAD];
-        int i = 0;
-        while (i < TRAILS_PER_LEAD) {
-            // Every CP932 code is one character, two bytes in and four out,
-            // so the codes converted in one go line up with their characters.
-            iconv(codec.cp932_to_u, nullptr, nullptr, nullptr, nullptr);
-            char* ip = in + 2 * i;
-            std::size_t il = sizeof in - 2 * static_cast<std::size_t>(i);
-            char* op = reinterpret_cast<char*>(cps + i);
-            std::size_t ol = sizeof cps - 4 * static_cast<std::size_t>(i);
-            std::size_t r = iconv(codec.cp932_to_u, &ip, &il, &op, &ol);
-            int done = static_cast<int>((ip - in) / 2);
-            if (op != reinterpret_cast<char*>(cps + done)) {
-                // Not one character per code after all: one code at a time.
-                for (int j = i; j < TRAILS_PER_LEAD; ++j) {
-                    uint32_t cp;
-                    if (iconv_one(codec.cp932_to_u, in + 2 * j, 2, reinterpret_cast<char*>(&cp), 4) == 4) {
-                        make_char(block[trail_of_index(j)], cp, 2);
-                    }
-                }
-                break;
-            }
-            for (; i < done; ++i) make_char(block[trail_of_index(i)], cps[i], 2);
-            if (r != static_cast<std::size_t>(-1)) break;
-            ++i;  // a code CP932 does not define stays GLYPH_NONE
+            unsigned char trail = trail_of_index(i);
+            uint32_t cp = cp932_double_to_unicode(lead, trail);
+            if (cp != CP932_NO_CHAR) make_char(block[trail], cp, 2);  // else GLYPH_NONE
         }
     }
     codec.blocks[lead] = std::move(block);
@@ -304,10 +267,8 @@ uint16_t code_for_char(uint32_t cp, const char* bytes, int len) {
     auto found = codec.by_cp.find(cp);
     if (found != codec.by_cp.end()) return found->second;
     uint16_t code = 0;
-    char u[4];
-    std::memcpy(u, &cp, 4);
-    unsigned char k[4];
-    long n = cp932_ready() ? iconv_one(codec.u_to_cp932, u, 4, reinterpret_cast<char*>(k), sizeof k) : -1;
+    unsigned char k[2];
+    int n = unicode_to_cp932(cp, k);
     int preferred = -1;
     if (n == 1 && (k[0] < 0x80 || (k[0] >= 0xA1 && k[0] <= 0xDF))) {
         const Glyph& g = single_glyph(k[0]);
@@ -515,11 +476,8 @@ bool codec_active() { return codec.mode != Mode::NONE; }
 void codec_set_wide_terminal(bool wide) { codec.wide_terminal = wide; }
 
 void codec_reset() {
-    close_iconv(codec.cp932_to_u);
-    close_iconv(codec.u_to_cp932);
     close_iconv(codec.ext_to_u);
     close_iconv(codec.u_to_ext);
-    codec.cp932_tried = false;
     codec.mode = Mode::NONE;
     codec.codeset.clear();
     codec.wide_terminal = false;

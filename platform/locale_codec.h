@@ -3,8 +3,10 @@
 // decides what the bytes outside are:
 //   - the C/POSIX locale, or a Shift-JIS codeset: no conversion, every byte
 //     passes as it is;
-//   - any other codeset (UTF-8 first): conversion with iconv's "CP932" at
-//     every place where bytes enter or leave.
+//   - any other codeset (UTF-8 first): conversion between CP932 and the
+//     codeset at every place where bytes enter or leave. CP932 is converted
+//     by tables compiled in (platform/cp932_table.h), UTF-8 here, any other
+//     codeset by iconv.
 // A character that CP932 cannot hold, and a byte that is not valid in the
 // locale's encoding, gets a code of CP932's user-defined area (lead bytes
 // 0xF0-0xF9) for the run, one code each, which turns back into exactly its
@@ -29,7 +31,7 @@
 void codec_init_from_locale();
 // Chooses the conversion for a codeset name. "", a C/ASCII name or a
 // Shift-JIS name: none. Returns false (and chooses none) when iconv cannot
-// convert between CP932 and the codeset.
+// convert the codeset.
 bool codec_select(const char* codeset);
 // The codeset part of a locale name: "ja_JP.eucJP@euro" gives "eucJP";
 // "" when the name holds none.
