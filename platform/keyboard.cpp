@@ -31,20 +31,24 @@ std::string assembled;
 KeyQueue ready;  // decoded keys not yet handed out
 std::size_t ready_pos = 0;
 
+// Hands the CP932 bytes the assembler gave on to the decoder.
+void decode_assembled() {
+    for (char b : assembled) decoder.feed(static_cast<unsigned char>(b), ready);
+    assembled.clear();
+}
+
 // Takes one byte as typed: the CP932 bytes of a whole character go on to
 // the decoder.
 void take_typed(unsigned char byte) {
-    assembled.clear();
     assembler.feed(static_cast<char>(byte), assembled);
-    for (char b : assembled) decoder.feed(static_cast<unsigned char>(b), ready);
+    decode_assembled();
 }
 
 // No more bytes come for now: a character left unfinished goes on as the
 // codes of its bytes.
 void give_up_typed() {
-    assembled.clear();
     assembler.flush(assembled);
-    for (char b : assembled) decoder.feed(static_cast<unsigned char>(b), ready);
+    decode_assembled();
 }
 
 enum class Raw { Byte, Timeout, End, Resize };
