@@ -2,6 +2,7 @@
 
 #include "driver/commands.h"
 #include "driver/paint.h"
+#include "driver/run_output.h"
 #include "driver/startup.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
@@ -290,6 +291,7 @@ int form_loop() {
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
+    hold_lines_on_terminal();
     reset_fields(false);
     // A resize while a field is edited paints the whole form again.
     set_repaint(repaint_form);
@@ -322,6 +324,7 @@ int form_loop() {
             if (settings.input_method_control) fep_begin();
             ran = true;
             if (last == CMD_RUN_EXIT) break;
+            wait_after_run();
 
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
@@ -335,9 +338,11 @@ int form_loop() {
         if (form_shown) take_form_off(output_on_screen);
         finish_screen(output_on_screen);
         term_send(TS_CURSOR_ON);
+        write_held_lines(true);
         throw;
     }
 
     finish_screen(output_on_screen);
+    write_held_lines(false);
     return last == CMD_QUIT && !ran ? 255 : 0;
 }

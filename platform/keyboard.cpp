@@ -179,3 +179,10 @@ int read_key() {
     }
     return ready[ready_pos++];
 }
+
+int skip_key() {
+    flush_all_streams();
+    int event = fill_ready();
+    ready_pos = ready.size();
+    return event;
+}

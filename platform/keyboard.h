@@ -24,6 +24,10 @@ inline bool is_command_key(int key) { return key >= 0x100; }
 // Flushes the screen, then returns the next key byte (0-255), a command key
 // or an event.
 int read_key();
+// Flushes the screen and waits for one key press, taken whole (both bytes of
+// a character, every byte of a key's string) and given to nobody; returns 0,
+// or the event that came first.
+int skip_key();
 
 // Tests: keys come from this string instead of the terminal; when it is used
 // up, read_key answers KEY_END.

@@ -78,6 +78,7 @@ static bool apply_flag(char c) {
     case 'Q': settings.quick_output = true; break;
     case 'M': settings.low_memory_stop = false; break;
     case 'D': settings.debug_report = true; break;
+    case 'W': settings.wait_after_run = true; break;
     default: return false;
     }
     return true;

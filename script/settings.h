@@ -33,6 +33,7 @@ struct Settings {
     bool quick_output = false;          // Q
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
+    bool wait_after_run = false;        // W: in run mode the output stays until a key
     int16_t search_level = 0;           // s, 0-4
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
