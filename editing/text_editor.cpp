@@ -12,7 +12,9 @@
 namespace {
 
 // Draws the field, whole or from the character before the cursor to its
-// end, then places the cursor and shows it.
+// end, then places the cursor and shows it. Places in the value go by the
+// columns the terminal draws (the blanks of narrow characters come at the
+// end of the field).
 void draw_text(const LineState& line, int column, int row, int cursor, bool first, bool full) {
     const char* value = line.text;
     int width = line.width;
@@ -23,14 +25,14 @@ void draw_text(const LineState& line, int column, int row, int cursor, bool firs
             term_padded(value, width, true);
         } else {
             int start = sjis_byte_type(value, cursor - 1) == 2 ? cursor - 2 : cursor - 1;
-            term_move(row, column + start);
+            term_move_into(row, column, value, start);
             term_padded(value + start, width - start, true);
         }
     }
     // A stored cursor on a second byte is shown on its lead byte.
     int shown = cursor;
     if (first && cursor <= line.length && sjis_byte_type(value, cursor) == 2) shown = cursor - 1;
-    term_move(row, column + shown);
+    term_move_into(row, column, value, shown);
     term_send(TS_CURSOR_ON);
 }
 

@@ -347,44 +347,53 @@ int decode_external(const unsigned char* p, std::size_t n, uint32_t& cp) {
 // column it takes in the form.
 void put_placeholder(int columns, std::string& out) { out.append(static_cast<std::size_t>(columns), '?'); }
 
-void put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target, std::string& out) {
+// Whether the screen shows a placeholder instead of the glyph.
+bool shown_as_placeholder(const Glyph& g) {
+    return g.kind != GLYPH_CHAR || g.len == 0 || (g.cp >= 0x80 && g.cp < 0xA0);  // not in the codeset, or a control
+}
+
+// The columns the terminal draws for a character taking raw_len in the form.
+int drawn_columns(const Glyph& g, int raw_len) {
+    if (shown_as_placeholder(g)) return raw_len;
+    return codec.wide_terminal ? g.wide : g.narrow;
+}
+
+// Appends the external form of one character; on the screen, returns the
+// blanks it is short of its columns in the form (the caller pads).
+int put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target, std::string& out) {
     bool screen = target == CodecTarget::SCREEN;
-    if (g.kind == GLYPH_NONE) {
-        if (screen) {
-            put_placeholder(raw_len, out);
-        } else {
+    if (!screen) {
+        if (g.kind == GLYPH_NONE) {
             out.append(raw, static_cast<std::size_t>(raw_len));
-        }
-        return;
-    }
-    if (g.kind == GLYPH_INVALID) {
-        if (screen) {
-            put_placeholder(raw_len, out);
+        } else if (g.kind == GLYPH_CHAR && g.len == 0) {
+            put_placeholder(raw_len, out);  // not in the codeset
         } else {
             out.append(g.ext, g.len);
         }
-        return;
+        return 0;
     }
-    if (g.len == 0 || (screen && g.cp >= 0x80 && g.cp < 0xA0)) {
-        put_placeholder(raw_len, out);  // not in the codeset, or a control
-        return;
+    if (shown_as_placeholder(g)) {
+        put_placeholder(raw_len, out);
+        return 0;
     }
     out.append(g.ext, g.len);
-    if (screen) {
-        int drawn = codec.wide_terminal ? g.wide : g.narrow;
-        if (drawn < raw_len) out.append(static_cast<std::size_t>(raw_len - drawn), ' ');
-    }
+    int drawn = drawn_columns(g, raw_len);
+    return drawn < raw_len ? raw_len - drawn : 0;
 }
 
-void put_double(unsigned char lead, unsigned char trail, CodecTarget target, std::string& out) {
+const Glyph& double_for_screen(unsigned char lead, unsigned char trail) {
     if (user_lead(lead) && !codec.user_taken[user_index(lead, trail)]) claim_user_code(lead, trail);
-    char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    put_glyph(double_glyph(lead, trail), raw, 2, target, out);
+    return double_glyph(lead, trail);
 }
 
-void put_single(unsigned char b, CodecTarget target, std::string& out) {
+int put_double(unsigned char lead, unsigned char trail, CodecTarget target, std::string& out) {
+    char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    return put_glyph(double_for_screen(lead, trail), raw, 2, target, out);
+}
+
+int put_single(unsigned char b, CodecTarget target, std::string& out) {
     char raw = static_cast<char>(b);
-    put_glyph(single_glyph(b), &raw, 1, target, out);
+    return put_glyph(single_glyph(b), &raw, 1, target, out);
 }
 
 // Opens the conversions between the codeset and code points (UTF-8 needs
@@ -530,6 +539,16 @@ bool codec_valid_external(std::string_view bytes) {
     return true;
 }
 
+// A character the terminal draws narrower than the form counts it is not
+// followed by its blanks at once: they wait for the end of the run of text
+// (the end of the write, or a control byte such as the ESC of a sequence),
+// so that the letters of a word stay together and what comes after the run
+// keeps its column.
+void CodecEncoder::pad(std::string& out) {
+    if (pad_ > 0) out.append(static_cast<std::size_t>(pad_), ' ');
+    pad_ = 0;
+}
+
 void CodecEncoder::put(const char* bytes, std::size_t n, std::string& out) {
     if (codec.mode == Mode::NONE) {
         out.append(bytes, n);
@@ -541,32 +560,40 @@ void CodecEncoder::put(const char* bytes, std::size_t n, std::string& out) {
         unsigned char lead = static_cast<unsigned char>(lead_);
         lead_ = -1;
         if (trail_byte(p[0])) {
-            put_double(lead, p[0], target_, out);
+            pad_ += put_double(lead, p[0], target_, out);
             i = 1;
         } else {
-            put_single(lead, target_, out);
+            pad_ += put_single(lead, target_, out);
         }
     }
     while (i < n) {
         std::size_t start = i;
-        while (i < n && p[i] < 0x80) ++i;
+        while (i < n && p[i] < 0x80) {
+            if (pad_ > 0 && (p[i] < 0x20 || p[i] == 0x7F)) {
+                out.append(bytes + start, i - start);
+                pad(out);
+                start = i;
+            }
+            ++i;
+        }
         out.append(bytes + start, i - start);
         if (i >= n) break;
         unsigned char b = p[i];
         if (lead_byte(b)) {
             if (i + 1 == n) {
                 lead_ = b;
-                return;
+                break;
             }
             if (trail_byte(p[i + 1])) {
-                put_double(b, p[i + 1], target_, out);
+                pad_ += put_double(b, p[i + 1], target_, out);
                 i += 2;
                 continue;
             }
         }
-        put_single(b, target_, out);
+        pad_ += put_single(b, target_, out);
         ++i;
     }
+    pad(out);
 }
 
 void CodecEncoder::finish(std::string& out) {
@@ -577,7 +604,27 @@ void CodecEncoder::finish(std::string& out) {
         out += static_cast<char>(lead);
         return;
     }
-    put_single(lead, target_, out);
+    pad_ += put_single(lead, target_, out);
+    pad(out);
+}
+
+int codec_screen_columns(const char* internal, std::size_t n) {
+    if (codec.mode == Mode::NONE) return static_cast<int>(n);
+    const auto* p = reinterpret_cast<const unsigned char*>(internal);
+    int columns = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++columns;
+            ++i;
+        } else if (lead_byte(p[i]) && i + 1 < n && trail_byte(p[i + 1])) {
+            columns += drawn_columns(double_for_screen(p[i], p[i + 1]), 2);
+            i += 2;
+        } else {
+            columns += drawn_columns(single_glyph(p[i]), 1);
+            ++i;
+        }
+    }
+    return columns;
 }
 
 void CodecDecoder::convert(const char* bytes, std::size_t n, bool last, std::string& out) {

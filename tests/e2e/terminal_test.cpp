@@ -3,6 +3,7 @@
 // a terminal emulator (tmux) shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -404,12 +405,17 @@ TEST(TerminalScreen, ResizeRepaintsTheFormAndTheTypedValueSurvives) {
         return rows.size() == 10 && rows[2] == "Name  typed" && rows[0].rfind("line 1 ", 0) == 0;
     })) << t.screen();
     std::vector<std::string> small = t.lines();
+    auto characters = [](const std::string& row) {  // UTF-8: bytes that begin one
+        return std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    };
     for (std::size_t i = 0; i < small.size(); ++i) {
-        EXPECT_LE(small[i].size(), 60u) << i;
-        if (i != 2) {
+        EXPECT_LE(characters(small[i]), 60) << i;
+        if (i != 2 && i != 9) {
             EXPECT_EQ(small[i].rfind("line " + std::to_string(i + 1) + " ", 0), 0u) << small[i];
         }
     }
+    // The message row (the last) says why the form is cut.
+    EXPECT_EQ(small[9], "the form needs 78\xC3\x97" "20; the window is 60\xC3\x97" "10");  // ×
     EXPECT_EQ(t.cursor(), std::make_pair(12, 3));
     t.type("!");
 
