@@ -68,9 +68,11 @@ void fkey_link_cursor_keys() {
     fkey_set_edit_key(FK_HOME_CLR, keys[CMD_CLEAR_FIELD]);
 }
 
-// The lowest code whose slot holds the key (slot 7 skipped), or -1.
 int find_command(const KeyMap* map, int key) {
-    for (int c = 0; c < CMD_SLOTS; ++c) {
+    for (int c = CMD_START; c < CMD_SLOTS; ++c) {
+        if (map->keys[c] != 0 && map->keys[c] == key) return c;  // 0: no key (Ctrl-@ stays code 0)
+    }
+    for (int c = 0; c < CMD_START; ++c) {
         if (c == NO_SLOT) continue;
         if (map->keys[c] == key) return c;
     }

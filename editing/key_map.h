@@ -32,7 +32,8 @@ enum {
     CMD_TOGGLE_TYPING = 26,
     CMD_START = 27,  // start of the value (no default key)
     CMD_END = 28,   // end of the value (no default key)
-    CMD_SLOTS = 29,
+    CMD_COMPLETE = 29,  // complete the word before the cursor as a file name (no default key)
+    CMD_SLOTS = 30,
 };
 
 // The codes that return to the form loop from every editor: codes 1-6
@@ -64,6 +65,10 @@ void init_key_maps();
 // commands (delete, previous and next field, character steps, clear), as
 // the map is at the time of the call.
 void fkey_link_cursor_keys();
+// The code a map gives a key: the codes added to the original set (27 and
+// up, none with a default key) first, so that a script that gives one of
+// them a key takes the key over (k 29 I: Tab completes instead of pasting);
+// then the lowest of the others. -1 when the map has none.
 int find_command(const KeyMap* map, int key);
 // The command for a key already read; may read a second key. An event gives
 // its event_command.

@@ -85,6 +85,19 @@ TEST_F(EditingKeys, FindCommandTakesTheLowestSlotAndNeverSlotSeven) {
     EXPECT_EQ(find_command(&map, 0x14), 0);
 }
 
+// The codes added to the original set (Home, End, completion) have no
+// default key: one that a script binds takes its key over from the key's
+// default code, as "k 29 I" puts completion on Tab instead of pasting.
+TEST_F(EditingKeys, AnAddedCodeTakesItsKeyOverFromTheDefaultCode) {
+    EXPECT_EQ(read_command(0x09), CMD_PASTE);
+    default_key_map.keys[CMD_COMPLETE] = 0x09;
+    EXPECT_EQ(read_command(0x09), CMD_COMPLETE);
+    default_key_map.keys[CMD_END] = 0x06;  // Ctrl-F, word right by default
+    EXPECT_EQ(read_command(0x06), CMD_END);
+    EXPECT_EQ(read_command(0x00), CMD_NONE) << "the empty slots of the added codes hold no key";
+    EXPECT_EQ(read_command(0x0F), CMD_PASTE_POP);
+}
+
 TEST_F(EditingKeys, SlotZeroSetByAScriptTurnsTheKeyIntoNone) {
     default_key_map.keys[CMD_NONE] = 0x05;
     EXPECT_EQ(read_command(0x05), CMD_NONE);
