@@ -128,13 +128,31 @@ TEST(RunOutput, TheWaitTakesOneKeyOnlyWithW) {
             echoed += r.err.substr(at, r.err.find('\n', at) + 1 - at);
         }
         EXPECT_EQ(echoed, c.echoed) << r.err;
-        std::size_t first = r.err.find(WAIT_LINE);
+        // In the message language of this environment.
+        const std::string wait_line = e2e::shipped_message(301) + "\n";
+        std::size_t first = r.err.find(wait_line);
         EXPECT_EQ(first != std::string::npos, c.waits) << r.err;
         // No wait after the run that leaves.
         if (first != std::string::npos) {
-            EXPECT_EQ(r.err.find(WAIT_LINE, first + 1), std::string::npos);
+            EXPECT_EQ(r.err.find(wait_line, first + 1), std::string::npos);
         }
     }
+}
+
+TEST(RunOutput, TheWaitLineIsInTheMessageLanguage) {
+    TempDir dir;
+    dir.write("form.zvl", "-PW\nformat\nEcho  >1>>>>\n.\noutput\necho >1\n.\n");
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "ja_JP"}};
+    RunResult r = e2e::run(o, {RUN, " ", ESC});
+    // "-- キーを押すと書式画面に戻ります --" in Shift-JIS (no conversion here)
+    const std::string japanese =
+        "-- \x83\x4c\x81\x5b\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x8f\x91\x8e\xae\x89\xe6\x96\xca\x82\xc9"
+        "\x96\xdf\x82\xe8\x82\xdc\x82\xb7 --\n";
+    EXPECT_NE(r.err.find(japanese), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0);
 }
 
 // Write mode with standard output on the terminal: every run's lines, in
