@@ -21,16 +21,10 @@ using e2e::TmuxScreen;
 
 const std::string WAIT_LINE = "-- press a key for the form --";
 
-// The form, after two shell lines; the shell says the status at the end.
+// The form after two shell lines, in a UTF-8 locale.
 TmuxOptions shell_around(const TempDir& dir, const std::vector<std::string>& words) {
-    TmuxOptions o;
-    o.columns = 80;
-    o.rows = 24;
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C.UTF-8"}};
-    o.command = {"sh", "-c", "printf 'shell line 1\\nshell line 2\\n'; \"$0\" \"$@\"; echo \"after $?\"",
-                 ZARVEL_BINARY};
-    o.args = words;
+    TmuxOptions o = e2e::shell_around(dir.path(), words, 80, 24);
+    o.env.push_back({"LC_ALL", "C.UTF-8"});
     return o;
 }
 
@@ -45,15 +39,30 @@ std::string run_form(const std::string& options) {
            ".\n";
 }
 
+// The form started, run once, up to the wait line.
+void run_until_the_wait(TmuxScreen& t) {
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Command  echo hello"));
+    t.type(RUN);
+    ASSERT_TRUE(t.wait_for(WAIT_LINE)) << t.screen();
+}
+
+// The form file in its own directory, found along ZARVELPATH.
+RunOptions form_in(const TempDir& dir, const std::string& script) {
+    dir.write("form.zvl", script);
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    return o;
+}
+
 TEST(RunOutput, WithWTheOutputStaysUntilAKeyWhichGoesNowhere) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", run_form("-PW"));
     TmuxScreen t(shell_around(dir, {"form"}));
-    ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(t.wait_for("Command  echo hello"));
-    t.type(RUN);
-    ASSERT_TRUE(t.wait_for(WAIT_LINE)) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(run_until_the_wait(t));
     std::vector<std::string> rows = t.lines();
     EXPECT_EQ(rows[0], "% echo hello") << t.screen();
     EXPECT_EQ(rows[1], "hello");
@@ -81,10 +90,7 @@ TEST(RunOutput, WithWAndScreenSaveTheWaitIsOnTheNormalScreen) {
     TempDir dir;
     dir.write("form.zvl", run_form("-PWV"));
     TmuxScreen t(shell_around(dir, {"form"}));
-    ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(t.wait_for("Command  echo hello"));
-    t.type(RUN);
-    ASSERT_TRUE(t.wait_for(WAIT_LINE)) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(run_until_the_wait(t));
     std::vector<std::string> rows = t.lines();
     const std::vector<std::string> want = {"shell line 1", "shell line 2", "% echo hello", "hello", WAIT_LINE};
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rows[i], want[i]) << t.screen();
@@ -115,12 +121,8 @@ TEST(RunOutput, TheWaitTakesOneKeyOnlyWithW) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         TempDir dir;
-        dir.write("form.zvl", std::string(c.options) +
-                                  "\nformat\nEcho  >1>>>>>>>>\n.\n>1 'a'\noutput\necho >1\n.\n");
-        RunOptions o;
-        o.args = {"form"};
-        o.cwd = dir.path();
-        o.env = {{"ZARVELPATH", dir.path()}};
+        RunOptions o =
+            form_in(dir, std::string(c.options) + "\nformat\nEcho  >1>>>>>>>>\n.\n>1 'a'\noutput\necho >1\n.\n");
         RunResult r = e2e::run(o, {RUN, "x", RUN_EXIT});
         EXPECT_EQ(r.status, 0);
         std::string echoed;  // the command lines among the screen's bytes
@@ -141,11 +143,8 @@ TEST(RunOutput, TheWaitTakesOneKeyOnlyWithW) {
 
 TEST(RunOutput, TheWaitLineIsInTheMessageLanguage) {
     TempDir dir;
-    dir.write("form.zvl", "-PW\nformat\nEcho  >1>>>>\n.\noutput\necho >1\n.\n");
-    RunOptions o;
-    o.args = {"form"};
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "ja_JP"}};
+    RunOptions o = form_in(dir, "-PW\nformat\nEcho  >1>>>>\n.\noutput\necho >1\n.\n");
+    o.env.insert(o.env.end(), {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "ja_JP"}});
     RunResult r = e2e::run(o, {RUN, " ", ESC});
     // "-- キーを押すと書式画面に戻ります --" in Shift-JIS (no conversion here)
     const std::string japanese =

@@ -227,19 +227,6 @@ namespace {
 
 // A tmux window whose shell writes two lines, runs zarvel with the words
 // given, and then writes "after <status>".
-TmuxOptions shell_around(const TempDir& dir, const std::vector<std::string>& words, int columns = 100,
-                         int rows = 30) {
-    TmuxOptions o;
-    o.columns = columns;
-    o.rows = rows;
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}};
-    o.command = {"sh", "-c", "printf 'shell line 1\\nshell line 2\\n'; \"$0\" \"$@\"; echo \"after $?\"",
-                 ZARVEL_BINARY};
-    o.args = words;
-    return o;
-}
-
 const std::string RUN_FORM =
     "format\n"
     "Run form  >1>>>>>>>>>\n"
@@ -255,7 +242,7 @@ TEST(TerminalScreen, AfterEscapeThePromptIsAtTheTopOfACleanScreen) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", RUN_FORM);
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Run form"));
     t.press({"Escape"});
@@ -270,7 +257,7 @@ TEST(TerminalScreen, CommandLinesAfterAClearStartInColumnOne) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", "-P\n" + RUN_FORM);
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Run form"));
     t.type(RUN_EXIT);
@@ -285,7 +272,7 @@ TEST(TerminalScreen, ScreenSaveGivesTheShellScreenBackAndKeepsARunsOutput) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", "-P -V\n" + RUN_FORM);
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Run form"));
     // The form is on a screen of its own.
@@ -319,7 +306,7 @@ TEST(TerminalScreen, FunctionKeysTypeTheirStringsWithTakeover) {
               "output\n"
               "typed >1\n"
               ".\n");
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Keys"));
     t.press({"F1", "F5", "F10", "S-F1", "S-F5", "F2"});
@@ -335,7 +322,7 @@ TEST(TerminalScreen, PcKeysHomeEndAndShiftTabInEveryFieldKind) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("kinds.zvl", kinds_script("-f out.txt\n"));
-    TmuxScreen t(shell_around(dir, {"kinds"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"kinds"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("N "));
     t.press({"End"});
@@ -371,7 +358,7 @@ TEST(TerminalScreen, ShiftHomeClearsTheField) {
               "output\n"
               "echo >1\n"
               ".\n");
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("A default"));
     t.press({"S-Home"});
@@ -394,7 +381,7 @@ TEST(TerminalScreen, ResizeRepaintsTheFormAndTheTypedValueSurvives) {
         format += line + "\n";
     }
     dir.write("big.zvl", "-f out.txt\nformat\n" + format + ".\n>2 'far away'\noutput\necho >1 >2\n.\n");
-    TmuxScreen t(shell_around(dir, {"big"}, 100, 30));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"big"}, 100, 30));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Far   far away"));
     t.type("typed");
