@@ -111,6 +111,13 @@ protected:
         return o;
     }
 
+    // Waits for the shell's first prompt, then for a bare one.
+    static void started(TmuxScreen& t) {
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t.wait_for("$")) << t.screen();
+        fresh_prompt(t);
+    }
+
     // Clears the screen and the line, and waits for the bare prompt.
     static void fresh_prompt(TmuxScreen& t) {
         t.press({"C-u", "C-l"});
@@ -131,9 +138,7 @@ bool has_row(const std::vector<std::string>& rows, const std::function<bool(cons
 
 TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     TmuxScreen t(options());
-    ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(t.wait_for("$")) << t.screen();
-    fresh_prompt(t);
+    ASSERT_NO_FATAL_FAILURE(started(t));
 
     // The form's built line replaces the buffer, unrun, the cursor at its end.
     t.type("cp a.txt");
@@ -197,9 +202,7 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
 
 TEST_P(ShellPrompt, CompletesFormNamesAndOptions) {
     TmuxScreen t(options());
-    ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(t.wait_for("$")) << t.screen();
-    fresh_prompt(t);
+    ASSERT_NO_FATAL_FAILURE(started(t));
 
     t.type("zarvel c");
     t.press({"Tab"});
