@@ -53,6 +53,7 @@ struct ShellCase {
     std::string history;                // the command that lists the history
     std::string option_list_mark;       // shown when the options are listed
     std::vector<std::string> list_keys; // keys that list the completions
+    std::string bind_ctrl_g;            // the rc line that moves the key to Ctrl-G
 };
 
 std::string program_dir() { return std::filesystem::path(ZARVEL_BINARY).parent_path().string(); }
@@ -70,20 +71,22 @@ std::vector<ShellCase> shell_cases() {
          "PS1='$ '\n"
          "eval \"$(zarvel --init bash)\"\n"
          "eval \"$(zarvel --completion bash)\"\n",
-         {"--rcfile", "RC", "-i"}, "history", "--version", {"Tab", "Tab"}},
+         {"--rcfile", "RC", "-i"}, "history", "--version", {"Tab", "Tab"},
+         "ZARVEL_BIND='\\C-g'\n"},
         {"zsh", "zsh", ".zshrc",
          "PS1='$ '\n"
          "eval \"$(zarvel --init zsh)\"\n"
          "mkdir -p ~/completions && zarvel --completion zsh > ~/completions/_zarvel\n"
          "fpath=(~/completions $fpath)\n"
          "autoload -U compinit && compinit -u -D\n",
-         {"-i"}, "fc -l", "record no histories", {"Tab"}},
+         {"-i"}, "fc -l", "record no histories", {"Tab"}, "ZARVEL_BIND='^G'\n"},
         {"fish", "fish", ".config/fish/config.fish",
          "set -g fish_greeting\n"
          "function fish_prompt; echo -n '$ '; end\n"
          "zarvel --init fish | source\n"
          "zarvel --completion fish | source\n",
-         {"-i"}, "history search cp | cat", "record no histories", {"Tab"}},
+         {"-i"}, "history search cp | cat", "record no histories", {"Tab"},
+         "set -g ZARVEL_BIND \\cg\n"},
     };
 }
 
@@ -214,8 +217,60 @@ TEST_P(ShellPrompt, CompletesFormNamesAndOptions) {
     EXPECT_TRUE(t.wait_for(GetParam().option_list_mark)) << t.screen();
 }
 
+TEST_P(ShellPrompt, ZarvelBindChoosesAnotherKey) {
+    home_.write(GetParam().rc_file, GetParam().bind_ctrl_g + GetParam().rc);
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+
+    t.type("cp a.txt");
+    t.press({"C-g"});
+    ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
+    t.type("elsewhere");
+    t.press({"C-q"});
+    EXPECT_TRUE(t.wait_for("$ cp a.txt 'elsewhere'")) << t.screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, ShellPrompt, testing::ValuesIn(shell_cases()),
                          [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
+
+// The bash widget splits the line by the shell's quoting rules and expands
+// nothing.
+TEST(ShellWords, BashSplitsTheLineByItsQuotingRules) {
+    if (!have_program("bash")) GTEST_SKIP() << "bash is not installed";
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"cp a.txt", {"cp", "a.txt"}},
+        {"  cp \t a.txt  ", {"cp", "a.txt"}},
+        {"cp 'my dir' \"x \\\"y\\\" \\$z\"", {"cp", "my dir", "x \"y\" $z"}},
+        {"a\\ b c\\'d", {"a b", "c'd"}},
+        {"x'' '' \"\"", {"x", "", ""}},
+        {"echo $HOME `id` $(id) ~", {"echo", "$HOME", "`id`", "$(id)", "~"}},
+        {"say 'it''s' \"a\\b\"", {"say", "its", "a\\b"}},
+        {"", {}},
+    };
+    TempDir dir;
+    dir.write("split.sh",
+              "ZARVEL_BIND=\n"
+              "eval \"$(\"$1\" --init bash)\"\n"
+              "IFS= read -r -d '' line <line\n"
+              "__zarvel_split \"$line\"\n"
+              "for w in \"${__zarvel_words[@]}\"; do printf '[%s]' \"$w\"; done\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.write("line", c.line);
+        RunOptions o;
+        o.program = "/bin/bash";
+        o.args = {"split.sh", ZARVEL_BINARY};
+        o.cwd = dir.path();
+        e2e::RunResult r = e2e::run(o);
+        std::string expected;
+        for (const auto& w : c.words) expected += "[" + w + "]";
+        EXPECT_EQ(r.out, expected) << r.err;
+    }
+}
 
 // With standard error redirected to a file, the form shows on the terminal
 // and the file holds only messages.
