@@ -26,7 +26,9 @@ void wait_after_run() {
     if (settings.command_output_mode != 0 || !settings.wait_after_run) return;
     std::string line = program_message(MSG_PRESS_A_KEY, "-- press a key for the form --");
     line += '\n';
-    message_stream().puts(line.c_str());
+    // A line of the screen: on the terminal even when standard error goes
+    // to a file, since the program waits for its key.
+    screen_stream().puts(line.c_str());
     // A resize changes nothing here: the form is painted after the key.
     while (skip_key() == KEY_RESIZE) {
     }

@@ -154,6 +154,19 @@ TEST(RunOutput, TheWaitLineIsInTheMessageLanguage) {
     EXPECT_EQ(r.status, 0);
 }
 
+// With standard error sent to a file the wait still shows, on the terminal.
+TEST(RunOutput, TheWaitLineIsOnTheTerminalWhenStandardErrorIsNot) {
+    TempDir dir;
+    RunOptions o = form_in(dir, "-PW\nformat\nEcho  >1>>>>\n.\noutput\necho >1\n.\n");
+    o.pipe_stderr = true;
+    RunResult r = e2e::run(o, {RUN, " ", ESC});
+    EXPECT_EQ(r.status, 0);
+    const std::string wait_line = e2e::shipped_message(301);
+    EXPECT_NE(r.tty.find(wait_line), std::string::npos) << r.tty;
+    EXPECT_EQ(r.err.find(wait_line), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("% echo \n"), std::string::npos) << r.err;
+}
+
 // Write mode with standard output on the terminal: every run's lines, in
 // order, after the form is gone, whether the last key runs or quits.
 TEST(RunOutput, LinesBuiltForTheTerminalShowAfterTheForm) {
