@@ -11,8 +11,8 @@
 #include "driver/startup.h"
 #include "editing/text_editor.h"
 #include "model/records.h"
-#include "platform/keyboard.h"
 #include "platform/streams.h"
+#include "tests/unit/scripted_events.h"
 #include "text/sjis.h"
 
 namespace {
@@ -76,18 +76,17 @@ void bench_paint() {
                 elapsed / rounds, bytes);
 }
 
-// Screen bytes of one edit_text call on `keys` (ending with ESC).
+// Screen bytes of one text editor run on `keys` (ending with ESC).
 std::size_t edit_bytes(const char* initial, int cursor, const std::string& keys) {
     char value[61];
     std::strcpy(value, initial);
     int16_t at = static_cast<int16_t>(cursor);
     int16_t edited = 0;
-    keyboard_feed(keys);
+    ScriptedEvents events(keys);
     screen_stream().capture_begin();
-    edit_text(value, 60, 10, 5, at, edited);
-    std::size_t n = screen_stream().capture_take().size();
-    keyboard_reset();
-    return n;
+    TextEditor editor(value, 60, 10, 5, at, edited);
+    run_editor(editor, events);
+    return screen_stream().capture_take().size();
 }
 
 void bench_typing(const char* what, const char* initial, int cursor, int keys) {

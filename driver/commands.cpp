@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "driver/startup.h"
-#include "editing/field_editors.h"
+#include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "platform/shell.h"

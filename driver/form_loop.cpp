@@ -3,9 +3,11 @@
 #include "driver/commands.h"
 #include "driver/paint.h"
 #include "driver/startup.h"
+#include "editing/editor_table.h"
+#include "editing/event_loop.h"
+#include "editing/field_drawing.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
-#include "editing/text_editor.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/linking.h"
@@ -30,8 +32,6 @@ char number_saved[SAVED_MAX + 1];
 char search_pattern[SAVED_MAX + 1];
 StringNode* search_stop = nullptr;
 bool search_first = true;
-// The field being edited, whose editor draws it again after a repaint.
-const Field* edited_field = nullptr;
 
 // Saves the value before a command replaces it (clear, default).
 void save_value(const Field* f) {
@@ -96,25 +96,25 @@ void history_command(int code, Field* field, char* saved, int16_t& edited, bool&
     sjis_copy(field->value, node->text, field->width);
 }
 
+// The repaint after a resize: the whole form, where a selection field shows
+// its labels; the one being typed into has them blanked again for the text
+// its editor draws.
+void repaint_form(void* edited_field) {
+    paint_form();
+    const Field* f = static_cast<const Field*>(edited_field);
+    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+}
+
 // The editor of the field's kind; a read-only text field has none and
 // keeps the last code, so that it is passed over in the same direction.
 int edit_field(Field* f, int last, int16_t& edited) {
-    if (all_read_only_flag) return wait_command();
-    if (edited_as_text(f)) {
-        return edit_text(f->value, f->width, f->column, f->row, f->cursor, edited);
-    }
-    if (is_template(f)) {
-        return edit_template(f->value, f->width, f->column, f->row, f->cursor, template_text(f),
-                             template_set(f), f->flags);
-    }
-    if (is_number(f)) {
-        return edit_number(f->value, f->width, f->column, f->row, f->flags, ignore_set(f));
-    }
-    if (is_select(f)) {
-        return edit_selection(first_label(f), choice_count(f), f->column, f->row, current_choice(f),
-                              is_underlined(f) ? TS_UNDERLINE : TS_REVERSE);
-    }
-    return last;
+    AnyEditor slot;
+    FieldEditor* editor = all_read_only_flag ? &slot.emplace<CommandWait>() : open_editor(slot, f, edited);
+    if (!editor) return last;
+    LoopHooks hooks;
+    hooks.repaint = repaint_form;
+    hooks.context = f;
+    return run_editor(*editor, keyboard_events(), hooks);
 }
 
 Field* step_field(Field* f, bool forward) {
@@ -227,7 +227,6 @@ void reset_form_loop_state() {
     search_pattern[0] = '\0';
     search_stop = nullptr;
     search_first = true;
-    edited_field = nullptr;
 }
 static const StateReset state_reset{"form loop", ResetStage::driver, reset_form_loop_state};
 
@@ -272,15 +271,6 @@ void fep_enter(const Field* field) {
     }
 }
 
-// The repaint after a resize: the whole form, where a selection field shows
-// its labels; the one being typed into has them blanked again for the text
-// its editor draws.
-void repaint_form() {
-    paint_form();
-    const Field* f = edited_field;
-    if (f && is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
-}
-
 void fep_leave(const Field* field) {
     if (wants_input_method(field) && edited_as_text(field)) fep_off();
 }
@@ -291,8 +281,6 @@ int form_loop() {
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
     reset_fields(false);
-    // A resize while a field is edited paints the whole form again.
-    set_repaint(repaint_form);
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
@@ -307,9 +295,7 @@ int form_loop() {
             bool series = false;
             for (;;) {
                 if (settings.input_method_control) fep_enter(current);
-                edited_field = current;
                 last = edit_field(current, last, edited);
-                edited_field = nullptr;
                 if (act_on_code(last, current, edited, series)) break;
             }
 

@@ -1,7 +1,6 @@
 #include "driver/paint.h"
 
-#include "editing/field_editors.h"
-#include "model/field_kinds.h"
+#include "editing/field_drawing.h"
 #include "model/records.h"
 #include "platform/streams.h"
 #include "script/blocks.h"
@@ -16,15 +15,6 @@ void quick_screen_lines() {
     int row = 1;
     for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
         term_console_line(row, line->text);
-    }
-}
-
-void paint_selection(const Field* f) {
-    int highlight = is_underlined(f) ? TS_UNDERLINE : TS_REVERSE;
-    for (int i = 0; i < choice_count(f); ++i) {
-        if (i == current_choice(f)) term_send(highlight);
-        term_text(choice_label(first_label(f), i)->text);
-        term_send(TS_FIELD);
     }
 }
 
@@ -54,14 +44,7 @@ void paint_form() {
 
     term_send(TS_FIELD);
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        term_move(f->row, f->column);
-        if (is_number(f)) {
-            term_padded(f->value, f->width, false);
-        } else if (is_select(f)) {
-            paint_selection(f);
-        } else {
-            term_padded(f->value, f->width, true);
-        }
+        draw_field(f);
     }
     term_send(TS_CURSOR_ON);
 }

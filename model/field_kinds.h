@@ -56,10 +56,6 @@ inline bool text_valued(const Field* f) { return is_text(f) || is_typing(f); }
 inline bool wants_input_method(const Field* f) {
     return (is_text(f) || is_select(f)) && (f->flags & FLAG_FEP) != 0;
 }
-// Number and selection fields: the highlight is underlined, not reversed.
-inline bool is_underlined(const Field* f) {
-    return (is_number(f) || is_select(f)) && (f->flags & FLAG_UNDERLINE) != 0;
-}
 // Template fields: trailing blanks are cut when the value goes into a command.
 inline bool trims_blanks(const Field* f) { return is_template(f) && (f->flags & FLAG_TRIM) != 0; }
 

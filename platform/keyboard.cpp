@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include "platform/input_events.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -178,4 +180,23 @@ int read_key() {
         if (event != 0) return event;
     }
     return ready[ready_pos++];
+}
+
+namespace {
+
+class KeyboardEvents final : public EventSource {
+public:
+    InputEvent next() override {
+        int key = read_key();
+        if (key == KEY_RESIZE) return {EventKind::resize, 0};
+        if (is_key_event(key)) return {EventKind::end, 0};
+        return {EventKind::key, key};
+    }
+};
+
+}  // namespace
+
+EventSource& keyboard_events() {
+    static KeyboardEvents events;
+    return events;
 }
