@@ -14,6 +14,7 @@
 #include "platform/streams.h"
 #include "tests/unit/scripted_events.h"
 #include "text/sjis.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ void build_form() {
     for (int row = 1; row <= 24; ++row) {
         char line[80];
         std::snprintf(line, sizeof line, "%-2d %-76s", row, "Label text of the form line ........:");
-        append_line(&screen_lines, line);
+        append_line(&form().screen_lines, line);
     }
-    for (int n = 1; n <= 20; ++n) insert_position(&position_root, n, 20, 42, n + 1);
-    build_field_ring(&ring_sentinel, position_root.right);
-    free_positions(position_root.right);
-    position_root.right = nullptr;
-    for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (int n = 1; n <= 20; ++n) insert_position(&form().positions, n, 20, 42, n + 1);
+    build_field_ring(&form().fields, form().positions.right);
+    free_positions(form().positions.right);
+    form().positions.right = nullptr;
+    for (Field* f = form().fields.next; f != &form().fields; f = f->next) {
         if (f->number % 7 == 3) {
             f->flags = KIND_NUMBER;
             std::strcpy(f->strings->text, "12345");
@@ -52,19 +53,19 @@ void build_form() {
             sjis_copy(f->strings->text, "default value", f->width);
         }
     }
-    reset_fields(false);
+    reset_fields(form(), false);
 }
 
 void bench_paint() {
     build_form();
     const int rounds = 20000;
     screen_stream().capture_begin();
-    paint_form();
+    paint_form(form());
     std::size_t bytes = screen_stream().capture_take().size();
     screen_stream().capture_begin();
     auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
-        paint_form();
+        paint_form(form());
         if (i % 64 == 0) {
             screen_stream().capture_take();
             screen_stream().capture_begin();

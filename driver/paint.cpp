@@ -3,7 +3,6 @@
 #include "editing/field_drawing.h"
 #include "model/records.h"
 #include "platform/streams.h"
-#include "script/blocks.h"
 #include "script/settings.h"
 #include "text/terminal_strings.h"
 
@@ -11,16 +10,16 @@ namespace {
 
 // Screen lines through the console's direct output, which keeps the
 // order of the bytes on the terminal.
-void quick_screen_lines() {
+void quick_screen_lines(const Form& form) {
     int row = 1;
-    for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
+    for (const LineNode* line = form.screen_lines.next; line; line = line->next, ++row) {
         term_console_line(row, line->text);
     }
 }
 
 }  // namespace
 
-void paint_form() {
+void paint_form(const Form& form) {
     // Painted as far as the window reaches: nothing is written past it.
     term_update_window();
     term_send(TS_CURSOR_OFF);
@@ -28,22 +27,22 @@ void paint_form() {
     term_send(TS_SCREEN);
 
     if (settings.quick_output) {
-        quick_screen_lines();
+        quick_screen_lines(form);
     } else {
         int row = 1;
-        for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
+        for (const LineNode* line = form.screen_lines.next; line; line = line->next, ++row) {
             term_move(row, 1);
             term_text(line->text);
         }
     }
 
-    if (run_counter_place.width > 0) {
-        term_move(run_counter_place.row, run_counter_place.column);
-        term_number(settings.run_counter, run_counter_place.width);
+    if (form.run_counter.width > 0) {
+        term_move(form.run_counter.row, form.run_counter.column);
+        term_number(settings.run_counter, form.run_counter.width);
     }
 
     term_send(TS_FIELD);
-    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         draw_field(f);
     }
     term_send(TS_CURSOR_ON);

@@ -94,18 +94,6 @@ struct Field {
     char* value;  // the current value; width + 1 bytes, stored right after the record
 };
 
-// The global heads.
-extern LineNode screen_lines;
-extern LineNode output_entries;
-extern LineNode kill_list;
-extern PositionNode position_root;
-extern FieldEntry no_history_list;
-extern FieldEntry definition_list;
-extern FieldEntry history_limit_list;
-extern Field ring_sentinel;
-
-void init_form_model();
-
 // Allocates from the bounded heap; a failure raises out-of-memory `site`.
 void* model_alloc(std::size_t size, OomSite site);
 void model_free(void* block);
@@ -151,4 +139,5 @@ void free_positions(PositionNode* node);
 
 // Field ring.
 Field* find_field(Field* sentinel, int number);
+const Field* find_field(const Field* sentinel, int number);
 void build_field_ring(Field* sentinel, PositionNode* tree);

@@ -13,6 +13,7 @@
 #include "platform/text_file.h"
 #include "script/script_reader.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/unit/test_form.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A search path, so that names found along it can be carved out too.
@@ -24,24 +25,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::map<std::string, std::string> files = fuzz::carve_files(data, size, "main.zvl");
     reset_global_state();
+    new_form();
     text_files_from_memory(&files);
     bool linked = false;
     fuzz::run_captured([&] {
         TextFileHandle file(open_script("main"));
         if (!file) return;
-        read_script(file.get());
+        read_script(reader(), file.get());
         file.reset();
-        link_step();
-        all_read_only_flag = all_read_only();
+        link_step(form());
         linked = true;
     });
     fuzz::run_captured([] { report_error(); });
     if (linked) {
         // Painted once; the input has ended at once, which quits the form.
         fuzz::run_captured([] {
-            format_histories();
+            format_histories(form());
             keyboard_feed("");
-            form_loop();
+            form_loop(form(), keyboard_events());
         });
     }
     text_files_from_memory(nullptr);

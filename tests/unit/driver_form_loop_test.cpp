@@ -79,7 +79,6 @@ TEST_F(LoopTest, AllReadOnlyWaitsForCommandsAndActsOnCurrentField) {
     place_fields({{1, 4, 1, 1}, {2, 4, 6, 1}});
     make_text(1, "R1", {}, KIND_TEXT | FLAG_READ_ONLY);
     make_text(2, "R2", {}, KIND_TEXT | FLAG_READ_ONLY);
-    all_read_only_flag = true;
     output_fields(2);
     // Typed text (single and double byte) is swallowed; Ctrl-C empties the
     // current field's value into the saved copy, which a swap in the other
@@ -499,7 +498,7 @@ TEST_F(LoopTest, ResetFieldsWithoutKeep) {
     s->count = 0;
     s->flags |= FLAG_TYPING;
     std::strcpy(p->value, "9999");
-    reset_fields(false);
+    reset_fields(form(), false);
     EXPECT_STREQ(t->value, "t");
     EXPECT_EQ(t->cursor, 1);
     EXPECT_EQ(t->browse, t->strings);
@@ -510,7 +509,7 @@ TEST_F(LoopTest, ResetFieldsWithoutKeep) {
 
     std::strcpy(t->value, "kept");
     t->browse = t->strings->next;
-    reset_fields(true);
+    reset_fields(form(), true);
     EXPECT_STREQ(t->value, "kept");
     EXPECT_EQ(t->browse, t->strings);
 }

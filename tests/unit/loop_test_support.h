@@ -17,9 +17,11 @@
 #include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
+#include "tests/unit/test_form.h"
 #include "text/sjis.h"
 
 namespace loop_test {
+
 
 struct Place {
     int number;
@@ -31,13 +33,14 @@ struct Place {
 // Places the fields and builds the ring; every field starts as a plain
 // text field with an empty default.
 inline void place_fields(const std::vector<Place>& places) {
-    for (const Place& p : places) insert_position(&position_root, p.number, p.width, p.column, p.row);
-    build_field_ring(&ring_sentinel, position_root.right);
-    free_positions(position_root.right);
-    position_root.right = nullptr;
+    Form& f = form();
+    for (const Place& p : places) insert_position(&f.positions, p.number, p.width, p.column, p.row);
+    build_field_ring(&f.fields, f.positions.right);
+    free_positions(f.positions.right);
+    f.positions.right = nullptr;
 }
 
-inline Field* field(int number) { return find_field(&ring_sentinel, number); }
+inline Field* field(int number) { return find_field(&form().fields, number); }
 
 inline void set_head(Field* f, const char* text) { sjis_copy(f->strings->text, text, f->width); }
 
@@ -95,7 +98,7 @@ inline Piece ref(int number) { return {number, ""}; }
 inline Piece counter() { return {0, ""}; }
 
 inline LineNode* add_output(const std::vector<Piece>& pieces, bool no_line_end = false) {
-    LineNode* entry = append_line(&output_entries, "");
+    LineNode* entry = append_line(&form().output_entries, "");
     entry->text[0] = no_line_end ? 1 : 0;
     entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + 1, OOM_PIECE_LIST));
     for (const Piece& p : pieces) {
@@ -119,7 +122,7 @@ inline LoopResult run_loop(const std::string& keys) {
     screen_stream().capture_begin();
     output_stream().capture_begin();
     try {
-        r.status = form_loop();
+        r.status = form_loop(form(), keyboard_events());
     } catch (const ProgramExit& e) {
         r.status = e.status;
         r.exited = true;
@@ -139,11 +142,15 @@ inline std::vector<std::string> history_of(int number) {
 
 class LoopTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_global_state(); }
+    void SetUp() override {
+        reset_global_state();
+        new_form();
+    }
     void TearDown() override {
         if (screen_stream().capturing()) screen_stream().capture_take();
         if (output_stream().capturing()) output_stream().capture_take();
         reset_global_state();
+        new_form();
     }
 };
 
