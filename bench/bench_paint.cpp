@@ -47,8 +47,8 @@ void build_form() {
             insert_choice(f, "Yes ", "y");
             insert_choice(f, "No ", "n");
             insert_choice(f, "Maybe", "m");
-            f->limit = 3;
-            f->aux = 1;
+            f->choices.count = 3;
+            f->choices.initial = 1;
         } else {
             sjis_copy(f->strings->text, "default value", f->width);
         }

@@ -256,7 +256,7 @@ void reset_fields(Form& form, bool keep) {
 
 void record_histories(Form& form) {
     for (Field* f = form.first_field(); f != form.end(); f = f->next) {
-        if (!is_editable_text(f) || history_off(f) != 0) continue;
+        if (!is_editable_text(f) || history_off(f)) continue;
         if (history_add(f->strings, f->value) != 0) continue;
         ++history_count(f);
         if (history_count(f) > history_limit(f)) {

@@ -71,7 +71,7 @@ static void link_plain(Form& form, Field* field, FieldEntry* entry) {
         sjis_truncate(s->text, field->width);
         ++count;
     }
-    field->count = static_cast<int16_t>(count);
+    history_count(field) = static_cast<int16_t>(count);
     ring_take_place(field->strings, head);
     delete_entry(&form.definitions, entry->number);
 }
@@ -102,9 +102,9 @@ void link_form(Form& form) {
             ring_drop_oldest(field->strings, history_count(field) - history_limit(field));
             history_count(field) = history_limit(field);
         }
-        if (!history_settings.history_recording) history_off(field) = 1;
+        if (!history_settings.history_recording) history_off(field) = true;
         if (find_entry(&form.no_history, field->number)) {
-            history_off(field) = 1;
+            history_off(field) = true;
             delete_entry(&form.no_history, field->number);
         }
     }

@@ -396,9 +396,8 @@ static Field* new_field(const PositionNode* position) {
     field->row = position->row;
     field->home = 0;
     field->flags = KIND_TEXT;
-    field->count = 0;
-    field->limit = 0;
-    field->aux = 0;
+    field->history = Field::History{};
+    field->choices = Field::Choices{};
     return field;
 }
 

@@ -114,7 +114,7 @@ TEST_F(LoopCommandsTest, TrimOfAllBlankTemplateIsEmpty) {
 }
 
 TEST_F(LoopCommandsTest, SelectionWithoutValidChoiceGivesNothing) {
-    field(2)->count = 7;
+    field(2)->choices.current = 7;
     add_output({lit("<"), ref(2), lit(">")});
     EXPECT_EQ(run_all().out, "<>\n");
 }

@@ -93,7 +93,7 @@ TEST_F(LoopHistoryFileTest, FormatSkipsReadOnlyOtherKindsAndEmptyRings) {
     make_number(3, "1", "abc");
     make_text(4, "default only");
     make_text(5, "", {"x"});
-    field(5)->aux = 1;  // recording off: still written
+    field(5)->history.off = true;  // recording off: still written
     EXPECT_EQ(format_histories(form()), ">5h\t\"x\"\n\n");
 }
 
@@ -234,6 +234,6 @@ TEST_F(LoopHistoryFileTest, ReadBackThroughOptionalInclude) {
     // Each string read back goes in front, so the newest is first again.
     std::vector<std::string> newest_first(strings.rbegin(), strings.rend());
     EXPECT_EQ(history_of(2), newest_first);
-    EXPECT_EQ(field(2)->count, 5);
+    EXPECT_EQ(field(2)->history.count, 5);
     EXPECT_EQ(history_of(4), std::vector<std::string>{"other"});
 }

@@ -51,8 +51,8 @@ inline void make_text(int number, const char* def, const std::vector<std::string
     f->flags = flags;
     set_head(f, def);
     for (const std::string& s : history) ring_insert(f->strings, s.c_str());
-    f->count = static_cast<int16_t>(history.size());
-    f->limit = 30;
+    f->history.count = static_cast<int16_t>(history.size());
+    f->history.limit = 30;
 }
 
 // A selection field: label/value pairs in order, the default choice.
@@ -65,8 +65,8 @@ inline void make_select(int number, const std::vector<std::pair<std::string, std
         ring_insert(f->strings, label.c_str());
         ring_insert(f->strings, value.c_str());
     }
-    f->limit = static_cast<int16_t>(choices.size());
-    f->aux = static_cast<int16_t>(def);
+    f->choices.count = static_cast<int16_t>(choices.size());
+    f->choices.initial = static_cast<int16_t>(def);
 }
 
 inline void make_number(int number, const char* def, const char* ignore = "",

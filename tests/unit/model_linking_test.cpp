@@ -91,9 +91,9 @@ TEST_F(FieldsLinking, UndefinedFieldIsAPlainTextField) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->flags, 0x10);
     EXPECT_EQ(f->home, 0);
-    EXPECT_EQ(f->count, 0);
-    EXPECT_EQ(f->limit, 30);
-    EXPECT_EQ(f->aux, 0);
+    EXPECT_EQ(f->history.count, 0);
+    EXPECT_EQ(f->history.limit, 30);
+    EXPECT_EQ(f->history.off, 0);
     EXPECT_STREQ(f->strings->text, "");
     EXPECT_TRUE(along_next(f->strings).empty());
     EXPECT_EQ(form().positions.right, nullptr);
@@ -117,7 +117,7 @@ TEST_F(FieldsLinking, TextFieldTakesKindHomeDefaultAndHistory) {
     EXPECT_EQ(f->flags, 0x11);
     EXPECT_EQ(f->home, 3);
     EXPECT_STREQ(f->strings->text, "def");
-    EXPECT_EQ(f->count, 2);
+    EXPECT_EQ(f->history.count, 2);
     EXPECT_EQ(along_next(f->strings), (Texts{"x2", "x1"}));
     EXPECT_EQ(along_prev(f->strings), (Texts{"x1", "x2"}));
 }
@@ -158,7 +158,7 @@ TEST_F(FieldsLinking, HistoryLineOnlyFieldIsAPlainTextField) {
     Field* f = field(3);
     EXPECT_EQ(f->flags, 0x10);
     EXPECT_STREQ(f->strings->text, "");
-    EXPECT_EQ(f->count, 2);
+    EXPECT_EQ(f->history.count, 2);
     EXPECT_EQ(along_next(f->strings), (Texts{"b", "a"}));
 }
 
@@ -168,10 +168,10 @@ TEST_F(FieldsLinking, SelectionFieldTakesItsPairs) {
     ASSERT_EQ(link().status, -1);
     Field* f = field(4);
     EXPECT_EQ(f->flags, 0x47);
-    EXPECT_EQ(f->aux, 1);
+    EXPECT_EQ(f->choices.initial, 1);
     EXPECT_EQ(f->home, 2);
-    EXPECT_EQ(f->limit, 2);
-    EXPECT_EQ(f->count, 0);
+    EXPECT_EQ(f->choices.count, 2);
+    EXPECT_EQ(f->choices.current, 0);
     EXPECT_STREQ(f->strings->text, "");
     EXPECT_EQ(along_prev(f->strings), (Texts{"A", "1", "B", "2"}));
 }
@@ -180,7 +180,7 @@ TEST_F(FieldsLinking, OddChoiceCountGivesTheLastLabelAnEmptyValue) {
     place(4, 6);
     define(">4s 'A' '1' 'B'");
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(4)->limit, 2);
+    EXPECT_EQ(field(4)->choices.count, 2);
     EXPECT_EQ(along_prev(field(4)->strings), (Texts{"A", "1", "B", ""}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(FieldsLinking, EmptyChoiceValuesAreAllowed) {
     place(4, 6);
     define(">4s 'A' '' 'B' ''");
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(4)->limit, 2);
+    EXPECT_EQ(field(4)->choices.count, 2);
 }
 
 TEST_F(FieldsLinking, TemplateShorterThanTheFieldGetsFreePositions) {
@@ -271,8 +271,8 @@ TEST_F(FieldsLinking, DefaultHistoryLimitKeepsTheNewestStrings) {
     }
     ASSERT_EQ(link().status, -1);
     Field* f = field(3);
-    EXPECT_EQ(f->limit, 30);
-    EXPECT_EQ(f->count, 30);
+    EXPECT_EQ(f->history.limit, 30);
+    EXPECT_EQ(f->history.count, 30);
     Texts strings = along_next(f->strings);
     ASSERT_EQ(strings.size(), 30u);
     EXPECT_EQ(strings.front(), "s35");
@@ -288,12 +288,12 @@ TEST_F(FieldsLinking, HistoryLimitsPerFieldAndByDefault) {
     define(">4 'd' 'a' 'b' 'c' 'e'");
     add_entry(&form().history_limits, 4, 2, 0, 0, "", nullptr);
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->limit, 3);
+    EXPECT_EQ(field(3)->history.limit, 3);
     EXPECT_EQ(along_next(field(3)->strings), (Texts{"e", "c", "b"}));
-    EXPECT_EQ(field(4)->limit, 2);
-    EXPECT_EQ(field(4)->count, 2);
+    EXPECT_EQ(field(4)->history.limit, 2);
+    EXPECT_EQ(field(4)->history.count, 2);
     EXPECT_EQ(along_next(field(4)->strings), (Texts{"e", "c"}));
-    EXPECT_EQ(field(5)->limit, 3);
+    EXPECT_EQ(field(5)->history.limit, 3);
     EXPECT_EQ(form().history_limits.next, nullptr);
 }
 
@@ -302,7 +302,7 @@ TEST_F(FieldsLinking, HistoryLimitZeroDropsEveryString) {
     define(">3 'd' 'a' 'b'");
     add_entry(&form().history_limits, 3, 0, 0, 0, "", nullptr);
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->count, 0);
+    EXPECT_EQ(field(3)->history.count, 0);
     EXPECT_TRUE(along_next(field(3)->strings).empty());
 }
 
@@ -311,8 +311,8 @@ TEST_F(FieldsLinking, RecordingSwitches) {
     place(4, 10);
     add_entry(&form().no_history, 3, 0, 0, 0, "", nullptr);
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->aux, 1);
-    EXPECT_EQ(field(4)->aux, 0);
+    EXPECT_EQ(field(3)->history.off, 1);
+    EXPECT_EQ(field(4)->history.off, 0);
     EXPECT_EQ(form().no_history.next, nullptr);
 
     reset_global_state();
@@ -324,9 +324,10 @@ TEST_F(FieldsLinking, RecordingSwitches) {
     define(">4d 'x'");
     define(">5s 'A' '1' 'B' '2'");
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->aux, 1);
-    EXPECT_EQ(field(4)->aux, 1);
-    EXPECT_EQ(field(5)->aux, 0);  // the default choice, untouched
+    EXPECT_EQ(field(3)->history.off, 1);
+    EXPECT_EQ(field(4)->history.off, 1);
+    EXPECT_FALSE(field(5)->history.off);
+    EXPECT_EQ(field(5)->choices.initial, 0);  // the default choice, untouched
 }
 
 struct OptionErrorCase {

@@ -194,9 +194,12 @@ TEST_F(ModelRecords, FieldRingIsInNumberOrderAndWraps) {
     EXPECT_EQ(f->row, 2);
     EXPECT_EQ(f->flags, KIND_TEXT);
     EXPECT_EQ(f->home, 0);
-    EXPECT_EQ(f->count, 0);
-    EXPECT_EQ(f->limit, 0);
-    EXPECT_EQ(f->aux, 0);
+    EXPECT_EQ(f->history.count, 0);
+    EXPECT_EQ(f->history.limit, 0);
+    EXPECT_EQ(f->history.off, false);
+    EXPECT_EQ(f->choices.current, 0);
+    EXPECT_EQ(f->choices.count, 0);
+    EXPECT_EQ(f->choices.initial, 0);
     EXPECT_STREQ(f->value, "");
     EXPECT_STREQ(f->strings->text, "");
     EXPECT_TRUE(ring_empty(f->strings));
