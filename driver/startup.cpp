@@ -114,7 +114,7 @@ void stop_for_full_code_area() {
 }
 
 // Start-up in its order, then the form loop; returns the loop's status.
-int start_and_run(Form& form, int argc, char** argv) {
+int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
@@ -171,12 +171,14 @@ int start_and_run(Form& form, int argc, char** argv) {
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    return form_loop(form, keyboard_events());
+    return form_loop(form, events);
 }
 
 }  // namespace
 
-int zarvel_main(int argc, char** argv) {
+int zarvel_main(int argc, char** argv) { return zarvel_main(argc, argv, keyboard_events()); }
+
+int zarvel_main(int argc, char** argv, EventSource& events) {
     heap_limit_from_environment();
     signals_install();
     int status;
@@ -184,7 +186,7 @@ int zarvel_main(int argc, char** argv) {
     // have run.
     Form form;
     try {
-        status = start_and_run(form, argc, argv);
+        status = start_and_run(form, argc, argv, events);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,15 @@
-// Key input: one byte per call, raw from the terminal on standard input.
-// Escape sequences of cursor, editing and function keys are replaced by the
-// strings of the function-key table (see key_decoder.h); a lone ESC is ESC.
+// Key input: one key per call, from the terminal on standard input or from
+// the bytes a test hands the reader. Escape sequences of cursor, editing and
+// function keys are replaced by the strings of the function-key table (see
+// key_decoder.h); a lone ESC is ESC.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "platform/input_events.h"
+#include "platform/key_decoder.h"
+#include "platform/locale_codec.h"
 
 // What the key reader gives besides key bytes (0-255): events, all negative.
 enum : int {
@@ -21,16 +27,49 @@ enum : int {
 };
 inline bool is_command_key(int key) { return key >= 0x100; }
 
-// Flushes the screen, then returns the next key byte (0-255), a command key
-// or an event.
-int read_key();
+// Where the key reader's bytes come from: the terminal, or bytes a test
+// hands it.
+class KeyBytes {
+public:
+    enum class Got { BYTE, TIMEOUT, END, RESIZE };
+    // The next byte, waiting at most wait_ms (-1: without limit): a byte,
+    // the wait passed, no more input, or the terminal changed its size.
+    virtual Got read(unsigned char& byte, int wait_ms) = 0;
 
-// Tests: keys come from this string instead of the terminal; when it is used
-// up, read_key answers KEY_END.
-void keyboard_feed(const std::string& bytes);
-// Tests: a resize comes once the bytes fed so far have been read.
-void keyboard_feed_resize();
-// Tests: the escape delay passes after the keys fed so far (a held ESC or
-// half sequence is then given out or dropped, as after a real wait).
-void keyboard_feed_timeout();
-void keyboard_reset();
+protected:
+    ~KeyBytes() = default;
+};
+
+// The key reader over a source of bytes: typed characters of the locale
+// become CP932 bytes, escape sequences the strings of the function-key
+// table; a lone ESC is ESC.
+class Keyboard final : public EventSource {
+public:
+    explicit Keyboard(KeyBytes& bytes) : bytes_(bytes) {}
+    // Flushes the screen, then returns the next key byte (0-255), a command
+    // key or an event (KEY_END, KEY_RESIZE).
+    int read_key();
+    InputEvent next() override;
+    // Forgets a character or sequence begun and the keys not yet given out.
+    void reset();
+
+private:
+    int fill_ready();
+    void take_typed(unsigned char byte);
+    void give_up_typed();
+    void decode_assembled();
+
+    KeyBytes& bytes_;
+    KeyAssembler assembler_;  // typed characters of the locale to CP932 bytes
+    KeyDecoder decoder_;
+    std::string assembled_;
+    KeyQueue ready_;  // decoded keys not yet handed out
+    std::size_t ready_pos_ = 0;
+};
+
+// The terminal's key reader: standard input, watched together with the
+// wake-up pipe (a terminating signal ends the program through its exit
+// handlers, a resize is an event). One for the process, as the terminal is.
+Keyboard& terminal_keyboard();
+// terminal_keyboard().read_key().
+int read_key();

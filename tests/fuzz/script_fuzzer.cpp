@@ -9,10 +9,10 @@
 #include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/linking.h"
-#include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "script/script_reader.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/unit/fed_keys.h"
 #include "tests/unit/test_form.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // Painted once; the input has ended at once, which quits the form.
         fuzz::run_captured([] {
             format_histories(form());
-            keyboard_feed("");
-            form_loop(form(), keyboard_events());
+            FedKeyboard typed;
+            form_loop(form(), typed.keyboard);
         });
     }
     text_files_from_memory(nullptr);

@@ -339,9 +339,9 @@ TEST_F(LoopTest, ResizeWhileTypingBlanksTheLabelsAgain) {
     place_fields({{1, 6, 1, 1}});
     make_select(1, {{"Yes", "y"}, {"No", "n"}}, 0, KIND_SELECT | FLAG_FREE_TEXT);
     output_fields(1);
-    keyboard_feed(TOGGLE + "ab");
-    keyboard_feed_resize();
-    LoopResult r = run_loop(RUN_EXIT);
+    FedKeyboard typed;
+    typed.fed.add(TOGGLE + "ab").resize().add(RUN_EXIT);
+    LoopResult r = run_loop(typed);
     EXPECT_EQ(r.out, "[aby]\n");
     // The second painting is the repaint.
     std::string repaint = r.screen.substr(r.screen.find("\x1b[2J", r.screen.find("\x1b[2J") + 1));

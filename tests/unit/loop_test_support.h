@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
+#include "tests/unit/fed_keys.h"
 #include "tests/unit/test_form.h"
 #include "text/sjis.h"
 
@@ -116,13 +117,12 @@ struct LoopResult {
 };
 
 // Runs the form loop on typed keys, capturing the screen and the commands.
-inline LoopResult run_loop(const std::string& keys) {
+inline LoopResult run_loop(FedKeyboard& typed) {
     LoopResult r;
-    keyboard_feed(keys);
     screen_stream().capture_begin();
     output_stream().capture_begin();
     try {
-        r.status = form_loop(form(), keyboard_events());
+        r.status = form_loop(form(), typed.keyboard);
     } catch (const ProgramExit& e) {
         r.status = e.status;
         r.exited = true;
@@ -130,6 +130,12 @@ inline LoopResult run_loop(const std::string& keys) {
     r.screen = screen_stream().capture_take();
     r.out = output_stream().capture_take();
     return r;
+}
+
+inline LoopResult run_loop(const std::string& keys) {
+    FedKeyboard typed;
+    typed.fed.add(keys);
+    return run_loop(typed);
 }
 
 // The history strings of a field, newest first.
