@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/form.h"
-#include "platform/input_events.h"
+#include "terminal/input_events.h"
 
 // Shows the form and edits it with the events of `events` until the user
 // leaves. Returns 255 when the user quit before any run, else 0.

@@ -4,7 +4,7 @@
 #include "model/records.h"
 #include "platform/streams.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
-#include "platform/input_events.h"
+#include "terminal/input_events.h"
 #include "platform/input_method.h"
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
@@ -26,7 +26,7 @@
 #include "script/script_reader.h"
 #include "script/settings.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

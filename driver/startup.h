@@ -1,7 +1,7 @@
 // Program start-up, in its order, and the whole run.
 #pragma once
 
-#include "platform/input_events.h"
+#include "terminal/input_events.h"
 
 // Runs the program with its command line and returns the exit status; every
 // ending passes through the exit handlers.

@@ -5,7 +5,7 @@
 // the editor then draws the field from its state.
 #pragma once
 
-#include "platform/input_events.h"
+#include "terminal/input_events.h"
 
 // What an editor is handed.
 struct Action {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model/field_kinds.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 int highlight_of(uint16_t flags) { return (flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE; }
 

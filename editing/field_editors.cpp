@@ -4,9 +4,9 @@
 
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "text/sjis.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

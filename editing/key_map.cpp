@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "text/function_keys.h"
 #include "platform/state_reset.h"
 

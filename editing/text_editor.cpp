@@ -5,7 +5,7 @@
 #include "editing/key_map.h"
 #include "platform/streams.h"
 #include "text/sjis.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "script/script_reader.h"
 #include "script/settings.h"
 #include "text/sjis.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 
 // Whether text begins with `word` (upper case), letters compared without

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/terminal_strings.h"  // the terminal type flags TERM_...
+#include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
 
 #include "model/history_settings.h"  // u, h and m: the switches of the histories
 

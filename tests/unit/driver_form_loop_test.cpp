@@ -7,7 +7,7 @@
 
 #include "driver/history_file.h"
 #include "platform/input_method.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 using namespace loop_test;
 

@@ -3,7 +3,7 @@
 
 #include "driver/paint.h"
 #include "script/blocks.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 using namespace loop_test;
 

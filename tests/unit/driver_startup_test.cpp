@@ -18,7 +18,7 @@
 #include "errors/error_report.h"
 #include "platform/heap.h"
 #include "platform/input_method.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/streams.h"
 #include "script/blocks.h"
 

@@ -11,11 +11,11 @@
 #include "editing/event_loop.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "tests/unit/scripted_events.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "script/settings.h"
 #include "tests/unit/default_keys.h"
 #include "tests/unit/scripted_events.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 class FedKeys final : public KeyBytes {
 public:

@@ -14,7 +14,7 @@
 #include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/records.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "tests/unit/fed_keys.h"

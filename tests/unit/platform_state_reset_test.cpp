@@ -17,7 +17,7 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 #include "tests/unit/test_form.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/records.h"
 #include "script/key_definitions.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 #include "tests/param_name.h"
 #include "tests/unit/test_form.h"
 

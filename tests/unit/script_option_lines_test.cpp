@@ -13,7 +13,7 @@
 #include "script/option_lines.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 #include "tests/unit/test_form.h"
 
 namespace {

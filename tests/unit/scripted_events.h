@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/input_events.h"
+#include "terminal/input_events.h"
 
 class ScriptedEvents final : public EventSource {
 public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/signals.h"
 #include "tests/unit/fed_keys.h"
 #include "text/function_keys.h"

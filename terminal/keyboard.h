@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/input_events.h"
-#include "platform/key_decoder.h"
+#include "terminal/input_events.h"
+#include "terminal/key_decoder.h"
 #include "platform/locale_codec.h"
 
 // What the key reader gives besides key bytes (0-255): events, all negative.
