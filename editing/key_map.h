@@ -45,6 +45,7 @@ struct KeyMap {
     KeyMap* next;
 };
 
+// Still one for the process: built in at start, rebound by the script.
 extern KeyMap default_key_map;     // its next heads the extra key maps
 extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
 

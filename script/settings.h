@@ -39,6 +39,7 @@ struct Settings {
     int16_t screen_lines = 24;          // L
 };
 
+// Still one for the process: the command line sets it before the form exists.
 extern Settings settings;
 
 void reset_settings();
