@@ -4,7 +4,6 @@
 
 #include "driver/commands.h"
 #include "errors/error_report.h"
-#include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 
@@ -22,7 +21,7 @@ void write_held_lines(bool ending) {
     if (!out.flush() && !ending) fail_cannot_write("standard output");
 }
 
-void wait_after_run() {
+void wait_after_run(EventSource& events) {
     if (settings.command_output_mode != 0 || !settings.wait_after_run) return;
     std::string line = program_message(MSG_PRESS_A_KEY, "-- press a key for the form --");
     line += '\n';
@@ -30,6 +29,9 @@ void wait_after_run() {
     // to a file, since the program waits for its key.
     screen_stream().puts(line.c_str());
     // A resize changes nothing here: the form is painted after the key.
-    while (skip_key() == KEY_RESIZE) {
-    }
+    InputEvent event;
+    do {
+        event = events.next();
+    } while (event.kind == EventKind::resize);
+    if (event.kind == EventKind::key) events.drop_pending();
 }

@@ -4,6 +4,8 @@
 // has given the screen back at the end, so that no repaint erases them.
 #pragma once
 
+#include "terminal/input_events.h"
+
 // Holds the built lines when they would go to the terminal (write mode,
 // standard output on a terminal, no output file); decided once, when the
 // form loop starts.
@@ -14,4 +16,4 @@ void hold_lines_on_terminal();
 void write_held_lines(bool ending);
 // After the commands of a run in run mode with W: the wait line under their
 // output, then one key, taken whole and given to nobody.
-void wait_after_run();
+void wait_after_run(EventSource& events);

@@ -40,23 +40,13 @@ enum {
 // (quitting, running, moving to another field).
 inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
 
-// The code an event of the key reader (is_key_event) stands for: the end
-// of input quits.
-int event_command(int key);
-
-// A resize (KEY_RESIZE) is taken where the key is read, so that every
-// editor keeps its state: the repaint set by the form loop paints the whole
-// form with the values as they are, and the editor then draws its field
-// again and reads on. Returns true for KEY_RESIZE, after the repaint.
-bool repainted(int key);
-void set_repaint(void (*repaint)());
-
 struct KeyMap {
     unsigned char prefix;
     unsigned char keys[CMD_SLOTS];
     KeyMap* next;
 };
 
+// Still one for the process: built in at start, rebound by the script.
 extern KeyMap default_key_map;     // its next heads the extra key maps
 extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
 
@@ -70,7 +60,12 @@ void fkey_link_cursor_keys();
 // them a key takes the key over (k 29 I: Tab completes instead of pasting);
 // then the lowest of the others. -1 when the map has none.
 int find_command(const KeyMap* map, int key);
-// The command for a key already read; may read a second key. An event gives
-// its event_command.
-int read_command(int key);
-int wait_command();
+// Whether some prefix key map has this key as its prefix: the key then
+// means nothing alone and is read with the key after it.
+bool is_prefix_key(int key);
+// The command of a prefix key and the key after it: the first prefix map
+// with that prefix (in list order) that binds the second key, else CMD_NONE.
+int prefix_command(int prefix, int second);
+// The command of a key that is no prefix: Home and End, then the default
+// map and the extra maps in list order; CMD_NONE when none binds it.
+int key_command(int key);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/terminal_strings.h"  // the terminal type flags TERM_...
+#include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
 
 #include "model/history_settings.h"  // u, h and m: the switches of the histories
 
@@ -40,6 +40,7 @@ struct Settings {
     int16_t screen_lines = 24;          // L
 };
 
+// Still one for the process: the command line sets it before the form exists.
 extern Settings settings;
 
 void reset_settings();

@@ -12,8 +12,9 @@
 #include "model/records.h"
 #include "script/key_definitions.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 #include "tests/param_name.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class KeysDefinition : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_error_record();
-        init_form_model();
+        new_form();
         init_key_maps();
         reset_function_keys();
         reset_terminal_strings();

@@ -1,15 +1,15 @@
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/cp932_table.h"
 #include "platform/locale_codec.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/terminal_mode.h"
-#include "text/sjis.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::size_t fitting(const char* text, std::size_t n) {
             i = j < n ? j + 1 : n;
             continue;
         }
-        int width = is_lead(text[i]) && i + 1 < n ? 2 : 1;
+        int width = cp932_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < n ? 2 : 1;
         if (used + width > room) break;
         used += width;
         i += static_cast<std::size_t>(width);
