@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editing/field_drawing.h"
 #include "errors/error_report.h"
@@ -98,27 +100,46 @@ bool has_text(const char* text) {
     return false;
 }
 
-void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
+std::string command_text(const Form& form, const LineNode* first_piece) {
     char number[16];
-    if (!run_mode()) {
-        OutStream& out = output_stream();
-        for (const LineNode* p = first_piece; p; p = p->next) {
-            PieceText t = piece_text(form, p, number);
-            out.write(t.text, t.length);
-        }
-        return;
-    }
-    // Literals and the run counter may fill the command to COMMAND_MAX
-    // bytes, a field value only to one byte less.
-    std::size_t n = 0;
+    std::string text;
     for (const LineNode* p = first_piece; p; p = p->next) {
         PieceText t = piece_text(form, p, number);
-        bool fits = p->tag <= 0 ? n + t.length <= COMMAND_MAX : n + t.length < COMMAND_MAX;
-        if (!fits) break;
-        std::memcpy(buffer + n, t.text, t.length);
-        n += t.length;
+        // Run mode: literals and the run counter may fill the command to
+        // COMMAND_MAX bytes, a field value only to one byte less.
+        if (run_mode()) {
+            std::size_t n = text.size();
+            bool fits = p->tag <= 0 ? n + t.length <= COMMAND_MAX : n + t.length < COMMAND_MAX;
+            if (!fits) break;
+        }
+        text.append(t.text, t.length);
     }
-    buffer[n] = '\0';
+    return text;
+}
+
+void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
+    std::string text = command_text(form, first_piece);
+    if (!run_mode()) {
+        output_stream().write(text.data(), text.size());
+        return;
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+}
+
+std::vector<BuiltLine> next_run_lines(const Form& form) {
+    std::vector<BuiltLine> lines;
+    bool continued = false;  // the last entry had no line end: this one goes on its line
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        std::string text = command_text(form, first_piece_of(entry));
+        if (continued) {
+            lines.back().text += text;
+        } else {
+            lines.push_back({std::move(text), false});
+        }
+        continued = !run_mode() && no_line_end(entry);
+    }
+    return lines;
 }
 
 char* allocate_command_buffer() {

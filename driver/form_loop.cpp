@@ -2,6 +2,7 @@
 
 #include "driver/commands.h"
 #include "driver/paint.h"
+#include "driver/preview.h"
 #include "driver/run_output.h"
 #include "driver/startup.h"
 #include "editing/editor_table.h"
@@ -39,6 +40,7 @@ struct LoopState {
     bool series = false;  // the history commands continue one search
     int16_t edited = 0;   // the text editor changed the value since the field was entered
     bool all_read_only;   // no field can be edited: commands are waited for
+    CommandPreview preview;  // the command lines a run would build, on their row
 };
 
 // Saves the value before a command replaces it (clear, default).
@@ -110,16 +112,27 @@ void history_command(LoopState& st, int code, Field* field) {
 struct Editing {
     const Form& form;
     const Field* field;
+    CommandPreview& preview;
 };
+
+void paint_showing(const Form& form, CommandPreview& preview) {
+    paint_form(form);
+    preview.painted();
+}
 
 // The repaint after a resize: the whole form, where a selection field shows
 // its labels; the one being typed into has them blanked again for the text
 // its editor draws.
 void repaint_form(void* context) {
     const Editing* editing = static_cast<const Editing*>(context);
-    paint_form(editing->form);
+    paint_showing(editing->form, editing->preview);
     const Field* f = editing->field;
     if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+}
+
+void update_preview(void* context) {
+    const Editing* editing = static_cast<const Editing*>(context);
+    editing->preview.update(editing->form);
 }
 
 // The editor of the field's kind; a read-only text field has none and
@@ -128,9 +141,10 @@ int edit_field(LoopState& st, Field* f, int last) {
     AnyEditor slot;
     FieldEditor* editor = st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited);
     if (!editor) return last;
-    Editing editing{st.form, f};
+    Editing editing{st.form, f, st.preview};
     LoopHooks hooks;
     hooks.repaint = repaint_form;
+    if (settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
     hooks.context = &editing;
     return run_editor(*editor, st.events, hooks);
 }
@@ -301,7 +315,7 @@ int form_loop(Form& form, EventSource& events) {
     try {
         for (;;) {
             Field* current = form.first_field();
-            paint_form(form);
+            paint_showing(form, st.preview);
             form_shown = true;
             last = CMD_NEXT_FIELD;
             st.edited = 0;

@@ -20,6 +20,7 @@ namespace {
 // fitted at the last painting.
 int told_rows = 0;
 int told_columns = 0;
+bool message_written = false;  // the last painting wrote the message row
 
 void forget_told_size() { told_rows = told_columns = 0; }
 const StateReset state_reset{"painting", ResetStage::driver, forget_told_size};
@@ -46,26 +47,6 @@ int field_end(const Field* f) {
     int n = 0;
     for (int i = 0; i < choice_count(f); ++i) n += static_cast<int>(std::strlen(choice_label(first_label(f), i)->text));
     return f->column + std::max(n, 1) - 1;
-}
-
-// The rows and columns the form takes: its screen lines (without their
-// trailing blanks), fields and run counter.
-void form_size(const Form& form, int& rows, int& columns) {
-    rows = columns = 0;
-    for (const LineNode* line = form.screen_lines.next; line; line = line->next) {
-        ++rows;
-        int n = static_cast<int>(std::strlen(line->text));
-        while (n > 0 && line->text[n - 1] == ' ') --n;
-        columns = std::max(columns, n);
-    }
-    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
-        rows = std::max(rows, static_cast<int>(f->row));
-        columns = std::max(columns, field_end(f));
-    }
-    if (form.run_counter.width > 0) {
-        rows = std::max(rows, static_cast<int>(form.run_counter.row));
-        columns = std::max(columns, form.run_counter.column + form.run_counter.width - 1);
-    }
 }
 
 // "80×14"
@@ -97,11 +78,33 @@ void tell_window_too_small(const Form& form) {
     }
     term_send(TS_SCREEN);
     term_message_row(text.c_str());
+    message_written = true;
 }
 
 }  // namespace
 
+void form_size(const Form& form, int& rows, int& columns) {
+    rows = columns = 0;
+    for (const LineNode* line = form.screen_lines.next; line; line = line->next) {
+        ++rows;
+        int n = static_cast<int>(std::strlen(line->text));
+        while (n > 0 && line->text[n - 1] == ' ') --n;
+        columns = std::max(columns, n);
+    }
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        rows = std::max(rows, static_cast<int>(f->row));
+        columns = std::max(columns, field_end(f));
+    }
+    if (form.run_counter.width > 0) {
+        rows = std::max(rows, static_cast<int>(form.run_counter.row));
+        columns = std::max(columns, form.run_counter.column + form.run_counter.width - 1);
+    }
+}
+
+bool message_row_written() { return message_written; }
+
 void paint_form(const Form& form) {
+    message_written = false;
     // Painted as far as the window reaches: nothing is written past it.
     term_update_window();
     term_send(TS_CURSOR_OFF);

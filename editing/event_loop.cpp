@@ -25,9 +25,11 @@ bool next_key(EventSource& events, const LoopHooks& hooks, int& key) {
 
 Action command(int code) { return {Action::COMMAND, 0, 0, code}; }
 
+// What follows the key goes first, so that the field's drawing leaves the
+// cursor in the field.
 void show(FieldEditor& editor, const LoopHooks& hooks) {
-    editor.draw();
     if (hooks.after_key) hooks.after_key(hooks.context);
+    editor.draw();
 }
 
 Action next_action(FieldEditor& editor, EventSource& events, const LoopHooks& hooks) {

@@ -47,7 +47,9 @@ protected:
 
 // What the owner of the loop does around the editor: paint the whole form
 // again after a resize, and draw what follows each key (into the same
-// write as the key's echo).
+// write as the key's echo). after_key runs when the field is entered and
+// after every action kept, before the field is drawn; it may move the
+// cursor, and leaves the attribute in force as it found it.
 struct LoopHooks {
     void (*repaint)(void* context) = nullptr;
     void (*after_key)(void* context) = nullptr;

@@ -135,6 +135,19 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
         }
         return p;
     }
+    case 'w': {
+        // Optionally a row after blanks; without one the blanks stay for
+        // what follows the option.
+        ++p;
+        const char* q = skip_blanks(p);
+        if (is_digit(*q)) {
+            p = read_number(q, value);
+            settings.preview_row = static_cast<int16_t>(value);
+        } else {
+            settings.preview_row = PREVIEW_LAST_ROW;
+        }
+        return p;
+    }
     case 'u':
         p = skip_blanks(p + 1);
         if (*p == '+') history_settings.dedup = true;

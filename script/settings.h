@@ -15,6 +15,11 @@ enum : uint16_t {  // terminal options word
     TOPT_MODE_SWITCH = 4,    // X
 };
 
+// The command preview's row: off, the window's last row (w, w 0), or a row
+// of the form (w N).
+constexpr int16_t PREVIEW_OFF = -1;
+constexpr int16_t PREVIEW_LAST_ROW = 0;
+
 struct Settings {
     char field_mark = '>';              // c
     char narrowing_mark = '<';          // b
@@ -34,6 +39,7 @@ struct Settings {
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
     bool wait_after_run = false;        // W: in run mode the output stays until a key
+    int16_t preview_row = PREVIEW_OFF;  // w: the row of the command preview
     int16_t search_level = 0;           // s, 0-4
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T

@@ -37,6 +37,7 @@ const TypeStrings TYPE_STRINGS[] = {
 };
 
 bool screen_saved = false;  // the user's screen is put away behind the form
+int attribute = TS_END;     // the attribute string sent last
 
 // The window, 0 for no limit, and where the next screen text goes.
 int window_rows = 0;
@@ -113,6 +114,7 @@ namespace {
 void reset_terminal_strings() {
     for (int n = 0; n < TS_COUNT; ++n) set_string(n, TERM_DEFAULTS[n]);
     screen_saved = false;
+    attribute = TS_END;
     window_rows = window_columns = 0;
     cursor_row = cursor_column = 1;
 }
@@ -129,8 +131,13 @@ void term_use_type_strings(uint16_t type) {
 
 void term_send(int n) {
     if (n < 0 || n >= TS_COUNT) return;
+    if (n <= TS_UNDERLINE) attribute = n;
     screen_stream().puts(term_strings[n]);
 }
+
+int term_attribute() { return attribute; }
+
+void term_erase_to_end() { screen_stream().puts("\x1b[K"); }
 
 void term_move(int row, int column) {
     char seq[32];
@@ -239,7 +246,7 @@ int term_window_columns() { return window_columns; }
 void term_message_row(const char* text) {
     if (window_rows <= 0 || window_columns <= 0) return;
     term_move(window_rows, 1);
-    screen_stream().puts("\x1b[K");  // first: the text may reach the last column
+    term_erase_to_end();  // first: the text may reach the last column
     term_text(text);
 }
 

@@ -17,7 +17,7 @@
 //   "\e[H"                   after a clear string that ends with "\e[2J"
 //   "\e[%d;%dH"              term_move: cursor to a row and column
 //   "\e[%dC"                 term_right: cursor right by some columns
-//   "\e[K"                   term_message_row: erase the row from the cursor
+//   "\e[K"                   term_erase_to_end, term_message_row: erase the row from the cursor
 //   "\e[%d;1H\e[1J\e[K\e[1;1H"  term_clear of the form's lines only
 //   "\e[s" "\e[?1049h"       term_save_screen
 //   "\e[?1049l" "\e[u"       term_restore_screen
@@ -54,6 +54,9 @@ void term_use_type_strings(uint16_t type);
 
 // Writes terminal string n to the screen writer, exactly as stored.
 void term_send(int n);
+// The attribute string (TS_END to TS_UNDERLINE) sent last: what is in force
+// for the text written next.
+int term_attribute();
 // Cursor to a row and column (both from 1).
 void term_move(int row, int column);
 // Screen text at the cursor: what lies beyond the window's last column or
@@ -85,6 +88,8 @@ int term_window_columns();
 // The message row, the window's last: the row erased, then the text, cut at
 // the window's edge. Nothing without a window size.
 void term_message_row(const char* text);
+// The row erased from the cursor to its end.
+void term_erase_to_end();
 // Cursor right by n columns; nothing for n <= 0 ("\e[0C" would move one).
 void term_right(int n);
 // Clears the screen for a painting: with form_lines_only, only lines 1 to

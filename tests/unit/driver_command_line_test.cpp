@@ -164,8 +164,10 @@ TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
 }
 
 TEST(StartCommandLineSettings, FlagLetters) {
-    Outcome o = read_words({"-lhPQDE", "form"});
+    EXPECT_EQ(settings.preview_row, PREVIEW_OFF);
+    Outcome o = read_words({"-lhPQDEw", "form"});
     ASSERT_FALSE(o.ended);
+    EXPECT_EQ(settings.preview_row, PREVIEW_LAST_ROW);
     EXPECT_TRUE(settings.keep_values);
     EXPECT_FALSE(history_settings.history_recording);
     EXPECT_EQ(settings.command_output_mode, 0);

@@ -90,6 +90,12 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
          }},
         {"Hh -c !", [] { return settings.history_file == "h" && settings.history_mark == '>'; }},
         {"I? zvopt-no-such-file", [] { return true; }},
+        {"w", [] { return settings.preview_row == PREVIEW_LAST_ROW; }},
+        {"w 3", [] { return settings.preview_row == 3; }},
+        {"w3 -l", [] { return settings.preview_row == 3 && settings.keep_values; }},
+        {"w -l", [] { return settings.preview_row == PREVIEW_LAST_ROW && settings.keep_values; }},
+        {"w # no row", [] { return settings.preview_row == PREVIEW_LAST_ROW; }},
+        {"l", [] { return settings.preview_row == PREVIEW_OFF; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
