@@ -2,10 +2,11 @@
 // start of the process to the first painted form, and to its exit after ESC,
 // for a typical form. Prints the medians over many runs.
 //
-//     bench_startup [runs] [locale] [ja]
+//     bench_startup [-w] [runs] [locale] [ja]
 //
 // runs the program with LC_ALL set to the locale (default: the C codeset);
-// with "ja" the form's screen text is Japanese, in UTF-8.
+// with "ja" the form's screen text is Japanese, in UTF-8; with -w the
+// command preview is on.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,6 +80,11 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool preview = argc > 1 && std::string(argv[1]) == "-w";
+    if (preview) {
+        --argc;
+        ++argv;
+    }
     int runs = argc > 1 ? std::atoi(argv[1]) : 50;
     const char* locale = argc > 2 ? argv[2] : nullptr;
     bool japanese = argc > 3 && std::string(argv[3]) == "ja";
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
     dir.write("cp.zvl", japanese ? FORM_JA : FORM);
     e2e::RunOptions o;
     o.args = {"cp", "a.txt"};
+    if (preview) o.args.insert(o.args.begin(), "-w");
     o.cwd = dir.path();
     o.env = {{"ZARVELPATH", dir.path()}};
     if (locale) o.env.emplace_back("LC_ALL", locale);
@@ -109,8 +116,8 @@ int main(int argc, char** argv) {
         total.push_back(ms_since(start));
         if (r.status != 255 || r.timed_out) ++failures;
     }
-    std::printf("zarvel start-up over %d runs (median), LC_ALL=%s, %s form:\n", runs, locale ? locale : "(C codeset)",
-                japanese ? "Japanese" : "ASCII");
+    std::printf("zarvel start-up over %d runs (median), LC_ALL=%s, %s form, preview %s:\n", runs,
+                locale ? locale : "(C codeset)", japanese ? "Japanese" : "ASCII", preview ? "on" : "off");
     std::printf("  start to first painted form   %7.2f ms\n", median(painted));
     std::printf("  ESC to exit                   %7.2f ms  (includes the %d ms escape delay)\n",
                 median(after_esc), ESCAPE_DELAY_MS);
