@@ -1,6 +1,7 @@
 #include "driver/form_loop.h"
 
 #include "driver/commands.h"
+#include "driver/history_file.h"
 #include "driver/paint.h"
 #include "driver/startup.h"
 #include "editing/field_editors.h"
@@ -248,6 +249,7 @@ void reset_fields(bool keep) {
 void record_histories() {
     for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
         if (!is_editable_text(f) || history_off(f) != 0) continue;
+        history_note_recorded(f->number, f->value, history_limit(f));
         if (history_add(f->strings, f->value) != 0) continue;
         ++history_count(f);
         if (history_count(f) > history_limit(f)) {

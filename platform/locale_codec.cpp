@@ -241,14 +241,16 @@ void claim_user_code(unsigned char lead, unsigned char trail) {
     codec.by_cp.emplace(g.cp, static_cast<uint16_t>(lead << 8 | trail));
 }
 
-// The next free user code, or 0 when the area is full.
+// The next free user code, or 0 when the area is full. Codes are handed
+// out from the top of the area down: a Shift-JIS file's own user-defined
+// characters are mostly at its bottom.
 uint16_t take_user_code(int preferred) {
     int index = -1;
     if (preferred >= 0 && !codec.user_taken[preferred]) {
         index = preferred;
     } else {
-        while (codec.next_user < USER_CODES && codec.user_taken[codec.next_user]) ++codec.next_user;
-        if (codec.next_user < USER_CODES) index = codec.next_user;
+        while (codec.next_user < USER_CODES && codec.user_taken[USER_CODES - 1 - codec.next_user]) ++codec.next_user;
+        if (codec.next_user < USER_CODES) index = USER_CODES - 1 - codec.next_user;
     }
     if (index < 0) {
         ++codec.refused;
@@ -736,19 +738,61 @@ bool mostly_external(std::string_view bytes) {
     return external > sjis_only;
 }
 
+const char ENCODING_MARK[] = "# coding: ";
+
+// Whether the file begins with the mark of the locale's encoding.
+bool marked_external(std::string_view bytes) {
+    std::string_view mark(ENCODING_MARK);
+    if (bytes.substr(0, mark.size()) != mark) return false;
+    std::size_t end = bytes.find_first_of("\r\n", mark.size());
+    if (end == std::string_view::npos) return false;
+    std::string named(bytes.substr(mark.size(), end - mark.size()));
+    return normal_codeset(named.c_str()) == normal_codeset(codec.codeset.c_str());
+}
+
+// Whether a user code already stands for something else than the
+// private-use character a Shift-JIS file means by it.
+bool taken_otherwise(unsigned char lead, unsigned char trail) {
+    int index = user_index(lead, trail);
+    if (!codec.user_taken[index]) return false;
+    const Glyph& g = double_glyph(lead, trail);
+    return !(g.kind == GLYPH_CHAR && g.cp == USER_PUA_FIRST + static_cast<uint32_t>(index));
+}
+
 }  // namespace
 
 std::string codec_in_file(std::string_view bytes) {
     if (codec.mode == Mode::NONE) return std::string(bytes);
-    if (codec_valid_external(bytes) || mostly_external(bytes)) return codec_in(bytes);
-    // Shift-JIS as it is; the user-defined codes it holds are its own.
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (marked_external(bytes) || codec_valid_external(bytes) || mostly_external(bytes)) return codec_in(bytes);
+    // Shift-JIS as it is; the user-defined codes it holds are its own. One
+    // that the run has given to another character already (an argument's,
+    // say) gets a code of its own instead.
+    std::string text(bytes);
+    auto* p = reinterpret_cast<unsigned char*>(text.data());
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (!lead_byte(p[i])) continue;
-        if (user_lead(p[i]) && trail_byte(p[i + 1])) claim_user_code(p[i], p[i + 1]);
+        if (user_lead(p[i]) && trail_byte(p[i + 1])) {
+            if (taken_otherwise(p[i], p[i + 1])) {
+                uint32_t cp = USER_PUA_FIRST + static_cast<uint32_t>(user_index(p[i], p[i + 1]));
+                char ext[8];
+                int len = encode_external(cp, ext);
+                uint16_t code = len > 0 ? code_for_char(cp, ext, len) : 0;
+                if (code > 0xFF) {
+                    p[i] = static_cast<unsigned char>(code >> 8);
+                    p[i + 1] = static_cast<unsigned char>(code);
+                }
+            } else {
+                claim_user_code(p[i], p[i + 1]);
+            }
+        }
         ++i;
     }
-    return std::string(bytes);
+    return text;
+}
+
+std::string codec_encoding_mark(std::string_view internal) {
+    if (codec.mode == Mode::NONE || codec_valid_external(codec_out(internal))) return "";
+    return std::string(ENCODING_MARK) + codec.codeset + "\n";
 }
 
 std::string codec_file_name(const char* internal) {

@@ -45,6 +45,11 @@ public:
     // Returns false when flushing or closing failed.
     bool close();
     bool failed() const { return failed_; }
+    // The reason of the first failure (an errno value); 0 when none.
+    int error() const { return sink_ ? sink_->error() : error_; }
+    // The descriptor was closed when the program started (a stand-in holds
+    // its number): every write fails as it would have.
+    void mark_closed();
 
     // Capturing for unit tests: bytes go into a string instead of the fd.
     void capture_begin();
@@ -56,6 +61,7 @@ private:
     int fd_ = -1;
     bool owned_ = false;
     bool failed_ = false;
+    int error_ = 0;
     bool capturing_ = false;
     std::string buffer_;
     OutStream* sink_ = nullptr;

@@ -76,7 +76,7 @@ TEST(Faults, HistoryFileTooBigToWriteKeepsTheOldOneAndSaysSo) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "echo fresh y\n");
-    EXPECT_NE(r.err.find("zarvel error: can't write `form.his'\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zarvel error: can't write `form.his': File too large\n"), std::string::npos) << r.err;
     EXPECT_TRUE(r.mode_restored);
     EXPECT_EQ(dir.read("form.his"), old);
     EXPECT_EQ(files_in(dir), (std::vector<std::string>{"form.his", "form.zvl"}));
@@ -95,7 +95,7 @@ TEST(Faults, StandardOutputClosedOrBrokenEndsThroughTheHandlers) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("zarvel error: can't write `standard output'\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("zarvel error: can't write `standard output': "), std::string::npos) << r.err;
         EXPECT_TRUE(r.mode_restored);
         // The value of the run was recorded and saved, and nothing else was
         // written into the history.
@@ -113,7 +113,7 @@ TEST(Faults, OutputFileThatCannotBeWrittenEndsTheProgram) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("zarvel error: can't write `out.txt'\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zarvel error: can't write `out.txt': File too large\n"), std::string::npos) << r.err;
     EXPECT_TRUE(r.mode_restored);
 }
 

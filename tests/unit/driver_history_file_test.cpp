@@ -29,6 +29,9 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// What a script's include of the file does to it, as far as the save cares.
+void read_by_script(const std::string& path) { text_close(text_open(path.c_str())); }
+
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
@@ -110,6 +113,7 @@ TEST_F(LoopHistoryFileTest, StartUpKeepsOldFileAndExitReplacesIt) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"old", "new"});
+    read_by_script(path_);
     open_history_file();
     ASSERT_TRUE(history_file_open());
     EXPECT_EQ(read_file(path_), ">1h\t\"old\"\n\n");
@@ -149,6 +153,7 @@ TEST_F(LoopHistoryFileTest, SymbolicLinkKeptAndTargetReplaced) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"v"});
+    read_by_script(path_);
     open_history_file();
     save_histories();
     struct stat st;
@@ -188,7 +193,7 @@ TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
         EXPECT_EQ(e.status, 1);
     }
     EXPECT_EQ(message_stream().capture_take(),
-              "zarvel error: can't open `" + dir_ + "/no-such-dir/hist.zvl'\n");
+              "zarvel error: can't open `" + dir_ + "/no-such-dir/hist.zvl': No such file or directory\n");
     EXPECT_FALSE(history_file_open());
 }
 

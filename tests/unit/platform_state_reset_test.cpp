@@ -31,7 +31,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
         "line editing",  "key maps",      "settings",          "script reader",   "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
-        "locale codec",
+        "locale codec",  "text files",
         "heap",
     };
     for (const std::string& name : expected) {
