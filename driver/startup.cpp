@@ -119,7 +119,10 @@ void stop_for_full_code_area() {
 // A file read past the reader's bounds: an endless line, or more text than
 // the heap allows.
 void stop_for_text_limit(TextLimit limit) {
-    if (limit == TextLimit::LINE_TOO_LONG) raise_error(ERR_LINE_TOO_LONG);
+    if (limit == TextLimit::LINE_TOO_LONG) {
+        ++error_record.line;  // the line being read, not yet counted
+        raise_error(ERR_LINE_TOO_LONG);
+    }
     raise_out_of_memory(OOM_FILE_TEXT);
 }
 

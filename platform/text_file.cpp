@@ -53,6 +53,7 @@ void read_whole(TextFile* file) {
         if (!count_bytes(file, n, tail, last != nullptr, true)) break;
         bytes.append(chunk, n);
     }
+    check_termination();  // the read was cut short by it
     file->text = codec_in_file(bytes);
     file->next = 0;
     file->whole = true;
@@ -120,7 +121,11 @@ TextFile* text_open(const char* path) {
         return owned_text_file(file);
     }
     std::FILE* file = std::fopen(codec_file_name(path).c_str(), "rb");
-    if (!file) return nullptr;
+    if (!file) {
+        // Waiting for a FIFO's writer, say: a terminating signal ends it.
+        if (errno == EINTR) check_termination();
+        return nullptr;
+    }
     // A directory opens for reading here but holds no lines: it is no file.
     struct stat st;
     if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -185,6 +190,7 @@ bool text_read_line(TextFile* file, char* buf, std::size_t cap) {
         if (c == '\n') break;
     }
     buf[n] = '\0';
+    if (c == EOF) check_termination();  // the read was cut short by it
     // Read whole, the file was measured as it came in.
     if (!file->whole && n > 0 && !count_bytes(file, n, 0, buf[n - 1] == '\n', false)) {
         buf[0] = '\0';
