@@ -109,11 +109,11 @@ void open_history_file() {
     FileTarget target = file_target(name);
     if (target.kind == TargetKind::Unusable) fail_cannot_open(name.c_str(), target.error);
     int error = 0;
-    bool made = target.kind == TargetKind::Missing;
-    if (!file_check_writable(target, error)) fail_cannot_open(name.c_str(), error);
+    bool made = false;
+    if (!file_check_writable(target, error, made)) fail_cannot_open(name.c_str(), error);
     // A file made here holds nothing this session lacks: it counts as read.
     if (made) text_file_count_as_read(target.path.c_str());
-    if (made) target.kind = TargetKind::Regular;
+    if (target.kind == TargetKind::Missing) target.kind = TargetKind::Regular;
     history_name = name;
     history_target = target;
     history_open = true;

@@ -67,21 +67,25 @@ FileTarget file_target(const std::string& name) {
     return target;
 }
 
-bool file_check_writable(const FileTarget& target, int& error) {
+bool file_check_writable(const FileTarget& target, int& error, bool& made) {
     std::string path = codec_file_name(target.path.c_str());
+    made = false;
     if (target.kind == TargetKind::Stream) {
         // Opening a FIFO would wait for its reader; the save opens it.
         if (::access(path.c_str(), W_OK) == 0) return true;
         error = errno;
         return false;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    made = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags);
     if (fd < 0) {
         error = errno;
         return false;
     }
     // A new file is private whatever the umask.
-    if (target.kind == TargetKind::Missing) ::fchmod(fd, 0600);
+    if (made) ::fchmod(fd, 0600);
     ::close(fd);
     return true;
 }

@@ -26,8 +26,9 @@ struct FileTarget {
 FileTarget file_target(const std::string& path);
 
 // Whether the target can be written, by opening it so (a missing file is
-// made, empty, with mode 0600 whatever the umask); false with the reason.
-bool file_check_writable(const FileTarget& target, int& error);
+// made, empty, with mode 0600 whatever the umask: `made` tells); false with
+// the reason.
+bool file_check_writable(const FileTarget& target, int& error, bool& made);
 
 enum class ReplaceResult {
     Done,

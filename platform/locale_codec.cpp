@@ -367,6 +367,12 @@ void put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target,
         }
         return;
     }
+    if (g.len == 0 && !screen) {
+        // Not in the codeset: its Shift-JIS bytes, which read back as
+        // invalid bytes and so come out the same again.
+        out.append(raw, static_cast<std::size_t>(raw_len));
+        return;
+    }
     if (g.len == 0 || (screen && g.cp >= 0x80 && g.cp < 0xA0)) {
         put_placeholder(raw_len, out);  // not in the codeset, or a control
         return;

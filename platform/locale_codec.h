@@ -62,7 +62,8 @@ bool codec_valid_external(std::string_view bytes);
 
 // Where converted text goes. Data (standard output, files, commands, file
 // names) gets every code back as the exact bytes it came from, and a
-// CP932 byte that is no character as it is. The screen gets the width rule
+// CP932 byte that is no character, or a character the codeset lacks, as
+// it is. The screen gets the width rule
 // above, and '?' for anything that is no printable character, one per
 // column it takes in the form.
 enum class CodecTarget { DATA, SCREEN };
