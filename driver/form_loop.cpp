@@ -328,7 +328,7 @@ int form_loop() {
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
             reset_fields(settings.keep_values);
-            ++settings.run_counter;
+            if (settings.run_counter < INT16_MAX) ++settings.run_counter;  // stays at the most it holds
         }
     } catch (const ProgramExit&) {
         // Ended from within (a terminating signal while a key is awaited, a

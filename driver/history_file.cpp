@@ -27,10 +27,28 @@ bool history_open = false;
 FileTarget history_target;  // the file itself, links followed
 std::string history_name;   // as the script named it, for the message
 
-// This session's recorded values per field, oldest first. Only as many as
-// can still show in the history are kept: with de-duplication an earlier
-// equal value goes, and past the limit the oldest.
-std::map<int, std::deque<std::string>> recorded;
+// Strings of a field, oldest first, of which only as many are kept as can
+// still show in its history: with de-duplication an earlier equal one goes,
+// and past the limit the oldest. Added to a history in this order, they
+// leave it as all of them would.
+using Newest = std::deque<std::string>;
+
+void keep_newest(Newest& strings, const char* text, int limit) {
+    if (limit <= 0) return;
+    if (history_settings.dedup) {
+        for (auto it = strings.begin(); it != strings.end(); ++it) {
+            if (*it == text) {
+                strings.erase(it);
+                break;
+            }
+        }
+    }
+    strings.emplace_back(text);
+    while (strings.size() > static_cast<std::size_t>(limit)) strings.pop_front();
+}
+
+// This session's recorded values per field.
+std::map<int, Newest> recorded;
 
 void append_quoted(std::string& out, const char* text) {
     out += "\t\"";
@@ -58,9 +76,10 @@ void append_field(std::string& out, int number, const StringNode* head) {
     out += '\n';
 }
 
-// The strings of each field in a history file, in the order they stand.
-std::map<int, std::vector<std::string>> read_history_strings(const std::string& name) {
-    std::map<int, std::vector<std::string>> strings;
+// The strings of each field of the form in a history file, in the order
+// they stand; `limits` gives the fields and their history limits.
+std::map<int, Newest> read_history_strings(const std::string& name, const std::map<int, int>& limits) {
+    std::map<int, Newest> strings;
     TextFileHandle file(text_open(name.c_str()));
     if (!file) return strings;
     char line[SCRIPT_LINE_SIZE];
@@ -80,7 +99,8 @@ std::map<int, std::vector<std::string>> read_history_strings(const std::string& 
             p = skip_blanks(p + 1);
         }
         if (field == 0 || (*p != '"' && *p != '\'')) continue;
-        if (read_quoted_string(text, p)) strings[field].emplace_back(text);
+        auto limit = limits.find(field);
+        if (limit != limits.end() && read_quoted_string(text, p)) keep_newest(strings[field], text, limit->second);
     }
     return strings;
 }
@@ -121,20 +141,7 @@ void open_history_file() {
 
 bool history_file_open() { return history_open; }
 
-void history_note_recorded(int field, const char* text, int limit) {
-    if (limit <= 0) return;
-    std::deque<std::string>& values = recorded[field];
-    if (history_settings.dedup) {
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            if (*it == text) {
-                values.erase(it);
-                break;
-            }
-        }
-    }
-    values.emplace_back(text);
-    while (values.size() > static_cast<std::size_t>(limit)) values.pop_front();
-}
+void history_note_recorded(int field, const char* text, int limit) { keep_newest(recorded[field], text, limit); }
 
 std::string format_histories() {
     std::string out;
@@ -145,7 +152,11 @@ std::string format_histories() {
 }
 
 std::string merge_histories(const std::string& file_name) {
-    std::map<int, std::vector<std::string>> in_file = read_history_strings(file_name);
+    std::map<int, int> limits;
+    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+        if (is_editable_text(f)) limits[f->number] = history_limit(f);
+    }
+    std::map<int, Newest> in_file = read_history_strings(file_name, limits);
     std::string out;
     for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
         if (!is_editable_text(f)) continue;
