@@ -533,14 +533,15 @@ TEST(Faults, EndlessInputEndsWithAMessageWithinTheHeap) {
 // waits: for a script that never comes, for a lock another session holds,
 // and for a command of run mode (which gets the signal too).
 TEST(Faults, TerminatingSignalsEndEveryWait) {
-    {
-        SCOPED_TRACE("reading a script");
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(std::string("reading a script in ") + locale);
         TempDir dir;
         ASSERT_EQ(mkfifo(dir.file("pipe.zvl").c_str(), 0600), 0);
         int writer = open(dir.file("pipe.zvl").c_str(), O_RDWR);  // a writer that never writes
         ASSERT_GE(writer, 0);
         RunOptions o = in_dir(dir);
         o.args = {"pipe.zvl"};
+        o.env.push_back({"LC_ALL", locale});
         Session s(o);
         usleep(200 * 1000);
         const long signalled = s.elapsed();
