@@ -1,7 +1,10 @@
 #include "driver/history_file.h"
 
-#include <deque>
+#include <algorithm>
+#include <list>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
@@ -31,21 +34,32 @@ std::string history_name;   // as the script named it, for the message
 // still show in its history: with de-duplication an earlier equal one goes,
 // and past the limit the oldest. Added to a history in this order, they
 // leave it as all of them would.
-using Newest = std::deque<std::string>;
-
-void keep_newest(Newest& strings, const char* text, int limit) {
-    if (limit <= 0) return;
-    if (history_settings.dedup) {
-        for (auto it = strings.begin(); it != strings.end(); ++it) {
-            if (*it == text) {
-                strings.erase(it);
-                break;
+class Newest {
+public:
+    void add(const char* text, int limit) {
+        if (limit <= 0) return;
+        if (history_settings.dedup) {
+            if (auto found = where_.find(text); found != where_.end()) {
+                auto node = found->second;
+                where_.erase(found);
+                strings_.erase(node);
             }
         }
+        strings_.emplace_back(text);
+        if (history_settings.dedup) where_.emplace(strings_.back(), std::prev(strings_.end()));
+        while (strings_.size() > static_cast<std::size_t>(limit)) {
+            where_.erase(strings_.front());
+            strings_.pop_front();
+        }
     }
-    strings.emplace_back(text);
-    while (strings.size() > static_cast<std::size_t>(limit)) strings.pop_front();
-}
+    const std::list<std::string>& strings() const { return strings_; }
+
+private:
+    std::list<std::string> strings_;
+    // Where each string stands, with de-duplication (the keys are the
+    // strings in the list, which stay where they are).
+    std::unordered_map<std::string_view, std::list<std::string>::iterator> where_;
+};
 
 // This session's recorded values per field.
 std::map<int, Newest> recorded;
@@ -100,22 +114,23 @@ std::map<int, Newest> read_history_strings(const std::string& name, const std::m
         }
         if (field == 0 || (*p != '"' && *p != '\'')) continue;
         auto limit = limits.find(field);
-        if (limit != limits.end() && read_quoted_string(text, p)) keep_newest(strings[field], text, limit->second);
+        if (limit != limits.end() && read_quoted_string(text, p)) strings[field].add(text, limit->second);
     }
     return strings;
 }
 
-// Adds a value as a run does: de-duplicated, the oldest dropped past the limit.
+// Adds a value as a run does: de-duplicated, the oldest dropped past the
+// limit (an indexed ring drops its own past the largest one).
 void add_as_run(StringNode* head, int& count, int limit, const char* text) {
     if (history_add(head, text) != 0) return;
-    if (++count > limit) {
+    count = std::min(count + 1, HISTORY_KEEP_MOST);
+    if (count > limit) {
         ring_drop_oldest(head, count - limit);
         count = limit;
     }
 }
 
-// Ends the program with the can't-write message when the history cannot be
-// saved; the lock is let go first.
+// Holds the lock until the save is over, however it ends.
 struct HeldLock {
     FileLock lock;
     ~HeldLock() { file_unlock(lock); }
@@ -141,7 +156,7 @@ void open_history_file() {
 
 bool history_file_open() { return history_open; }
 
-void history_note_recorded(int field, const char* text, int limit) { keep_newest(recorded[field], text, limit); }
+void history_note_recorded(int field, const char* text, int limit) { recorded[field].add(text, limit); }
 
 std::string format_histories() {
     std::string out;
@@ -167,15 +182,15 @@ std::string merge_histories(const std::string& file_name) {
         int limit = history_limit(f);
         // The file's strings come in as a script reads them, each in front
         // of the ones before, and the limit applies as at linking.
-        for (const std::string& text : in_file[f->number]) {
-            if (history_add(&head, text.c_str()) == 0) ++count;
+        for (const std::string& text : in_file[f->number].strings()) {
+            if (history_add(&head, text.c_str()) == 0) count = std::min(count + 1, HISTORY_KEEP_MOST);
         }
         if (count > limit) {
             ring_drop_oldest(&head, count - limit);
             count = limit;
         }
         if (auto found = recorded.find(f->number); found != recorded.end()) {
-            for (const std::string& text : found->second) add_as_run(&head, count, limit, text.c_str());
+            for (const std::string& text : found->second.strings()) add_as_run(&head, count, limit, text.c_str());
         }
         history_index_end();
         append_field(out, f->number, &head);

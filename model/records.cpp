@@ -40,8 +40,6 @@ static std::vector<IndexSlot> index_slots;  // size a power of two, or empty
 static std::size_t index_live = 0;
 static std::size_t index_taken = 0;  // live slots and tombstones
 static int index_nodes = 0;  // nodes of the ring indexed
-// The most strings a field's history can keep (the largest limit).
-static constexpr int HISTORY_KEEP_MOST = 32767;
 
 static std::size_t index_hash(const char* text) { return std::hash<std::string_view>{}(text); }
 
