@@ -8,6 +8,7 @@
 
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
+#include "model/form.h"
 #include "model/history_settings.h"
 #include "model/records.h"
 #include "platform/file_lock.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int LOCK_WAIT_MS = 2000;
 
 bool history_open = false;
+const Form* history_form = nullptr;  // whose histories the exit handler saves
 FileTarget history_target;  // the file itself, links followed
 std::string history_name;   // as the script named it, for the message
 
@@ -138,7 +140,7 @@ struct HeldLock {
 
 }  // namespace
 
-void open_history_file() {
+void open_history_file(const Form& form) {
     if (!settings.has_history_file) return;
     const std::string& name = settings.history_file;
     FileTarget target = file_target(name);
@@ -152,28 +154,29 @@ void open_history_file() {
     history_name = name;
     history_target = target;
     history_open = true;
+    history_form = &form;
 }
 
 bool history_file_open() { return history_open; }
 
 void history_note_recorded(int field, const char* text, int limit) { recorded[field].add(text, limit); }
 
-std::string format_histories() {
+std::string format_histories(const Form& form) {
     std::string out;
-    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (is_editable_text(f)) append_field(out, f->number, f->strings);
     }
     return out;
 }
 
-std::string merge_histories(const std::string& file_name) {
+std::string merge_histories(const Form& form, const std::string& file_name) {
     std::map<int, int> limits;
-    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (is_editable_text(f)) limits[f->number] = history_limit(f);
     }
     std::map<int, Newest> in_file = read_history_strings(file_name, limits);
     std::string out;
-    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!is_editable_text(f)) continue;
         StringNode head;
         ring_init(&head);
@@ -206,7 +209,7 @@ void save_histories() {
     int error = 0;
     if (history_target.kind == TargetKind::Stream) {
         // A device or a FIFO takes the text as it is and is never replaced.
-        std::string text = format_histories();
+        std::string text = format_histories(*history_form);
         if (!file_write_stream(path, codec_encoding_mark(text) + text, error)) {
             fail_cannot_write(history_name.c_str(), error);
         }
@@ -220,7 +223,8 @@ void save_histories() {
     // Read as this session found it: its rings hold everything. Saved by
     // another session since (or never read): this session's values are
     // added to what the file holds now.
-    std::string text = text_file_unchanged_since_read(path.c_str()) ? format_histories() : merge_histories(path);
+    std::string text = text_file_unchanged_since_read(path.c_str()) ? format_histories(*history_form)
+                                                                     : merge_histories(*history_form, path);
     text = codec_encoding_mark(text) + text;
     // No file can be made beside it, or the new one cannot be written whole:
     // the old one stays as it is, never written over in place.
@@ -229,6 +233,7 @@ void save_histories() {
 
 void reset_history_file() {
     history_open = false;
+    history_form = nullptr;
     history_target = FileTarget{};
     history_name.clear();
     recorded.clear();

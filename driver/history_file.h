@@ -6,19 +6,21 @@
 
 #include <string>
 
+#include "model/form.h"
+
 // Start-up check: ends the program with the can't-open message when the
 // history file cannot be written (or is a directory, a socket, a block
 // device). A missing file is made, empty and private; an existing one is
-// not emptied.
-void open_history_file();
+// not emptied. The form's histories are the ones saved at exit.
+void open_history_file(const Form& form);
 bool history_file_open();
 // A value a field's history recorded at a run, in the order of the runs.
 void history_note_recorded(int field, const char* text, int limit);
 // The exit handler.
 void save_histories();
 // The history text of the whole field ring, as written to the file.
-std::string format_histories();
+std::string format_histories(const Form& form);
 // The history text that the file's text gets when this session's recorded
 // values are added to it, field by field, as a run adds them.
-std::string merge_histories(const std::string& file_name);
+std::string merge_histories(const Form& form, const std::string& file_name);
 void reset_history_file();

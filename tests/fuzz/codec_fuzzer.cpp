@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the locale codec as text from outside (UTF-8 or
 // EUC-JP, by the first byte) and checks that every byte comes back out
-// exactly, whole and when read and written in two pieces cut anywhere, and
-// as a file written with the encoding mark it needs.
+// exactly, whole and when read and written in two pieces cut anywhere (on
+// the screen up to where the blanks of narrow characters stand), and as a
+// file written with the encoding mark it needs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         encoder.put(in.data(), cut_in, out);
         encoder.put(in.data() + cut_in, in.size() - cut_in, out);
         encoder.finish(out);
-        check(out == codec_out(in, target));
+        std::string whole = codec_out(in, target);
+        if (target == CodecTarget::SCREEN) {
+            // Each write is a run of text of its own: the blanks of narrow
+            // characters come at its end, so only where they stand differs.
+            check(out.size() == whole.size());
+            std::erase(out, ' ');
+            std::erase(whole, ' ');
+        }
+        check(out == whole);
     }
 
     // Written to a file as the history is, it reads back the same.
