@@ -105,18 +105,33 @@ TEST(CommandPreview, SeveralLinesAreJoinedAsTheyWillBeSent) {
 // last row until the command line changes.
 TEST(CommandPreview, CutAtTheEdgeOfANarrowWindow) {
     ASSERT_TRUE(e2e::tmux_available());
-    const std::string ELLIPSIS = "\xE2\x80\xA6";  // …
-    TempDir dir;
-    TmuxScreen t(form_window(dir,
-                             "-w\nformat\nPath >1>>>>>>>>>>>>>>>>>>>>>>>>\n.\n"
-                             ">1 '/usr/local/share/doc'\n"
-                             "output\nrsync -av --delete >1 /backup/of/the/whole/disk\n.\n",
-                             40, 8));
-    ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(row_is(t, 8, "$ rsync -av --delete /usr/local/share/" + ELLIPSIS)) << t.screen();
-    EXPECT_EQ(t.row(7), "") << "nothing wrapped onto the row above";
-    t.type("x");
-    ASSERT_TRUE(row_is(t, 8, "$ rsync -av --delete x/usr/local/share" + ELLIPSIS)) << t.screen();
+    struct {
+        const char* locale;
+        std::string first, typed;  // the last row at the start, after an x
+    } cases[] = {
+        // "…" takes two columns of the form, as every character outside
+        // ASCII does; the terminal draws it in one and a blank.
+        {"C.UTF-8", "$ rsync -av --delete /usr/local/share/\xE2\x80\xA6",
+         "$ rsync -av --delete x/usr/local/share\xE2\x80\xA6"},
+        // Nothing is converted: the terminal may know only ASCII.
+        {"C", "$ rsync -av --delete /usr/local/share...", "$ rsync -av --delete x/usr/local/shar..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        TempDir dir;
+        TmuxOptions o = form_window(dir,
+                                    "-w\nformat\nPath >1>>>>>>>>>>>>>>>>>>>>>>>>\n.\n"
+                                    ">1 '/usr/local/share/doc'\n"
+                                    "output\nrsync -av --delete >1 /backup/of/the/whole/disk\n.\n",
+                                    40, 8);
+        o.env.push_back({"LC_ALL", c.locale});
+        TmuxScreen t(o);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(row_is(t, 8, c.first)) << t.screen();
+        EXPECT_EQ(t.row(7), "") << "nothing wrapped onto the row above";
+        t.type("x");
+        ASSERT_TRUE(row_is(t, 8, c.typed)) << t.screen();
+    }
 
     TempDir wide;
     TmuxScreen w(form_window(wide,
