@@ -20,7 +20,6 @@ namespace {
 // fitted at the last painting.
 int told_rows = 0;
 int told_columns = 0;
-bool message_written = false;  // the last painting wrote the message row
 
 void forget_told_size() { told_rows = told_columns = 0; }
 const StateReset state_reset{"painting", ResetStage::driver, forget_told_size};
@@ -78,7 +77,6 @@ void tell_window_too_small(const Form& form) {
     }
     term_send(TS_SCREEN);
     term_message_row(text.c_str());
-    message_written = true;
 }
 
 }  // namespace
@@ -101,10 +99,7 @@ void form_size(const Form& form, int& rows, int& columns) {
     }
 }
 
-bool message_row_written() { return message_written; }
-
 void paint_form(const Form& form) {
-    message_written = false;
     // Painted as far as the window reaches: nothing is written past it.
     term_update_window();
     term_send(TS_CURSOR_OFF);

@@ -73,7 +73,6 @@ std::string preview_text(const std::vector<BuiltLine>& lines, int columns, const
 void CommandPreview::painted() {
     shown_.reset();
     waited_.reset();
-    yielding_ = message_row_written();
     ellipsis_ = ellipsis_for_locale();
 }
 
@@ -96,12 +95,16 @@ void CommandPreview::update(const Form& form) {
     int at = row(form);
     if (at == 0) return;
     std::string text = preview_text(next_run_lines(form), term_window_columns(), ellipsis_);
-    if (shown_ && *shown_ == text) return;
-    if (yielding_ && at == term_window_rows()) {
-        if (!waited_) waited_ = text;
-        if (*waited_ == text) return;
+    if (at == term_window_rows() && term_message_count() != messages_seen_) {
+        messages_seen_ = term_message_count();
+        waited_ = shown_ ? *shown_ : text;
+        shown_.reset();
     }
-    yielding_ = false;
+    if (waited_) {
+        if (*waited_ == text) return;
+        waited_.reset();
+    }
+    if (shown_ && *shown_ == text) return;
     draw(at, text);
 }
 

@@ -10,6 +10,7 @@
 
 #include "driver/commands.h"
 #include "model/form.h"
+#include "terminal/terminal_strings.h"
 
 // The row's text for these lines: "$ " and the lines joined by " ; ", a
 // line the run would refuse as a short notice, control bytes shown as
@@ -19,21 +20,20 @@ std::string preview_text(const std::vector<BuiltLine>& lines, int columns, const
 
 class CommandPreview {
 public:
-    // The form has just been painted: the row holds nothing of the preview
-    // (or the message row's text, which stays until the command changes).
+    // The form has just been painted: the row holds nothing of the preview.
     void painted();
     // Draws the preview as the form's values make it now, when it is on and
     // has a row in the window; writes nothing when the row already shows it.
+    // A message written on its row (the window's last) since the last
+    // update stays until the command lines change.
     void update(const Form& form);
 
 private:
     int row(const Form& form) const;
     void draw(int row, const std::string& text);
 
-    std::optional<std::string> shown_;  // the row's text, when the row holds it
-    // The message row was written at the painting: the preview waits until
-    // the text changes from `waited_`.
-    bool yielding_ = false;
-    std::optional<std::string> waited_;
+    std::optional<std::string> shown_;   // the row's text, when the row holds it
+    std::optional<std::string> waited_;  // a message holds the row until the text differs from this
+    int messages_seen_ = term_message_count();
     const char* ellipsis_ = "...";
 };

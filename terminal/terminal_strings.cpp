@@ -38,6 +38,7 @@ const TypeStrings TYPE_STRINGS[] = {
 
 bool screen_saved = false;  // the user's screen is put away behind the form
 int attribute = TS_END;     // the attribute string sent last
+int messages = 0;           // writes of the message row
 
 // The window, 0 for no limit, and where the next screen text goes.
 int window_rows = 0;
@@ -241,10 +242,12 @@ void term_set_window(int rows, int columns) {
 }
 
 int term_window_rows() { return window_rows; }
+int term_message_count() { return messages; }
 int term_window_columns() { return window_columns; }
 
 void term_message_row(const char* text) {
     if (window_rows <= 0 || window_columns <= 0) return;
+    ++messages;
     term_move(window_rows, 1);
     term_erase_to_end();  // first: the text may reach the last column
     term_text(text);

@@ -88,6 +88,9 @@ int term_window_columns();
 // The message row, the window's last: the row erased, then the text, cut at
 // the window's edge. Nothing without a window size.
 void term_message_row(const char* text);
+// How many times the message row has been written: what else draws on the
+// last row sees from it that the row was written over.
+int term_message_count();
 // The row erased from the cursor to its end.
 void term_erase_to_end();
 // Cursor right by n columns; nothing for n <= 0 ("\e[0C" would move one).

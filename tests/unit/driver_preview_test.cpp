@@ -121,4 +121,33 @@ TEST_F(PreviewRow, CutAtTheWindowEdge) {
     EXPECT_EQ(update(), "") << "the change lies past the edge";
 }
 
+// What else writes the message row (the window's last) keeps it until the
+// command lines change: the painting's "window too small", a listing.
+TEST_F(PreviewRow, AMessageOnItsRowStaysUntilTheCommandChanges) {
+    auto message = [](const char* text) {
+        screen_stream().capture_begin();
+        term_message_row(text);
+        return screen_stream().capture_take();
+    };
+    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo abc");
+    EXPECT_EQ(message("3 more"), "\x1b[10;1H\x1b[K3 more");
+    EXPECT_EQ(update(), "");
+    std::strcpy(field(1)->value, "abd");
+    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo abd") << "drawn whole over the message";
+
+    preview.painted();
+    message("the form needs 80x14");
+    EXPECT_EQ(update(), "");
+    EXPECT_EQ(update(), "");
+    std::strcpy(field(1)->value, "x");
+    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo x");
+
+    settings.preview_row = 2;  // a row of the form: the message row is another
+    preview.painted();
+    EXPECT_EQ(update(), "\x1b[2;1H\x1b[K$ echo x");
+    message("1 more");
+    std::strcpy(field(1)->value, "xy");
+    EXPECT_EQ(update(), "\x1b[2;9H\x1b[Ky");
+}
+
 }  // namespace
