@@ -2,19 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "driver/startup.h"
 #include "editing/field_editors.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
+#include "platform/heap.h"
+#include "platform/locale_codec.h"
 #include "platform/shell.h"
 #include "platform/state_reset.h"
 #include "script/settings.h"
+#include "text/shell_quote.h"
 
 namespace {
 
 OutStream output_file;
 bool output_file_open = false;
+std::string refusal;
 
 struct PieceText {
     const char* text;
@@ -44,6 +49,8 @@ PieceText piece_text(const LineNode* piece, char (&number)[16]) {
     return {f->value, length};
 }
 
+bool quoted(const LineNode* piece) { return piece->tag >= 0 && piece->text[0] == PIECE_QUOTED; }
+
 bool run_mode() { return settings.command_output_mode == 0; }
 
 LineNode* first_piece_of(const LineNode* entry) {
@@ -71,6 +78,44 @@ void run_one(const char* command) {
     }
 }
 
+// The command lines of one run, each in a block of the bounded heap, given
+// back however the run ends.
+struct BuiltLines {
+    std::vector<char*> texts;
+    ~BuiltLines() {
+        for (char* text : texts) heap_free(text);
+    }
+};
+
+// Builds every line of the run; false (and the reason stored) when one
+// cannot be had whole.
+bool build_all(BuiltLines& lines) {
+    int number = 0;
+    for (const LineNode* entry = output_entries.next; entry; entry = entry->next) {
+        ++number;
+        const LineNode* first = first_piece_of(entry);
+        std::size_t length = command_length(first);
+        char* text = static_cast<char*>(heap_alloc(length + 1));
+        if (!text) {
+            refusal = "command line " + std::to_string(number) + " does not fit in memory: " +
+                      std::to_string(length) + " bytes";
+            return false;
+        }
+        lines.texts.push_back(text);
+        build_command(text, first);
+        if (run_mode()) {
+            // The system's limit is on the bytes the shell is given.
+            std::size_t external = codec_active() ? codec_out(std::string_view(text, length)).size() : length;
+            if (external > shell_command_limit()) {
+                refusal = "command line " + std::to_string(number) + " is too long: " +
+                          std::to_string(external) + " bytes";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 OutStream& output_stream() { return output_file_open ? output_file : std_output(); }
@@ -86,6 +131,7 @@ void open_output_file() {
 void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
+    refusal.clear();
 }
 static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
@@ -96,49 +142,56 @@ bool has_text(const char* text) {
     return false;
 }
 
-void build_command(char* buffer, LineNode* first_piece) {
+const char* command_refusal() { return refusal.c_str(); }
+
+std::size_t command_length(const LineNode* first_piece) {
     char number[16];
-    if (!run_mode()) {
-        OutStream& out = output_stream();
-        for (const LineNode* p = first_piece; p; p = p->next) {
-            PieceText t = piece_text(p, number);
-            out.write(t.text, t.length);
-        }
-        return;
-    }
-    // Literals and the run counter may fill the command to COMMAND_MAX
-    // bytes, a field value only to one byte less.
     std::size_t n = 0;
     for (const LineNode* p = first_piece; p; p = p->next) {
         PieceText t = piece_text(p, number);
-        bool fits = p->tag <= 0 ? n + t.length <= COMMAND_MAX : n + t.length < COMMAND_MAX;
-        if (!fits) break;
-        std::memcpy(buffer + n, t.text, t.length);
-        n += t.length;
+        n += quoted(p) ? shell_quoted_length(t.text, t.length) : t.length;
+    }
+    return n;
+}
+
+void build_command(char* buffer, const LineNode* first_piece) {
+    char number[16];
+    std::size_t n = 0;
+    for (const LineNode* p = first_piece; p; p = p->next) {
+        PieceText t = piece_text(p, number);
+        if (quoted(p)) {
+            n += shell_quote_into(buffer + n, t.text, t.length);
+        } else {
+            std::memcpy(buffer + n, t.text, t.length);
+            n += t.length;
+        }
     }
     buffer[n] = '\0';
 }
 
-void run_commands() {
-    static char fallback_buffer[COMMAND_BUFFER_SIZE];
-    char* buffer = command_buffer ? command_buffer : fallback_buffer;
+bool run_commands() {
+    refusal.clear();
+    BuiltLines lines;
+    if (!build_all(lines)) return false;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
     screen_stream().flush();
-    for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
-        build_command(buffer, first_piece_of(entry));
+    std::size_t index = 0;
+    for (const LineNode* entry = output_entries.next; entry; entry = entry->next) {
+        const char* text = lines.texts[index++];
         if (run_mode()) {
-            run_one(buffer);
-        } else if (!no_line_end(entry)) {
-            output_stream().putc('\n');
+            run_one(text);
+            continue;
         }
+        output_stream().puts(text);
+        if (!no_line_end(entry)) output_stream().putc('\n');
     }
-    if (run_mode()) return;
+    if (run_mode()) return true;
     // Command lines that cannot be written (a closed standard output, a full
     // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {
         if (!std_output().flush()) fail_cannot_write("standard output");
-        return;
+        return true;
     }
     // Closed and opened again for appending, so that what this run wrote
     // is in the file and the next run adds to it.
@@ -150,4 +203,5 @@ void run_commands() {
         output_file_open = false;
         fail_cannot_open(settings.output_file.c_str());
     }
+    return true;
 }

@@ -318,13 +318,15 @@ int form_loop() {
             if (last == CMD_QUIT) break;
 
             if (settings.input_method_control) fep_end();
-            run_commands();
+            bool sent = run_commands();
             if (settings.input_method_control) fep_begin();
-            ran = true;
-            if (last == CMD_RUN_EXIT) break;
+            if (sent) ran = true;
+            if (sent && last == CMD_RUN_EXIT) break;
 
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
+            // A refused run keeps the values; the form says why.
+            if (!sent) continue;
             reset_fields(settings.keep_values);
             ++settings.run_counter;
         }

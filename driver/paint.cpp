@@ -1,5 +1,6 @@
 #include "driver/paint.h"
 
+#include "driver/commands.h"
 #include "editing/field_editors.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
@@ -62,6 +63,13 @@ void paint_form() {
         } else {
             term_padded(f->value, f->width, true);
         }
+    }
+    // The message line, below the form: why the last run was refused.
+    if (*command_refusal() != '\0') {
+        int row = 1;
+        for (const LineNode* line = screen_lines.next; line; line = line->next) ++row;
+        term_move(row, 1);
+        term_text(command_refusal());
     }
     term_send(TS_CURSOR_ON);
 }

@@ -27,7 +27,6 @@
 #include "text/function_keys.h"
 #include "text/terminal_strings.h"
 
-char* command_buffer = nullptr;
 bool all_read_only_flag = false;
 
 namespace {
@@ -52,8 +51,6 @@ void free_debug_blocks() {
 }
 
 void reset_startup_state() {
-    if (command_buffer) model_free(command_buffer);
-    command_buffer = nullptr;
     all_read_only_flag = false;
     free_debug_blocks();
 }
@@ -157,10 +154,6 @@ int start_and_run(int argc, char** argv) {
     register_exit_handler(terminal_restore);
 
     signals_ignore_interrupt();
-
-    if (settings.command_output_mode == 0) {
-        command_buffer = static_cast<char*>(model_alloc(COMMAND_BUFFER_SIZE, OOM_COMMAND_BUFFER));
-    }
 
     if (settings.debug_report) {
         write_debug_report();

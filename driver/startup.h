@@ -9,8 +9,5 @@ int zarvel_main(int argc, char** argv);
 // resets the modules registered (platform/state_reset.h).
 void reset_global_state();
 
-// The command buffer of run mode, allocated at start-up.
-constexpr int COMMAND_BUFFER_SIZE = 256;
-extern char* command_buffer;
 // Set when every field is a read-only text field.
 extern bool all_read_only_flag;

@@ -117,21 +117,49 @@ bool match_keyword(const char* keyword, const char* text) {
     }
 }
 
+// Reads one physical line whole, its newline included; false at the end of
+// the file.
+static bool read_whole_line(TextFile* file, std::string& whole) {
+    whole.clear();
+    char chunk[SCRIPT_LINE_SIZE];
+    while (text_read_line(file, chunk, sizeof chunk)) {
+        whole += chunk;
+        if (whole.back() == '\n') break;
+    }
+    return !whole.empty();
+}
+
+// Reads the next line into `line` (SCRIPT_LINE_SIZE bytes), cut at its
+// newline. A line longer than 255 bytes is error 109: read in parts it
+// would become lines the script does not have.
+static bool read_line(TextFile* file, std::string& whole, char* line) {
+    if (!read_whole_line(file, whole)) return false;
+    ++error_record.line;
+    if (whole.back() == '\n') whole.pop_back();
+    if (whole.size() > static_cast<std::size_t>(TEXT_MAX)) raise_error(ERR_LINE_TOO_LONG);
+    std::memcpy(line, whole.c_str(), whole.size() + 1);
+    return true;
+}
+
 // Reads the lines of a format or output block up to its terminator, a line
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
+// An output line may be of any length: its literal text is kept in pieces.
 static void read_block(TextFile* file, char* line, char* scratch, bool format) {
+    std::string whole;
     for (;;) {
-        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
-        ++error_record.line;
-        cut_line_end(line);
-        if (line[0] == '.') return;
         if (format) {
+            if (!read_line(file, whole, line)) raise_error(ERR_FORMAT_BLOCK_OPEN);
+            if (line[0] == '.') return;
             read_format_line(scratch, line, reader_state.screen_row);
             append_line(&screen_lines, scratch);
             ++reader_state.screen_row;
-        } else {
-            read_output_line(scratch, line);
+            continue;
         }
+        if (!read_whole_line(file, whole)) raise_error(ERR_OUTPUT_BLOCK_OPEN);
+        ++error_record.line;
+        cut_line_end(whole.data());
+        if (whole[0] == '.') return;
+        read_output_line(scratch, whole.c_str());
     }
 }
 
@@ -155,9 +183,8 @@ void read_script(TextFile* file) {
     }
     char line[SCRIPT_LINE_SIZE];
     char scratch[SCRIPT_LINE_SIZE];
-    while (text_read_line(file, line, sizeof line)) {
-        ++error_record.line;
-        cut_line_end(line);
+    std::string whole;
+    while (read_line(file, whole, line)) {
         const char* p = skip_blanks(line);
         if (*p == '\0' || *p == '#') continue;
         if (*p != '"' && *p != '\'') history_index_end();

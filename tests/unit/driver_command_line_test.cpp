@@ -164,9 +164,10 @@ TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
 }
 
 TEST(StartCommandLineSettings, FlagLetters) {
-    Outcome o = read_words({"-lhPQDE", "form"});
+    Outcome o = read_words({"-lhqPQDE", "form"});
     ASSERT_FALSE(o.ended);
     EXPECT_TRUE(settings.keep_values);
+    EXPECT_TRUE(settings.quote_references);
     EXPECT_FALSE(history_settings.history_recording);
     EXPECT_EQ(settings.command_output_mode, 0);
     EXPECT_TRUE(settings.quick_output);
