@@ -2,6 +2,8 @@
 // command line it promises in its header.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -67,9 +69,29 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
                               {"/tmp/dest", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "install -m 755 -p a.txt /tmp/dest\n"
-                     "echo \"a.txt copied to /tmp/dest on " + today() + "\"\n");
+                     "echo a.txt copied to /tmp/dest on " + today() + "\n");
     // The history lies under HOME, for the next start.
     EXPECT_NE(dir.read(".zarvel-cp.his").find("\t\"/tmp/dest\"\n"), std::string::npos);
+}
+
+// The shell that evaluates what the form wrote copies a file whose name
+// has a blank into a directory whose name has a quote, and says so.
+TEST(E2eExamplesTyped, CopyFormQuotesWhatTheShellWouldSplit) {
+    TempDir dir;
+    dir.write("my file.txt", "content\n");
+    ASSERT_EQ(std::system(("mkdir \"" + dir.file("it's here") + "\"").c_str()), 0);
+    RunResult r = run_example(dir, {"cp", "my file.txt"}, {"it's here", RUN_EXIT});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string script = "cd '" + dir.path() + "' && eval \"$(cat out.sh)\"";
+    dir.write("out.sh", r.out);
+    FILE* p = popen(script.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char said[256] = "";
+    std::size_t n = std::fread(said, 1, sizeof said - 1, p);
+    said[n] = '\0';
+    EXPECT_EQ(pclose(p), 0) << r.out;
+    EXPECT_EQ(std::string(said), "my file.txt copied to it's here on " + today() + "\n");
+    EXPECT_EQ(dir.read("it's here/my file.txt"), "content\n") << r.out;
 }
 
 TEST(E2eExamplesTyped, GrepFormRunsGrep) {
@@ -77,7 +99,7 @@ TEST(E2eExamplesTyped, GrepFormRunsGrep) {
     dir.write("notes.txt", "alpha\nthe needle here\n");
     RunResult r = run_example(dir, {"grep"}, {"NEEDLE", NEXT, NEXT, "i", NEXT, "f", RUN, ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("% grep -r -i -l -e 'NEEDLE' -- .\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("% grep -r -i -l -e NEEDLE -- .\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "./notes.txt\n");
 }
 
