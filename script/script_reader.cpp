@@ -117,49 +117,56 @@ bool match_keyword(const char* keyword, const char* text) {
     }
 }
 
-// Reads one physical line whole, its newline included; false at the end of
-// the file.
-static bool read_whole_line(TextFile* file, std::string& whole) {
+// Reads the next physical line whole into `whole`, counts it and cuts it at
+// its newline; false at the end of the file.
+static bool read_line(TextFile* file, std::string& whole) {
     whole.clear();
     char chunk[SCRIPT_LINE_SIZE];
     while (text_read_line(file, chunk, sizeof chunk)) {
         whole += chunk;
         if (whole.back() == '\n') break;
     }
-    return !whole.empty();
-}
-
-// Reads the next line into `line` (SCRIPT_LINE_SIZE bytes), cut at its
-// newline. A line longer than 255 bytes is error 109: read in parts it
-// would become lines the script does not have.
-static bool read_line(TextFile* file, std::string& whole, char* line) {
-    if (!read_whole_line(file, whole)) return false;
+    if (whole.empty()) return false;
     ++error_record.line;
     if (whole.back() == '\n') whole.pop_back();
-    if (whole.size() > static_cast<std::size_t>(TEXT_MAX)) raise_error(ERR_LINE_TOO_LONG);
-    std::memcpy(line, whole.c_str(), whole.size() + 1);
     return true;
+}
+
+// A line longer than 255 bytes is error 109: read in parts it would become
+// lines the script does not have, and the parsers keep their results in
+// buffers of 256 bytes.
+static void check_line_length(const std::string& line) {
+    if (line.size() > static_cast<std::size_t>(TEXT_MAX)) raise_error(ERR_LINE_TOO_LONG);
+}
+
+// Whether a line (from its first non-blank) is one of those that may be
+// longer: a string line, or a history line (the field mark, a number and
+// h), as the history file writes them for values full of quotes and
+// backslashes. They hold only quoted strings, each read into its own
+// bounded buffer.
+static bool may_be_long(const char* p) {
+    if (*p == '"' || *p == '\'') return true;
+    if (*p != settings.field_mark || !is_digit(p[1])) return false;
+    ++p;
+    while (is_digit(*p)) ++p;
+    return fold_upper(*p) == 'H' && !is_letter(p[1]);
 }
 
 // Reads the lines of a format or output block up to its terminator, a line
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
 // An output line may be of any length: its literal text is kept in pieces.
-static void read_block(TextFile* file, char* line, char* scratch, bool format) {
-    std::string whole;
+static void read_block(TextFile* file, std::string& line, char* scratch, bool format) {
     for (;;) {
+        if (!read_line(file, line)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
+        if (line[0] == '.') return;
         if (format) {
-            if (!read_line(file, whole, line)) raise_error(ERR_FORMAT_BLOCK_OPEN);
-            if (line[0] == '.') return;
-            read_format_line(scratch, line, reader_state.screen_row);
+            check_line_length(line);
+            read_format_line(scratch, line.c_str(), reader_state.screen_row);
             append_line(&screen_lines, scratch);
             ++reader_state.screen_row;
-            continue;
+        } else {
+            read_output_line(scratch, line.c_str());
         }
-        if (!read_whole_line(file, whole)) raise_error(ERR_OUTPUT_BLOCK_OPEN);
-        ++error_record.line;
-        cut_line_end(whole.data());
-        if (whole[0] == '.') return;
-        read_output_line(scratch, whole.c_str());
     }
 }
 
@@ -181,12 +188,12 @@ void read_script(TextFile* file) {
     if (++reader_state.depth > NESTING_MAX) {
         raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
-    char line[SCRIPT_LINE_SIZE];
     char scratch[SCRIPT_LINE_SIZE];
-    std::string whole;
-    while (read_line(file, whole, line)) {
-        const char* p = skip_blanks(line);
+    std::string line;
+    while (read_line(file, line)) {
+        const char* p = skip_blanks(line.c_str());
         if (*p == '\0' || *p == '#') continue;
+        if (!may_be_long(p)) check_line_length(line);
         if (*p != '"' && *p != '\'') history_index_end();
         if (*p == '-') {
             read_option_line(p + 1, scratch, reader_state.current_field);
@@ -249,13 +256,15 @@ struct HistoryIndexScope {
 }  // namespace
 
 void load_string_file(TextFile* file, int field) {
-    char line[SCRIPT_LINE_SIZE];
+    std::string line;
     char text[SCRIPT_LINE_SIZE];
     FieldEntry* entry = nullptr;  // looked up at the first string
     HistoryIndexScope index;
-    while (text_read_line(file, line, sizeof line)) {
-        ++error_record.line;
-        clean_string_line(text, line);
+    while (read_line(file, line)) {
+        // Read in parts, a long line would be several strings, and in a
+        // selection every label and value after it would change places.
+        check_line_length(line);
+        clean_string_line(text, line.c_str());
         if (text[0] == '\0') continue;
         if (!entry) {
             entry = find_entry(&definition_list, field);

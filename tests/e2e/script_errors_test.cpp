@@ -209,9 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownAfterBlankLines", "# c\n\n   foo bar\n", 108, 3},
         ErrorCase{"DotOutsideBlock", FORM + ".\n", 108, 4},
         ErrorCase{"DotLineEndsBlockWhateverFollows", "format\n>1\n.more text\nfmt\n", 108, 4},
-        // A line over 255 bytes is refused, not read as two lines.
-        ErrorCase{"LongLineIsRefused", "#" + std::string(254, 'x') + std::string(45, 'y') + "\n",
+        // A line over 255 bytes is refused, not read as two lines; a comment
+        // is one line whatever its length.
+        ErrorCase{"LongLineIsRefused", "-l #" + std::string(254, 'x') + std::string(45, 'y') + "\n",
                   109, 1},
+        ErrorCase{"LongCommentIsOneLine", "#" + std::string(254, 'x') + std::string(45, 'y') + "\nfmt\n",
+                  108, 2},
         // Linking.
         ErrorCase{"DefinedButNotPlaced", FORM + ">9 'x'\n", 201, 4, field_ctx(9)},
         ErrorCase{"FirstDefinedIsReported", FORM + ">9\n>8\n", 201, 5, field_ctx(9)},

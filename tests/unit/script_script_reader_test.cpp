@@ -310,7 +310,8 @@ TEST_F(ScriptReader, ErrorsNameTheFileAndLine) {
         {"string line for a template field", ">3t >>\n'x'\n", 84, 2, " (\x91\xe6 3 \x97\x93)"},
         {"error inside a format block", "format\nok\n>x\n.\n", 62, 3, ""},
         {"option line", "-lz\n", 52, 1, " (`z')"},
-        {"a line over 255 bytes", "\n#" + std::string(255, '#') + "\nzzz\n", 109, 2, ""},
+        {"a line over 255 bytes", "\n-l #" + std::string(252, '#') + "\nzzz\n", 109, 2, ""},
+        {"a long comment is one line", "#" + std::string(300, '#') + "\nzzz\n", 108, 2, ""},
         {"a format line over 255 bytes", "format\n" + std::string(256, 'f') + "\n.\n", 109, 2, ""},
         {"carriage returns are dropped", "-l\r\n-z\r\n", 52, 2, " (`z')"},
     };
@@ -512,6 +513,18 @@ TEST_F(ScriptReader, StringFileWithoutDeduplicationKeepsRepeats) {
     dir.write("f.zvl", ">1\n-u- -S w.txt\n");
     EXPECT_EQ(run("f"), 0);
     EXPECT_EQ(ring_texts(find_entry(&definition_list, 1)->strings), (std::vector<std::string>{"x", "y", "x"}));
+}
+
+// A string file line over 255 bytes is refused rather than read as two
+// strings, which in a selection would shift every label and value after it.
+TEST_F(ScriptReader, LongStringFileLineIsRefused) {
+    TempDir dir;
+    dir.write("w.txt", "label\n" + std::string(256, 'v') + "\n");
+    dir.write("s.zvl", ">4s 'a' 'b'\n-S w.txt\n");
+    EXPECT_EQ(run("s"), 1);
+    EXPECT_EQ(error_record.number, 109);
+    EXPECT_STREQ(error_record.source, "w.txt");
+    EXPECT_EQ(error_record.line, 2);
 }
 
 TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
