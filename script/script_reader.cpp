@@ -140,12 +140,16 @@ static void check_line_length(const std::string& line) {
 }
 
 // Whether a line (from its first non-blank) is one of those that may be
-// longer: a string line, or a history line (the field mark, a number and
-// h), as the history file writes them for values full of quotes and
-// backslashes. They hold only quoted strings, each read into its own
-// bounded buffer.
+// longer: a history line (the field mark, a number and h) and the string
+// lines of a text field, as the history file writes them for values full
+// of quotes and backslashes. They hold only history strings, each read into
+// a bounded buffer and cut to the field's width like any history string.
+// The strings of a selection are its labels and values, which are not cut.
 static bool may_be_long(const char* p) {
-    if (*p == '"' || *p == '\'') return true;
+    if (*p == '"' || *p == '\'') {
+        const FieldEntry* entry = find_entry(&definition_list, reader_state.current_field);
+        return !entry || !is_select_kind(entry->kind);
+    }
     if (*p != settings.field_mark || !is_digit(p[1])) return false;
     ++p;
     while (is_digit(*p)) ++p;
