@@ -15,10 +15,8 @@
 namespace {
 
 using namespace e2e::keys;
-
 using e2e::RunOptions;
 using e2e::RunResult;
-using e2e::Session;
 using e2e::TempDir;
 
 // Runs `command` with sh -c in `dir`; returns what it wrote.

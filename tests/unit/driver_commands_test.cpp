@@ -1,5 +1,6 @@
 // Building the command lines and writing or running them.
 #include "loop_test_support.h"
+#include "temp_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -184,10 +185,7 @@ TEST_F(LoopCommandsTest, LongLinesAreBuiltWhole) {
 // nothing echoed, nothing run, the reason kept for the form's message line.
 TEST_F(LoopCommandsTest, RunModeLineOverTheSystemLimitRefusesTheRun) {
     settings.command_output_mode = 0;
-    char path[] = "/tmp/loop_refused_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const std::string path = temp_file("");
     std::size_t limit = shell_command_limit();
     ASSERT_GT(limit, 4096u);
     add_output({lit("printf x >> "), lit(path)});
@@ -207,7 +205,7 @@ TEST_F(LoopCommandsTest, RunModeLineOverTheSystemLimitRefusesTheRun) {
     message_stream().capture_take();
     EXPECT_EQ(read_file(path), "x");
     EXPECT_STREQ(command_refusal(), "");
-    std::remove(path);
+    std::remove(path.c_str());
 }
 
 // In write mode the bounded heap is the only limit: a line it cannot hold
