@@ -149,7 +149,9 @@ TEST_P(LoopQuotedValue, Built) {
 INSTANTIATE_TEST_SUITE_P(
     Values, LoopQuotedValue,
     ::testing::Values(
-        QuoteCase{"Safe", "a-b_c./=:,+@%9", "a-b_c./=:,+@%9"},
+        // Field 1 holds 8 bytes.
+        QuoteCase{"SafeMarks", "-_./=:,+", "-_./=:,+"},
+        QuoteCase{"SafeLettersDigits", "@%aZ09", "@%aZ09"},
         QuoteCase{"Blank", "my file", "'my file'"},
         QuoteCase{"Quote", "it's", R"('it'\''s')"},
         QuoteCase{"Empty", "", "''"},
