@@ -119,16 +119,28 @@ bool match_keyword(const char* keyword, const char* text) {
 
 // Reads the next physical line whole into `whole`, counts it and cuts it at
 // its newline; false at the end of the file.
+// A NUL byte ends the line's text, as it ends every text; the rest of the
+// line up to its newline is dropped.
 static bool read_line(TextFile* file, std::string& whole) {
     whole.clear();
     char chunk[SCRIPT_LINE_SIZE];
-    while (text_read_line(file, chunk, sizeof chunk)) {
-        whole += chunk;
-        if (whole.back() == '\n') break;
+    bool read = false;
+    bool ended = false;  // a NUL byte was met
+    for (;;) {
+        std::memset(chunk, 0, sizeof chunk);
+        if (!text_read_line(file, chunk, sizeof chunk)) break;
+        read = true;
+        // The bytes read fill the chunk from its start, a newline last.
+        const char* newline = static_cast<const char*>(std::memchr(chunk, '\n', sizeof chunk));
+        std::size_t taken = newline ? static_cast<std::size_t>(newline - chunk) + 1 : sizeof chunk - 1;
+        std::size_t length = std::strlen(chunk);
+        if (!ended) whole.append(chunk, length);
+        if (length < taken) ended = true;
+        if (newline) break;
     }
-    if (whole.empty()) return false;
+    if (!read) return false;
     ++error_record.line;
-    if (whole.back() == '\n') whole.pop_back();
+    if (!whole.empty() && whole.back() == '\n') whole.pop_back();
     return true;
 }
 

@@ -312,6 +312,7 @@ TEST_F(ScriptReader, ErrorsNameTheFileAndLine) {
         {"option line", "-lz\n", 52, 1, " (`z')"},
         {"a line over 255 bytes", "\n-l #" + std::string(252, '#') + "\nzzz\n", 109, 2, ""},
         {"a long comment is one line", "#" + std::string(300, '#') + "\nzzz\n", 108, 2, ""},
+        {"a NUL byte ends the line", std::string("-l\0-z\n\0\n-z\n", 10), 52, 3, " (`z')"},
         {"a long string line of a selection", ">4s 'a' 'b'\n'c' '" + std::string(300, 'v') + "'\n", 109, 2, ""},
         {"a long string line of a text field is one line", ">4 'a'\n'" + std::string(300, 'v') + "'\nzzz\n", 108, 3, ""},
         {"a format line over 255 bytes", "format\n" + std::string(256, 'f') + "\n.\n", 109, 2, ""},
