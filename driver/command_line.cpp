@@ -34,6 +34,8 @@ const char* const HELP_LINES[] = {
     "  -D         print the debug report (free memory) and end",
     "  --help     print this text and end",
     "  --version  print the version and end",
+    "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z) and end",
+    "  --completion bash|zsh|fish  print the shell's completion of zarvel and end",
     "  ZARVELPATH  directories searched for scripts (default /usr/lib/zarvel;/usr/local/lib/zarvel)",
     "  ZARVELHEAP  memory the form may take, in bytes, or with K or M (default 64M)",
     "  ESCDELAY    milliseconds to wait after ESC for the rest of a key's sequence",

@@ -165,7 +165,7 @@ TEST(TerminalCommandLine, HelpListsEveryOptionAndEnvironmentVariable) {
     for (char letter : std::string("cbptmrsulhPQMJED")) {
         EXPECT_NE(r.out.find(std::string("\n  -") + letter + " "), std::string::npos) << letter;
     }
-    for (const char* word : {"--help", "--version", "ZARVELPATH", "ZARVELHEAP", "ESCDELAY", "ZARVELWIDE", "LANG",
+    for (const char* word : {"--help", "--version", "--init", "--completion", "ZARVELPATH", "ZARVELHEAP", "ESCDELAY", "ZARVELWIDE", "LANG",
                              "LC_ALL"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
