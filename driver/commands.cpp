@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/field_editors.h"
+#include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "platform/heap.h"
@@ -28,13 +28,13 @@ struct PieceText {
 
 // The text a piece stands for at this moment. `number` receives the run
 // counter's digits.
-PieceText piece_text(const LineNode* piece, char (&number)[16]) {
+PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]) {
     if (piece->tag < 0) return {piece->text, std::strlen(piece->text)};
     if (piece->tag == 0) {
         int n = std::snprintf(number, sizeof number, "%d", settings.run_counter);
         return {number, static_cast<std::size_t>(n)};
     }
-    const Field* f = find_field(&ring_sentinel, piece->tag);
+    const Field* f = find_field(&form.fields, piece->tag);
     if (!f) return {"", 0};
     if (is_select(f) && !is_typing(f)) {
         // A default choice beyond the choices has no value: nothing.
@@ -87,28 +87,37 @@ struct BuiltLines {
     }
 };
 
+// The reason for refusing a run: message `number` with the line's number
+// and its length in bytes for its two %s.
+void refuse(MessageNumber number, const char* fallback, int line, std::size_t bytes) {
+    refusal = program_message(number, fallback);
+    for (const std::string& figure : {std::to_string(line), std::to_string(bytes)}) {
+        std::size_t at = refusal.find("%s");
+        if (at == std::string::npos) break;
+        refusal.replace(at, 2, figure);
+    }
+}
+
 // Builds every line of the run; false (and the reason stored) when one
 // cannot be had whole.
-bool build_all(BuiltLines& lines) {
+bool build_all(const Form& form, BuiltLines& lines) {
     int number = 0;
-    for (const LineNode* entry = output_entries.next; entry; entry = entry->next) {
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
         ++number;
         const LineNode* first = first_piece_of(entry);
-        std::size_t length = command_length(first);
+        std::size_t length = command_length(form, first);
         char* text = static_cast<char*>(heap_alloc(length + 1));
         if (!text) {
-            refusal = "command line " + std::to_string(number) + " does not fit in memory: " +
-                      std::to_string(length) + " bytes";
+            refuse(MSG_LINE_OUT_OF_MEMORY, "command line %s does not fit in memory: %s bytes", number, length);
             return false;
         }
         lines.texts.push_back(text);
-        build_command(text, first);
+        build_command(form, text, first);
         if (run_mode()) {
             // The system's limit is on the bytes the shell is given.
             std::size_t external = codec_active() ? codec_out(std::string_view(text, length)).size() : length;
             if (external > shell_command_limit()) {
-                refusal = "command line " + std::to_string(number) + " is too long: " +
-                          std::to_string(external) + " bytes";
+                refuse(MSG_LINE_TOO_LONG, "command line %s is too long: %s bytes", number, external);
                 return false;
             }
         }
@@ -144,21 +153,21 @@ bool has_text(const char* text) {
 
 const char* command_refusal() { return refusal.c_str(); }
 
-std::size_t command_length(const LineNode* first_piece) {
+std::size_t command_length(const Form& form, const LineNode* first_piece) {
     char number[16];
     std::size_t n = 0;
     for (const LineNode* p = first_piece; p; p = p->next) {
-        PieceText t = piece_text(p, number);
+        PieceText t = piece_text(form, p, number);
         n += quoted(p) ? shell_quoted_length(t.text, t.length) : t.length;
     }
     return n;
 }
 
-void build_command(char* buffer, const LineNode* first_piece) {
+void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
     char number[16];
     std::size_t n = 0;
     for (const LineNode* p = first_piece; p; p = p->next) {
-        PieceText t = piece_text(p, number);
+        PieceText t = piece_text(form, p, number);
         if (quoted(p)) {
             n += shell_quote_into(buffer + n, t.text, t.length);
         } else {
@@ -169,15 +178,15 @@ void build_command(char* buffer, const LineNode* first_piece) {
     buffer[n] = '\0';
 }
 
-bool run_commands() {
+bool run_commands(const Form& form) {
     refusal.clear();
     BuiltLines lines;
-    if (!build_all(lines)) return false;
+    if (!build_all(form, lines)) return false;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
     screen_stream().flush();
     std::size_t index = 0;
-    for (const LineNode* entry = output_entries.next; entry; entry = entry->next) {
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
         const char* text = lines.texts[index++];
         if (run_mode()) {
             run_one(text);

@@ -4,24 +4,25 @@
 
 #include <cstddef>
 
-#include "model/records.h"
+#include "model/form.h"
 #include "platform/streams.h"
 
-// Builds every command line of the run whole, and only then writes or runs
+// Builds every command line of the run whole from the form's values, and
+// only then writes them (to standard output or the output file) or runs
 // them. Returns false, with nothing written or run, when a line cannot be
 // built (the bounded heap has no room for it) or, in run mode, is longer
 // than the system lets a command be; command_refusal() then says which line
 // and why. Ends the program when the shell cannot be started or the output
 // cannot be written.
-bool run_commands();
+bool run_commands(const Form& form);
 // Why the last run was refused, e.g. "command line 2 is too long: 200000
-// bytes"; empty after a run that went out.
+// bytes" (in the message language); empty after a run that went out.
 const char* command_refusal();
 // The length of the command the pieces make now, values quoted where the
 // pieces ask for it.
-std::size_t command_length(const LineNode* first_piece);
+std::size_t command_length(const Form& form, const LineNode* first_piece);
 // Writes that command into buffer (command_length + 1 bytes) and terminates it.
-void build_command(char* buffer, const LineNode* first_piece);
+void build_command(const Form& form, char* buffer, const LineNode* first_piece);
 bool has_text(const char* text);
 // The output stream: standard output or the output file.
 OutStream& output_stream();

@@ -14,6 +14,7 @@
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
+#include "terminal/input_events.h"
 #include "platform/input_method.h"
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
@@ -26,9 +27,7 @@
 #include "script/script_reader.h"
 #include "script/settings.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
-
-bool all_read_only_flag = false;
+#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -52,7 +51,6 @@ void free_debug_blocks() {
 }
 
 void reset_startup_state() {
-    all_read_only_flag = false;
     free_debug_blocks();
 }
 const StateReset state_reset{"start-up", ResetStage::driver, reset_startup_state};
@@ -83,28 +81,30 @@ void restore_saved_screen() {
 
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
-void read_stdin_script() {
+void read_stdin_script(ScriptReader& reader) {
     set_source_name("<stdin>");
     error_record.line = 0;
-    read_script(text_stdin());
+    read_script(reader, text_stdin());
     if (!reopen_stdin_on_console()) {
         message_stream().puts("zarvel error: can't open `/dev/tty'\n");
         exit_program(1);
     }
 }
 
-void read_scripts(const char* name) {
+// Reads the form's scripts into `form`.
+void read_scripts(Form& form, const char* name) {
+    ScriptReader reader(form);
     if (std::strcmp(name, "-") == 0) {
-        read_stdin_script();
+        read_stdin_script(reader);
         return;
     }
     if (!stdin_is_terminal()) {
-        read_stdin_script();
+        read_stdin_script(reader);
         error_record.line = 0;
     }
     TextFileHandle file(open_script(name));
     if (!file) fail_cannot_open(error_record.source);
-    read_script(file.get());
+    read_script(reader, file.get());
 }
 
 // A script, argument or file brings more characters outside Shift-JIS than
@@ -115,12 +115,11 @@ void stop_for_full_code_area() {
 }
 
 // Start-up in its order, then the form loop; returns the loop's status.
-int start_and_run(int argc, char** argv) {
+int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
     shell_setup_words(argc, argv);
-    init_form_model();
     init_key_maps();
 
     set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
@@ -131,10 +130,8 @@ int start_and_run(int argc, char** argv) {
     int script = read_command_line(argc, argv);
     set_program_arguments(argc - script - 1, argv + script + 1);
 
-    read_scripts(argv[script]);
-
-    link_step();
-    all_read_only_flag = all_read_only();
+    read_scripts(form, argv[script]);
+    link_step(form);
 
     if (settings.input_method_control) {
         fep_begin();
@@ -149,7 +146,7 @@ int start_and_run(int argc, char** argv) {
     }
 
     open_output_file();
-    open_history_file();
+    open_history_file(form);
     if (history_file_open()) register_exit_handler(save_histories);
 
     terminal_save_and_raw();
@@ -172,17 +169,22 @@ int start_and_run(int argc, char** argv) {
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    return form_loop();
+    return form_loop(form, events);
 }
 
 }  // namespace
 
-int zarvel_main(int argc, char** argv) {
+int zarvel_main(int argc, char** argv) { return zarvel_main(argc, argv, keyboard_events()); }
+
+int zarvel_main(int argc, char** argv, EventSource& events) {
     heap_limit_from_environment();
     signals_install();
     int status;
+    // The form lives until the exit handlers (which save its histories)
+    // have run.
+    Form form;
     try {
-        status = start_and_run(argc, argv);
+        status = start_and_run(form, argc, argv, events);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const std::bad_alloc&) {

@@ -108,12 +108,13 @@ static TextFile* open_message_file() {
     return nullptr;
 }
 
-// Looks the message up; false when no message file can be opened.
-static bool find_message(int number, std::string& message) {
+// Looks the message up; false when no message file can be opened. A number
+// the file does not hold gives `missing`.
+static bool find_message(int number, std::string& message, const char* missing = "unknown error") {
     if (error_record.message_file.empty()) return false;
     TextFile* file = open_message_file();
     if (!file) return false;
-    message = "unknown error";
+    message = missing;
     char line[80];  // lines are read in pieces of 79 bytes
     while (text_read_line(file, line, sizeof line)) {
         if (line[0] == '#') continue;
@@ -126,6 +127,12 @@ static bool find_message(int number, std::string& message) {
     }
     text_close(file);
     return true;
+}
+
+std::string program_message(MessageNumber number, const char* fallback) {
+    std::string message;
+    if (!find_message(number, message, fallback)) return fallback;
+    return message;
 }
 
 void report_error() {

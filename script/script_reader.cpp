@@ -5,7 +5,6 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
-#include "platform/state_reset.h"
 #include "script/field_definition.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
@@ -16,10 +15,6 @@
 #include "script/settings.h"
 #include "text/sjis.h"
 
-ReaderState reader_state;
-
-void reset_reader_state() { reader_state = ReaderState{}; }
-static const StateReset state_reset{"script reader", ResetStage::script, reset_reader_state};
 
 constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
 constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused
@@ -157,9 +152,9 @@ static void check_line_length(const std::string& line) {
 // of quotes and backslashes. They hold only history strings, each read into
 // a bounded buffer and cut to the field's width like any history string.
 // The strings of a selection are its labels and values, which are not cut.
-static bool may_be_long(const char* p) {
+static bool may_be_long(ScriptReader& reader, const char* p) {
     if (*p == '"' || *p == '\'') {
-        const FieldEntry* entry = find_entry(&definition_list, reader_state.current_field);
+        const FieldEntry* entry = find_entry(&reader.form.definitions, reader.current_field);
         return !entry || !is_select_kind(entry->kind);
     }
     if (*p != settings.field_mark || !is_digit(p[1])) return false;
@@ -171,25 +166,25 @@ static bool may_be_long(const char* p) {
 // Reads the lines of a format or output block up to its terminator, a line
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
 // An output line may be of any length: its literal text is kept in pieces.
-static void read_block(TextFile* file, std::string& line, char* scratch, bool format) {
+static void read_block(ScriptReader& reader, TextFile* file, std::string& line, char* scratch, bool format) {
     for (;;) {
         if (!read_line(file, line)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
         if (line[0] == '.') return;
         if (format) {
             check_line_length(line);
-            read_format_line(scratch, line.c_str(), reader_state.screen_row);
-            append_line(&screen_lines, scratch);
-            ++reader_state.screen_row;
+            read_format_line(reader.form, scratch, line.c_str(), reader.screen_row);
+            append_line(&reader.form.screen_lines, scratch);
+            ++reader.screen_row;
         } else {
-            read_output_line(scratch, line.c_str());
+            read_output_line(reader.form, scratch, line.c_str());
         }
     }
 }
 
-static void read_string_line(const char* text) {
-    int field = reader_state.current_field;
+static void read_string_line(ScriptReader& reader, const char* text) {
+    int field = reader.current_field;
     if (field == 0) raise_error(ERR_STRING_LINE_FIRST);
-    FieldEntry* entry = find_entry(&definition_list, field);
+    FieldEntry* entry = find_entry(&reader.form.definitions, field);
     if (!entry) raise_error(ERR_NO_DEFINITION);
     if (takes_no_strings(entry->kind)) {
         raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
@@ -200,8 +195,8 @@ static void read_string_line(const char* text) {
     parse_string_line(entry->strings, text, entry->kind);
 }
 
-void read_script(TextFile* file) {
-    if (++reader_state.depth > NESTING_MAX) {
+void read_script(ScriptReader& reader, TextFile* file) {
+    if (++reader.depth > NESTING_MAX) {
         raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
     char scratch[SCRIPT_LINE_SIZE];
@@ -209,27 +204,27 @@ void read_script(TextFile* file) {
     while (read_line(file, line)) {
         const char* p = skip_blanks(line.c_str());
         if (*p == '\0' || *p == '#') continue;
-        if (!may_be_long(p)) check_line_length(line);
+        if (!may_be_long(reader, p)) check_line_length(line);
         if (*p != '"' && *p != '\'') history_index_end();
         if (*p == '-') {
-            read_option_line(p + 1, scratch, reader_state.current_field);
+            read_option_line(reader, p + 1, scratch);
         } else if (*p == '"' || *p == '\'') {
-            read_string_line(p);
+            read_string_line(reader, p);
         } else if (match_keyword("format", p)) {
-            read_block(file, line, scratch, true);
+            read_block(reader, file, line, scratch, true);
         } else if (match_keyword("output", p)) {
-            read_block(file, line, scratch, false);
+            read_block(reader, file, line, scratch, false);
         } else if (*p == settings.field_mark) {
-            reader_state.current_field = static_cast<int16_t>(parse_field_definition(p, scratch));
+            reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
         } else {
             raise_error(ERR_LINE_KIND);
         }
     }
     history_index_end();
-    --reader_state.depth;
+    --reader.depth;
 }
 
-const char* include_file(const char* text, char* scratch, bool optional, int field) {
+const char* include_file(ScriptReader& reader, const char* text, char* scratch, bool optional, int field) {
     if (*text == '\0') raise_error(ERR_INCLUDE_NAME_MISSING);
     const char* after = read_word(text, scratch);
 
@@ -246,9 +241,9 @@ const char* include_file(const char* text, char* scratch, bool optional, int fie
         fail_cannot_open(scratch);
     }
     if (field == 0) {
-        read_script(file.get());
+        read_script(reader, file.get());
     } else {
-        load_string_file(file.get(), field);
+        load_string_file(reader, file.get(), field);
     }
     file.reset();
     std::memcpy(error_record.source, saved_name, sizeof saved_name);
@@ -271,7 +266,7 @@ struct HistoryIndexScope {
 };
 }  // namespace
 
-void load_string_file(TextFile* file, int field) {
+void load_string_file(ScriptReader& reader, TextFile* file, int field) {
     std::string line;
     char text[SCRIPT_LINE_SIZE];
     FieldEntry* entry = nullptr;  // looked up at the first string
@@ -283,7 +278,7 @@ void load_string_file(TextFile* file, int field) {
         clean_string_line(text, line.c_str());
         if (text[0] == '\0') continue;
         if (!entry) {
-            entry = find_entry(&definition_list, field);
+            entry = find_entry(&reader.form.definitions, field);
             if (!entry) raise_error(ERR_NO_DEFINITION);
             if (takes_no_strings(entry->kind)) {
                 raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);

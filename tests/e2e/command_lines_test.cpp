@@ -163,16 +163,17 @@ TEST(E2eCommandLines, OverTheLimitNothingRunsAndTheFormSaysWhy) {
     const std::string big(10000, 'b');  // ": ", 20 times BIG and a blank, "kept"
     e2e::TmuxOptions o;
     o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}, {"BIG", big}};
+    o.env = {{"ZARVELPATH", dir.path()}, {"BIG", big}, {"LC_ALL", "C"}};  // messages in English
     o.args = {"big"};
     e2e::TmuxScreen t(o);
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Value"));
     t.type("kept");
     t.type(RUN);
-    ASSERT_TRUE(t.wait_for("command line 2 is too long: 200026 bytes")) << t.screen();
+    const std::string told = "command line 2 is too long: 200026 bytes";
+    ASSERT_TRUE(t.wait_for(told)) << t.screen();
     EXPECT_EQ(t.row(1), "Value kept");
-    EXPECT_EQ(t.row(2), "command line 2 is too long: 200026 bytes");
+    EXPECT_EQ(t.row(o.rows), told) << "on the message row";
     EXPECT_FALSE(dir.exists("ran"));
     t.press({"Escape"});
     int status = -1;

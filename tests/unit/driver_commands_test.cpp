@@ -28,7 +28,7 @@ Captured run_all() {
     message_stream().capture_begin();
     if (!to_file) output_stream().capture_begin();
     try {
-        run_commands();
+        run_commands(form());
     } catch (const ProgramExit& e) {
         c.exited = true;
         c.status = e.status;
@@ -42,8 +42,8 @@ Captured run_all() {
 std::string built(const std::vector<Piece>& pieces) {
     LineNode* entry = add_output(pieces);
     const LineNode* first = entry->pieces->next;
-    std::string buffer(command_length(first) + 1, 'Z');
-    build_command(buffer.data(), first);
+    std::string buffer(command_length(form(), first) + 1, 'Z');
+    build_command(form(), buffer.data(), first);
     EXPECT_EQ(buffer.back(), '\0');
     buffer.pop_back();
     return buffer;
@@ -73,7 +73,7 @@ protected:
         make_template(3, "AB-1    ", "  -     ", "0123456789AB", KIND_TEMPLATE | FLAG_TRIM);
         make_template(4, "AB-1    ", "  -     ", "0123456789AB");
         make_number(5, "-12");
-        reset_fields(false);
+        reset_fields(form(), false);
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(LoopCommandsTest, TrimOfAllBlankTemplateIsEmpty) {
 }
 
 TEST_F(LoopCommandsTest, SelectionWithoutValidChoiceGivesNothing) {
-    field(2)->count = 7;
+    field(2)->choices.current = 7;
     add_output({lit("<"), ref(2), lit(">")});
     EXPECT_EQ(run_all().out, "<>\n");
 }
@@ -176,7 +176,7 @@ TEST_F(LoopCommandsTest, LongLinesAreBuiltWhole) {
     const std::string literal(10000, 'l');
     EXPECT_EQ(built({lit(literal), ref(1), lit(literal), counter()}), literal + "abc" + literal + "1");
     settings.command_output_mode = 0;
-    output_entries.next = nullptr;
+    form().output_entries.next = nullptr;
     add_output({lit(": " + literal), ref(1)});
     Captured c = run_all();
     EXPECT_FALSE(c.exited);
@@ -203,7 +203,7 @@ TEST_F(LoopCommandsTest, RunModeLineOverTheSystemLimitRefusesTheRun) {
     // One byte less fits, and the run that goes out forgets the reason.
     std::strcpy(field(1)->value, "ab");
     message_stream().capture_begin();
-    EXPECT_TRUE(run_commands());
+    EXPECT_TRUE(run_commands(form()));
     message_stream().capture_take();
     EXPECT_EQ(read_file(path), "x");
     EXPECT_STREQ(command_refusal(), "");
