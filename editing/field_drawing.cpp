@@ -84,8 +84,10 @@ int value_scroll(const char* value, int width, Align align, int column, int firs
     cursor = std::clamp(cursor, 0, size);
     first = std::clamp(first, 0, size);
     if (cursor < first) first = cursor;
-    // Onwards a character at a time until the cursor is in the text area.
-    while (first < size && cursor - first >= view_from(p, visible, first).area) first += char_size(p.text, first);
+    // Onwards a character at a time until the character under the cursor
+    // is whole in the text area.
+    int under = cursor < size ? char_size(p.text, cursor) : 1;
+    while (first < cursor && cursor - first + under > view_from(p, visible, first).area) first += char_size(p.text, first);
     return first;
 }
 

@@ -67,7 +67,7 @@ void TextEditor::draw() {
         move_into_value(row_, column_, value, width, Align::LEFT, scroll_, shown);
     } else {
         scroll_ = 0;
-        if (full_ && (first_ || pos_ <= 2)) {
+        if (full_ && (first_ || pos_ <= 2 || whole_)) {
             draw_value(row_, column_, value, width, Align::LEFT);
         } else if (full_) {
             int start = sjis_byte_type(value, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
@@ -78,6 +78,7 @@ void TextEditor::draw() {
     }
     term_send(TS_CURSOR_ON);
     full_ = true;
+    whole_ = false;
 }
 
 // The message row: the editor's text when it changed, the form's row again
@@ -92,7 +93,7 @@ void TextEditor::draw_message() {
     } else if (message_shown_) {
         messages_->restore();
         message_shown_ = false;
-        full_ = true;
+        full_ = whole_ = true;
     }
 }
 
@@ -142,6 +143,7 @@ bool TextEditor::insert_text(const std::string& text) {
 void TextEditor::complete() {
     clamp_first();
     first_ = false;
+    whole_ = true;  // more than the character before the cursor changes
     std::string listing;
     bool fits = true;
     if (completing_) {

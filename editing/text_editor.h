@@ -41,6 +41,7 @@ private:
     int pos_ = 0;
     bool first_ = true;  // no action yet: the stored cursor may lie past the text
     bool full_ = true;   // the next draw writes the text, not only the cursor
+    bool whole_ = false;  // ... all of it, not from the character before the cursor
     int scroll_ = 0;     // the first byte shown of a field the window cuts
 
     // A completion of several names, which the next CMD_COMPLETE steps
