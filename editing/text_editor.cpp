@@ -100,6 +100,7 @@ void TextEditor::draw_message() {
 // The form was painted afresh: its message row too.
 void TextEditor::form_repainted() {
     message_shown_ = false;
+    if (listed_) message_ = completion_listing(completion_, term_window_columns());  // for the new width
     message_drawn_ = message_.empty();
     scroll_ = 0;
 }
@@ -112,6 +113,7 @@ void TextEditor::set_message(std::string text) {
 
 void TextEditor::end_completion() {
     completing_ = false;
+    listed_ = false;
     step_ = -1;
     set_message("");
 }
@@ -167,6 +169,7 @@ void TextEditor::complete() {
         completing_ = completion_.candidates.size() > 1;
         step_ = -1;
     }
+    listed_ = fits && completing_;
     if (!fits) {
         std::string whole = step_ >= 0 ? completion_candidate_word(completion_, step_)
                                        : completion_.typed_directory + completion_.typed_name + completion_.insert;

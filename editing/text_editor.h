@@ -50,6 +50,7 @@ private:
     MessageRow* messages_;
     Completion completion_;
     bool completing_ = false;
+    bool listed_ = false;  // the message is the listing of the names
     int word_start_ = 0;
     int step_ = -1;
     std::string message_;        // for the message row; empty: the row as the form has it
