@@ -68,6 +68,13 @@ std::string message(int number, const std::string& word) {
     return text;
 }
 
+// Ctrl-Q: the commands built and the form left; the exit status, or -1.
+int leave_with_run(TmuxScreen& t) {
+    t.type(RUN_EXIT);
+    int status = -1;
+    return t.wait_exit(status) ? status : -1;
+}
+
 }  // namespace
 
 TEST(Completion, TabCompletesTheWordBeforeTheCursor) {
@@ -175,10 +182,7 @@ TEST(Completion, TmuxShowsTheListingAndGivesTheLastRowBack) {
     t.type(TAB);
     ASSERT_TRUE(t.wait_for("more")) << t.screen();
     EXPECT_EQ(t.row(10), "alpha  \xE2\x80\xA6 3 more");  // …
-    t.type(RUN_EXIT);
-    int status = -1;
-    ASSERT_TRUE(t.wait_exit(status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(leave_with_run(t), 0);
     EXPECT_EQ(dir.read("out.txt"), "echo \n");
 }
 
@@ -228,8 +232,6 @@ TEST(SidewaysScroll, TmuxShowsTheCursorAndTheCutEdgesOfAWideField) {
     ASSERT_TRUE(t.wait_for("42")) << t.screen();
     EXPECT_EQ(t.row(3), "Num   " + std::string(22, ' ') + "42");
     EXPECT_EQ(t.cursor(), std::make_pair(30, 3));
-    t.type(RUN_EXIT);
-    int status = -1;
-    ASSERT_TRUE(t.wait_exit(status));
+    EXPECT_EQ(leave_with_run(t), 0);
     EXPECT_EQ(dir.read("out.txt"), "echo " + typed + " keep 42\n");
 }
