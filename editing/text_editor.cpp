@@ -146,7 +146,6 @@ void TextEditor::complete() {
     clamp_first();
     first_ = false;
     whole_ = true;  // more than the character before the cursor changes
-    std::string listing;
     bool fits = true;
     if (completing_) {
         step_ = completion_next(completion_, step_);
