@@ -25,6 +25,7 @@ const char* const HELP_LINES[] = {
     "  -u +|-     drop duplicates from the histories (+, the default) or keep them (-)",
     "  -l         keep the values from one run to the next",
     "  -h         record no histories",
+    "  -q         quote every value inserted in the command lines for the shell",
     "  -P         run the built commands with /bin/sh instead of writing them to standard output",
     "  -Q         write the screen text straight to the terminal",
     "  -M         no low-memory stop and no input method control",
@@ -170,6 +171,7 @@ int read_command_line(int argc, char** argv) {
             break;
         case 'l': settings.keep_values = true; break;
         case 'h': history_settings.history_recording = false; break;
+        case 'q': settings.quote_references = true; break;
         case 'P': settings.command_output_mode = 0; break;
         case 'Q': settings.quick_output = true; break;
         case 'M':  // on the command line M also leaves the input method alone

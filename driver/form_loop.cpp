@@ -11,6 +11,7 @@
 #include "editing/field_drawing.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
+#include "editing/message_row.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/linking.h"
@@ -109,11 +110,31 @@ void history_command(LoopState& st, int code, Field* field) {
     sjis_copy(field->value, node->text, field->width);
 }
 
-// The field being edited, for the repaint after a resize.
-struct Editing {
+// A selection field being typed into has its labels blanked for the text
+// its editor draws.
+void blank_typed_labels(const Field* f) {
+    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+}
+
+// The field being edited, for the repaint after a resize and the message
+// row its editor writes on.
+struct Editing final : MessageRow {
+    Editing(const Form& fm, const Field* fd, CommandPreview& pv) : form(fm), field(fd), preview(pv) {}
     const Form& form;
     const Field* field;
     CommandPreview& preview;
+
+    void show(const char* text) override {
+        preview.lend_row();
+        term_send(TS_SCREEN);
+        term_message_row(text);
+        term_send(TS_FIELD);
+    }
+    void restore() override {
+        paint_message_row(form);
+        if (field->row == term_window_rows()) blank_typed_labels(field);
+        preview.row_back(form);
+    }
 };
 
 void paint_showing(const Form& form, CommandPreview& preview) {
@@ -122,13 +143,11 @@ void paint_showing(const Form& form, CommandPreview& preview) {
 }
 
 // The repaint after a resize: the whole form, where a selection field shows
-// its labels; the one being typed into has them blanked again for the text
-// its editor draws.
+// its labels (but the one being typed into).
 void repaint_form(void* context) {
     const Editing* editing = static_cast<const Editing*>(context);
     paint_showing(editing->form, editing->preview);
-    const Field* f = editing->field;
-    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+    blank_typed_labels(editing->field);
 }
 
 void update_preview(void* context) {
@@ -140,9 +159,10 @@ void update_preview(void* context) {
 // keeps the last code, so that it is passed over in the same direction.
 int edit_field(LoopState& st, Field* f, int last) {
     AnyEditor slot;
-    FieldEditor* editor = st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited);
-    if (!editor) return last;
     Editing editing{st.form, f, st.preview};
+    FieldEditor* editor =
+        st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited, &editing);
+    if (!editor) return last;
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     if (settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
@@ -333,14 +353,16 @@ int form_loop(Form& form, EventSource& events) {
             if (last == CMD_QUIT) break;
 
             if (settings.input_method_control) fep_end();
-            run_commands(form);
+            bool sent = run_commands(form);
             if (settings.input_method_control) fep_begin();
-            ran = true;
-            if (last == CMD_RUN_EXIT) break;
-            wait_after_run(events);
+            if (sent) ran = true;
+            if (sent && last == CMD_RUN_EXIT) break;
+            if (sent) wait_after_run(events);
 
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
+            // A refused run keeps the values; the form says why.
+            if (!sent) continue;
             reset_fields(form, settings.keep_values);
             if (settings.run_counter < INT16_MAX) ++settings.run_counter;  // stays at the most it holds
         }

@@ -71,6 +71,7 @@ std::string preview_text(const std::vector<BuiltLine>& lines, int columns, const
 }
 
 void CommandPreview::painted() {
+    lent_ = false;
     shown_.reset();
     waited_.reset();
     ellipsis_ = ellipsis_for_locale();
@@ -94,6 +95,7 @@ int CommandPreview::row(const Form& form) const {
 void CommandPreview::update(const Form& form) {
     int at = row(form);
     if (at == 0) return;
+    if (lent_ && at == term_window_rows()) return;
     std::string text = preview_text(next_run_lines(form), term_window_columns(), ellipsis_);
     if (at == term_window_rows() && term_message_count() != messages_seen_) {
         messages_seen_ = term_message_count();
@@ -106,6 +108,14 @@ void CommandPreview::update(const Form& form) {
     }
     if (shown_ && *shown_ == text) return;
     draw(at, text);
+}
+
+void CommandPreview::row_back(const Form& form) {
+    lent_ = false;
+    messages_seen_ = term_message_count();
+    shown_.reset();
+    waited_.reset();
+    update(form);
 }
 
 // Only the part from the first change is written: the row's text is drawn

@@ -27,6 +27,10 @@ public:
     // A message written on its row (the window's last) since the last
     // update stays until the command lines change.
     void update(const Form& form);
+    // The window's last row is lent to an editor's message (a listing): the
+    // preview keeps off it until it is given back, and is then drawn whole.
+    void lend_row() { lent_ = true; }
+    void row_back(const Form& form);
 
 private:
     int row(const Form& form) const;
@@ -35,5 +39,6 @@ private:
     std::optional<std::string> shown_;   // the row's text, when the row holds it
     std::optional<std::string> waited_;  // a message holds the row until the text differs from this
     int messages_seen_ = term_message_count();
+    bool lent_ = false;
     const char* ellipsis_ = "...";
 };

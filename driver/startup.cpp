@@ -165,10 +165,6 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
 
     signals_ignore_interrupt();
 
-    if (settings.command_output_mode == 0) {
-        allocate_command_buffer();
-    }
-
     if (settings.debug_report) {
         write_debug_report();
         exit_program(1);

@@ -2,6 +2,8 @@
 // command line it promises in its header.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -67,9 +69,54 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
                               {"/tmp/dest", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "install -m 755 -p a.txt /tmp/dest\n"
-                     "echo \"a.txt copied to /tmp/dest on " + today() + "\"\n");
+                     "echo a.txt copied to /tmp/dest on " + today() + "\n");
     // The history lies under HOME, for the next start.
     EXPECT_NE(dir.read(".zarvel-cp.his").find("\t\"/tmp/dest\"\n"), std::string::npos);
+}
+
+// The shell that evaluates what the form wrote copies a file whose name
+// has a blank into a directory whose name has a quote, and says so.
+TEST(E2eExamplesTyped, CopyFormQuotesWhatTheShellWouldSplit) {
+    TempDir dir;
+    dir.write("my file.txt", "content\n");
+    ASSERT_EQ(std::system(("mkdir \"" + dir.file("it's here") + "\"").c_str()), 0);
+    RunResult r = run_example(dir, {"cp", "my file.txt"}, {"it's here", RUN_EXIT});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string script = "cd '" + dir.path() + "' && eval \"$(cat out.sh)\"";
+    dir.write("out.sh", r.out);
+    FILE* p = popen(script.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char said[256] = "";
+    std::size_t n = std::fread(said, 1, sizeof said - 1, p);
+    said[n] = '\0';
+    EXPECT_EQ(pclose(p), 0) << r.out;
+    EXPECT_EQ(std::string(said), "my file.txt copied to it's here on " + today() + "\n");
+    EXPECT_EQ(dir.read("it's here/my file.txt"), "content\n") << r.out;
+}
+
+// Every form with a field for a path completes file names on Tab; the
+// kill list's paste is on ^T there.
+TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
+    const std::string TAB = "\t";
+    const std::string CUT = "\x19", PASTE = "\x14";  // ^Y, ^T
+    struct {
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+        std::string line;
+    } cases[] = {
+        {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  a.txt targets/\n"},
+        {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10   -name '*' -print\n"},
+        {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   targets// /backup\n"},
+        {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/  backup.tar.gz\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        dir.write("targets/inside", "x");
+        RunResult r = run_example(dir, c.args, c.keys);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line);  // the first command line
+    }
 }
 
 TEST(E2eExamplesTyped, GrepFormRunsGrep) {
@@ -78,7 +125,7 @@ TEST(E2eExamplesTyped, GrepFormRunsGrep) {
     // The output stays until a key (the blank) brings the form back.
     RunResult r = run_example(dir, {"grep"}, {"NEEDLE", NEXT, NEXT, "i", NEXT, "f", RUN, " ", ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("% grep -r -i -l -e 'NEEDLE' -- .\n" + e2e::shipped_message(301) + "\n"), std::string::npos)
+    EXPECT_NE(r.err.find("% grep -r -i -l -e NEEDLE -- .\n" + e2e::shipped_message(301) + "\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.out, "./notes.txt\n");
 }

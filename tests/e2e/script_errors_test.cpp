@@ -209,8 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownAfterBlankLines", "# c\n\n   foo bar\n", 108, 3},
         ErrorCase{"DotOutsideBlock", FORM + ".\n", 108, 4},
         ErrorCase{"DotLineEndsBlockWhateverFollows", "format\n>1\n.more text\nfmt\n", 108, 4},
-        // A 300-byte line is read as two lines: the second half is no comment.
-        ErrorCase{"LongLineCountsTwice", "#" + std::string(254, 'x') + std::string(45, 'y') + "\n",
+        // A line over 255 bytes is refused, not read as two lines; a comment
+        // is one line whatever its length.
+        ErrorCase{"LongLineIsRefused", "-l #" + std::string(254, 'x') + std::string(45, 'y') + "\n",
+                  109, 1},
+        ErrorCase{"LongCommentIsOneLine", "#" + std::string(254, 'x') + std::string(45, 'y') + "\nfmt\n",
                   108, 2},
         // Linking.
         ErrorCase{"DefinedButNotPlaced", FORM + ">9 'x'\n", 201, 4, field_ctx(9)},
@@ -459,10 +462,10 @@ TEST(E2eIncludes, LongWordsAreSearchedAndReportedWhole) {
         EXPECT_EQ(r.err, "zarvel error: can't open `" + std::string(254, 'w') + "': File name too long\n");
     }
     {
-        TempDir dir;  // a longer physical line goes on as a line of its own
+        TempDir dir;  // a longer physical line is refused
         dir.write("form.zvl", FORM + "-I? " + std::string(251, 'w') + "fmt\n");
         RunResult r = run_script(dir, {"-D", "form"});
-        EXPECT_EQ(r.err, report("form.zvl", 5, 108));
+        EXPECT_EQ(r.err, report("form.zvl", 4, 109));
     }
 }
 

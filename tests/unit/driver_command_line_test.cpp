@@ -165,10 +165,11 @@ TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
 
 TEST(StartCommandLineSettings, FlagLetters) {
     EXPECT_EQ(settings.preview_row, PREVIEW_OFF);
-    Outcome o = read_words({"-lhPQDEw", "form"});
+    Outcome o = read_words({"-lhqPQDEw", "form"});
     ASSERT_FALSE(o.ended);
     EXPECT_EQ(settings.preview_row, PREVIEW_LAST_ROW);
     EXPECT_TRUE(settings.keep_values);
+    EXPECT_TRUE(settings.quote_references);
     EXPECT_FALSE(history_settings.history_recording);
     EXPECT_EQ(settings.command_output_mode, 0);
     EXPECT_TRUE(settings.quick_output);

@@ -199,26 +199,24 @@ TEST_F(StartMain, DebugReportShowsWhatTheHeapStillOffers) {
     EXPECT_EQ(fep_take_record().substr(0, 6), "begin ");
 }
 
-TEST_F(StartMain, NoMemoryForCommandBufferIsSite21) {
-    // Learn what the read form keeps, then sweep heap limits around it: a
-    // little too little ends while reading, a little more at the command
-    // buffer, enough shows the form. Every ending puts the terminal back.
+TEST_F(StartMain, RunModeTakesNoMoreMemoryAtStartThanWriteMode) {
+    // Learn what the read form keeps, then sweep heap limits around it: at
+    // every limit run mode starts exactly as write mode does (its command
+    // lines are built per run, refused with a message when they do not
+    // fit). Every ending puts the terminal back.
     Ending first = run({FORM});
     ASSERT_EQ(first.status, 255);
     std::size_t used = heap_in_use();
-    bool met_site_21 = false;
-    for (std::size_t limit = used; limit < used + 1024; limit += 4) {
+    for (std::size_t limit = used - 256; limit < used + 256; limit += 4) {
         reset_global_state();
         heap_set_limit(limit);
-        Ending r = run({"-P", FORM});
-        ASSERT_TRUE(r.status == 2 || r.status == 255) << limit << ": " << r.status;
+        Ending written = run({FORM});
+        reset_global_state();
+        heap_set_limit(limit);
+        Ending ran = run({"-P", FORM});
+        ASSERT_EQ(ran.status, written.status) << limit;
         ASSERT_TRUE(mode_restored()) << limit;
-        if (r.status == 2 && error_record.oom_site == 21) {
-            met_site_21 = true;
-            EXPECT_EQ(r.err, "zarvel error: out of memory (#21)\n");
-        }
     }
-    EXPECT_TRUE(met_site_21);
 }
 
 // Runs the program in a child process of its own session, so that whether
