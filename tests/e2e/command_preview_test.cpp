@@ -100,6 +100,74 @@ TEST(CommandPreview, SeveralLinesAreJoinedAsTheyWillBeSent) {
     }
 }
 
+// The preview is the line the run writes, byte for byte: values quoted
+// for the shell where the form asks for it.
+TEST(CommandPreview, ShowsTheQuotingTheRunWillWrite) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    TmuxScreen t(form_window(dir,
+                             "-qw -f out.txt\nformat\nName >1>>>>>>>>>>>>>>>>>>>>\n.\n"
+                             "output\necho >1 %1\n.\n",
+                             60, 6, {"form", "two words"}));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(row_is(t, 6, "$ echo '' 'two words'")) << t.screen();
+    t.type("it's $(id)");
+    const std::string shown = "$ echo 'it'\\''s $(id)' 'two words'";
+    ASSERT_TRUE(row_is(t, 6, shown)) << t.screen();
+    t.type(RUN_EXIT);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status)) << t.screen();
+    EXPECT_EQ("$ " + dir.read("out.txt"), shown + "\n");
+}
+
+// A line the run would refuse (over the system's limit on a command) is
+// a short notice; the refused run's message keeps the last row until the
+// command changes.
+TEST(CommandPreview, ALineTheRunWouldRefuseIsANotice) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    TmuxOptions o = form_window(dir,
+                                "-Pw\nformat\nValue >1>>>>>>>>>\n.\noutput\ntouch ran\n"
+                                ": %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% "
+                                "%BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% %BIG% >1\n.\n",
+                                80, 8);
+    o.env.push_back({"BIG", std::string(10000, 'b')});
+    o.env.push_back({"LC_ALL", "C"});  // messages in English
+    TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(row_is(t, 8, "$ touch ran ; (command line 2 is too long: 200022 bytes)")) << t.screen();
+    t.type("kept");
+    ASSERT_TRUE(row_is(t, 8, "$ touch ran ; (command line 2 is too long: 200026 bytes)")) << t.screen();
+    t.type(RUN);
+    ASSERT_TRUE(row_is(t, 8, "command line 2 is too long: 200026 bytes")) << t.screen();
+    t.type(RIGHT);  // a key that changes nothing
+    EXPECT_FALSE(row_is(t, 8, "$ touch ran ; (command line 2 is too long: 200026 bytes)")) << t.screen();
+    t.type("x");
+    ASSERT_TRUE(row_is(t, 8, "$ touch ran ; (command line 2 is too long: 200027 bytes)")) << t.screen();
+    EXPECT_FALSE(dir.exists("ran"));
+}
+
+// A completion's listing takes the last row; the preview keeps off it and
+// comes back, whole, when the listing goes.
+TEST(CommandPreview, GivesTheLastRowToACompletionListing) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("alpha", "");
+    dir.write("alpine", "");
+    TmuxScreen t(form_window(dir, "-k 29 I -w\nformat\nFile >1>>>>>>>>>>\n.\noutput\nls >1\n.\n", 40, 6));
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(row_is(t, 6, "$ ls")) << t.screen();
+    t.type("al\t");
+    ASSERT_TRUE(row_is(t, 6, "alpha  alpine")) << t.screen();
+    EXPECT_EQ(t.row(1), "File alp");
+    t.type("\t");  // the first name: the command changes, the listing stays
+    ASSERT_TRUE(t.wait_for("File alpha")) << t.screen();
+    EXPECT_EQ(t.row(6), "alpha  alpine");
+    t.type("X");
+    ASSERT_TRUE(row_is(t, 6, "$ ls alphaX")) << t.screen();
+    EXPECT_EQ(t.cursor(), std::make_pair(12, 1));
+}
+
 // In a 40-column window the preview is cut at the edge with an ellipsis
 // and never wraps; a form wider than the window keeps its message on the
 // last row until the command line changes.
