@@ -341,3 +341,35 @@ TEST_F(LoopCommandsTest, OutputFileThatCannotBeReopenedEnds) {
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.err, "zarvel error: can't open `" + path + "': No such file or directory\n");
 }
+
+// The lines the next run would send, as the preview shows them: joined as
+// they are written in write mode, one per command in run mode, quoted as
+// built, a line the run would refuse as its reason (which is not kept as
+// the run's).
+TEST_F(LoopCommandsTest, NextRunLinesAreTheLinesTheRunWouldSend) {
+    add_output({lit("echo "), quoted(ref(1)), lit(" ")}, true);
+    add_output({lit("run "), counter()});
+    add_output({lit("ls")});
+    settings.run_counter = 4;
+    std::strcpy(field(1)->value, "a b");
+    auto texts = [] {
+        std::vector<std::string> t;
+        for (const BuiltLine& line : next_run_lines(form())) t.push_back((line.refused ? "refused: " : "") + line.text);
+        return t;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"echo 'a b' run 4", "ls"}));
+    settings.command_output_mode = 0;
+    EXPECT_EQ(texts(), (std::vector<std::string>{"echo 'a b' ", "run 4", "ls"}));
+
+    std::size_t limit = shell_command_limit();
+    add_output({lit(std::string(limit + 1, 'v'))});
+    std::vector<std::string> refused = texts();
+    ASSERT_EQ(refused.size(), 4u);
+    EXPECT_EQ(refused[3], "refused: command line 4 is too long: " + std::to_string(limit + 1) + " bytes");
+    EXPECT_STREQ(command_refusal(), "");
+    settings.command_output_mode = 1;  // write mode has no such limit
+    std::vector<BuiltLine> written = next_run_lines(form());
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_FALSE(written[2].refused);
+    EXPECT_EQ(written[2].text.size(), limit + 1);
+}
