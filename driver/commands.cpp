@@ -137,7 +137,7 @@ void run_commands() {
     // Command lines that cannot be written (a closed standard output, a full
     // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {
-        if (!std_output().flush()) fail_cannot_write("standard output");
+        flush_or_fail(std_output(), "standard output");
         return;
     }
     // Closed and opened again for appending, so that what this run wrote

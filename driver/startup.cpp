@@ -105,7 +105,7 @@ void read_scripts(const char* name) {
         error_record.line = 0;
     }
     TextFileHandle file(open_script(name));
-    if (!file) fail_cannot_open(error_record.source);
+    if (!file) fail_script_not_found(error_record.source);
     read_script(file.get());
 }
 

@@ -79,6 +79,7 @@ static void link_plain(Field* field, FieldEntry* entry) {
 void link_form() {
     // Phase 1: the definitions, in the order the fields were first defined.
     while (FieldEntry* entry = definition_list.next) {
+        set_error_place(entry->source, entry->line);
         Field* field = find_field(&ring_sentinel, entry->number);
         if (!field) raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, entry->number);
         if (is_template_kind(entry->kind)) {
@@ -108,9 +109,16 @@ void link_form() {
             delete_entry(&no_history_list, field->number);
         }
     }
+    set_error_place(nullptr, 0);
     // Phase 3: every per-field option must have found its text field.
-    if (history_limit_list.next) raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, history_limit_list.next->number);
-    if (no_history_list.next) raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, no_history_list.next->number);
+    if (FieldEntry* left = history_limit_list.next) {
+        set_error_place(left->source, left->line);
+        raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, left->number);
+    }
+    if (FieldEntry* left = no_history_list.next) {
+        set_error_place(left->source, left->line);
+        raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, left->number);
+    }
 }
 
 void link_step() {

@@ -51,6 +51,8 @@ static bool is_absolute(const char* name) {
 }
 
 TextFile* open_script(const char* name) {
+    std::string& searched = reader_state.searched;
+    searched.clear();
     char path[PATH_LIMIT + 8];
     int len = sjis_cut_length(name, SCRIPT_NAME_MAX);
     std::memcpy(path, name, static_cast<std::size_t>(len));
@@ -84,6 +86,7 @@ TextFile* open_script(const char* name) {
 
     if (TextFile* file = text_open(path)) return file;
     if (is_absolute(path)) return nullptr;
+    searched.assign(1, '.');
 
     const char* list = env_get("ZARVELPATH");
     if (!list) list = DEFAULT_SEARCH_PATH;
@@ -99,6 +102,11 @@ TextFile* open_script(const char* name) {
         bool append_slash = has_separator ? !ends_in_separator : (!dir.empty() && dir.back() != ':');
         if (append_slash) dir += '/';
         if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) return nullptr;
+        // The empty directory is the current one, tried already.
+        if (!dir.empty()) {
+            searched += ", ";
+            searched.append(dir, 0, append_slash ? dir.size() - 1 : dir.size());
+        }
         dir += path;
         if (TextFile* file = text_open(dir.c_str())) {
             set_source_name(dir.c_str());
@@ -106,6 +114,10 @@ TextFile* open_script(const char* name) {
         }
         if (*p == '\0') return nullptr;
     }
+}
+
+void fail_script_not_found(const char* name) {
+    fail_cannot_open_searched(name, reader_state.searched.c_str());
 }
 
 bool match_keyword(const char* keyword, const char* text) {
@@ -193,7 +205,7 @@ const char* include_file(const char* text, char* scratch, bool optional, int fie
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
         if (optional) return after;
-        fail_cannot_open(scratch);
+        fail_script_not_found(scratch);
     }
     if (field == 0) {
         read_script(file.get());

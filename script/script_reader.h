@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/text_file.h"
 
@@ -10,6 +11,9 @@ struct ReaderState {
     int16_t depth = 0;          // read_script invocations active
     int16_t current_field = 0;  // number of the last field definition line
     int16_t screen_row = 1;     // row of the next format line
+    // The directories the last search tried, ", " between them ("." for the
+    // current one); empty when the name was absolute.
+    std::string searched;
 };
 extern ReaderState reader_state;
 
@@ -18,6 +22,9 @@ void reset_reader_state();
 // Searches a script (".zvl" rule, ZARVELPATH). On success the source name
 // holds the path opened; on failure it holds the name as the search left it.
 TextFile* open_script(const char* name);
+// Writes the can't-open message for a script the search did not find, with
+// the directories it tried, and ends with status 1.
+[[noreturn]] void fail_script_not_found(const char* name);
 // Reads and dispatches every line of the open file (does not close it).
 void read_script(TextFile* file);
 // Options I and S: reads the file named at `text` (blanks skipped) into the

@@ -44,35 +44,45 @@ TEST(E2eMessages, ShippedFileHasTheMessagesTheTestsUse) {
 
 // ---------------------------------------------------------------- usage
 
-class E2eUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct UsageCase {
+    std::vector<std::string> words;
+    std::string problem;  // the line that names what is wrong, before the usage text
+};
 
-TEST_P(E2eUsage, WritesTheTwoLinesAndEndsWithOne) {
+class E2eUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(E2eUsage, NamesTheProblemThenWritesTheTwoLinesAndEndsWithOne) {
     TempDir dir;
     dir.write("form.zvl", PLAIN_FORM);
-    RunResult r = run_in(dir, GetParam());
+    RunResult r = run_in(dir, GetParam().words);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, USAGE);
+    EXPECT_EQ(r.err, GetParam().problem + USAGE);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.mode_restored);
 }
 
-std::string e2e_usage_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-    return param_name(info.param.empty() ? std::string("NoWords") : joined(info.param), info.index);
+std::string e2e_usage_name(const ::testing::TestParamInfo<UsageCase>& info) {
+    const std::vector<std::string>& words = info.param.words;
+    return param_name(words.empty() ? std::string("NoWords") : joined(words), info.index);
 }
 
+const std::string UNKNOWN = "zarvel: unknown option `";
 INSTANTIATE_TEST_SUITE_P(
     Shapes, E2eUsage,
-    ::testing::Values(std::vector<std::string>{},                 // nothing at all
-                      std::vector<std::string>{"-l"},             // options, no script
-                      std::vector<std::string>{"-D", "-lh"},      // grouped flags, no script
-                      std::vector<std::string>{"-K", "form"},     // accepted, no meaning here
-                      std::vector<std::string>{"-V", "form"},
-                      std::vector<std::string>{"-lX", "form"},
-                      std::vector<std::string>{"-z", "form"},     // unknown letter
-                      std::vector<std::string>{"-t"},             // missing argument
-                      std::vector<std::string>{"--"},             // "--" ends the options
-                      std::vector<std::string>{"-l", "--"}),
+    ::testing::Values(UsageCase{{}, ""},                 // nothing at all
+                      UsageCase{{"-l"}, ""},             // options, no script
+                      UsageCase{{"-D", "-lh"}, ""},      // grouped flags, no script
+                      UsageCase{{"-K", "form"}, UNKNOWN + "-K'\n"},  // accepted, no meaning here
+                      UsageCase{{"-V", "form"}, UNKNOWN + "-V'\n"},
+                      UsageCase{{"-lX", "form"}, UNKNOWN + "-X'\n"},
+                      UsageCase{{"-Z", "cp"}, UNKNOWN + "-Z'\n"},       // unknown letter
+                      UsageCase{{"--frobnicate", "form"}, UNKNOWN + "--frobnicate'\n"},
+                      UsageCase{{"-l", "--helpme"}, UNKNOWN + "--helpme'\n"},
+                      UsageCase{{"-t"}, "zarvel: option `-t' needs an argument\n"},
+                      UsageCase{{"-lm"}, "zarvel: option `-m' needs an argument\n"},
+                      UsageCase{{"--"}, ""},             // "--" ends the options
+                      UsageCase{{"-l", "--"}, ""}),
     e2e_usage_name);
 
 // ------------------------------------------------- errors in the options
@@ -221,25 +231,31 @@ TEST(E2eScriptArgument, MissingScriptIsReportedWithTheNameSearched) {
     struct Case {
         std::vector<std::string> args;
         std::string shown;
+        std::string searched;  // the directories listed as tried; $T: the directory
     };
     const std::vector<Case> cases = {
-        {{"form"}, "form.zvl"},
-        {{"-b", "%", "form"}, "form.zvl"},
-        {{"-D", "form.txt"}, "form.txt"},
-        {{"form."}, "form"},
-        {{"sub.d/form"}, "sub.d/form.zvl"},
-        {{"/zarvel-e2e-nowhere/form"}, "/zarvel-e2e-nowhere/form.zvl"},
+        {{"form"}, "form.zvl", "., $T"},
+        {{"-b", "%", "form"}, "form.zvl", "., $T"},
+        {{"-D", "form.txt"}, "form.txt", "., $T"},
+        {{"form."}, "form", "., $T"},
+        {{"sub.d/form"}, "sub.d/form.zvl", "., $T"},
+        {{"/zarvel-e2e-nowhere/form"}, "/zarvel-e2e-nowhere/form.zvl", ""},
         // The name is kept to 79 bytes; a name that leaves no room for the
-        // extension is searched as it is.
-        {{std::string(300, 'a')}, std::string(79, 'a')},
-        {{std::string(76, 'a')}, std::string(76, 'a')},
-        {{std::string(75, 'a')}, std::string(75, 'a') + ".zvl"},
+        // extension is not searched; one that leaves no room for a
+        // directory is tried in the current one only.
+        {{std::string(300, 'a')}, std::string(79, 'a'), ""},
+        {{std::string(76, 'a')}, std::string(76, 'a'), ""},
+        {{std::string(75, 'a')}, std::string(75, 'a') + ".zvl", "."},
     };
     for (const auto& c : cases) {
         TempDir dir;
         RunResult r = run_in(dir, c.args);
         EXPECT_EQ(r.status, 1) << c.shown;
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "'\n");
+        std::string searched = c.searched;
+        if (searched.size() > 1) searched = "., " + dir.path();
+        if (!searched.empty() && !e2e::messages_in_japanese()) searched = "searched: " + searched + "\n";
+        else searched.clear();
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "'\n" + searched);
         EXPECT_EQ(r.out, "");
     }
 }
