@@ -89,6 +89,9 @@ void read_stdin_script() {
     set_source_name("<stdin>");
     error_record.line = 0;
     read_script(text_stdin());
+    // The debug report reads no key: it needs no terminal, so that a script
+    // can be checked where there is none.
+    if (settings.debug_report) return;
     if (!reopen_stdin_on_console()) {
         message_stream().puts("zarvel error: can't open `/dev/tty'\n");
         exit_program(1);

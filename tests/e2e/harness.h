@@ -34,6 +34,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;
     std::string cwd;                // empty: the current directory
     bool pipe_stdin = false;        // standard input is a pipe fed with stdin_data
+    bool no_terminal = false;       // no controlling terminal (with pipe_stdin: none at all)
     std::string stdin_data;
     std::string program;            // empty: the built zarvel
     int timeout_ms = 10000;

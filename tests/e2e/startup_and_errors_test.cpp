@@ -318,11 +318,46 @@ TEST(E2eStdinScript, ErrorsNameStdinAndTheirLine) {
         {{"-D", "form"}, "\n\nfmt\n", PLAIN_FORM, report("<stdin> 3", 108)},
         {{"-D", "form"}, "# a\n# b\n# c\n", "fmt\n", report("form.zvl 1", 108)},
         {{"-D", "-"}, "-c !\n", "", report("<stdin> 1", 1)},
+        // "echo foo | zarvel form": the piped word is read as a script line.
+        {{"-D", "form"}, "foo\n", PLAIN_FORM, report("<stdin> 1", 108)},
     };
     for (const auto& c : cases) {
         RunResult r = run_with_stdin_script(c.args, c.stdin_script, c.form);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err) << c.stdin_script;
+    }
+}
+
+// The debug report checks a script where there is no terminal at all (a
+// CI job): a clean script gives the report, a broken one its error, both
+// with status 1. The form itself still needs the terminal.
+TEST(E2eStdinScript, DebugReportNeedsNoTerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string form, err;
+    };
+    const std::vector<Case> cases = {
+        {{"-D", "form"}, PLAIN_FORM, ""},
+        {{"-D", "form"}, "fmt\n", report("form.zvl 1", 108)},
+        {{"form"}, PLAIN_FORM, "zarvel error: can't open `/dev/tty'\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("form.zvl", c.form);
+        RunOptions o;
+        o.args = c.args;
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}};
+        o.pipe_stdin = true;
+        o.no_terminal = true;
+        RunResult r = e2e::run(o);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1) << c.form;
+        if (c.err.empty())
+            EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
+        else
+            EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
     }
 }
 
