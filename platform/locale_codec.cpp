@@ -736,11 +736,43 @@ bool mostly_external(std::string_view bytes) {
     return external > sjis_only;
 }
 
+// A UTF-8 file where the locale's codeset is another one: each character
+// gets the code it has when it comes in the locale's encoding, so that it
+// is shown and written in that encoding; one the codeset lacks keeps its
+// UTF-8 bytes. The bytes are valid UTF-8.
+std::string utf8_file_in(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (p[i] < 0x80) {
+            out += static_cast<char>(p[i++]);
+            continue;
+        }
+        uint32_t cp;
+        int len = utf8_decode(p + i, bytes.size() - i, cp);
+        if (len <= 0) len = 1;  // not met: the caller checked the bytes
+        char ext[8];
+        int ext_len = encode_external(cp, ext);
+        if (ext_len > 0) {
+            append_code(code_for_char(cp, ext, ext_len), out);
+        } else {
+            append_code(code_for_char(cp, bytes.data() + i, len), out);
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string codec_in_file(std::string_view bytes) {
     if (codec.mode == Mode::NONE) return std::string(bytes);
-    if (codec_valid_external(bytes) || mostly_external(bytes)) return codec_in(bytes);
+    if (codec_valid_external(bytes)) return codec_in(bytes);
+    // A file in UTF-8, the encoding most files are written in now, where
+    // the locale's is an older one (EUC-JP, say).
+    if (codec.mode == Mode::OTHER && utf8_valid(bytes)) return utf8_file_in(bytes);
+    if (mostly_external(bytes)) return codec_in(bytes);
     // Shift-JIS as it is; the user-defined codes it holds are its own.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {

@@ -70,9 +70,11 @@ enum class CodecTarget { DATA, SCREEN };
 // Whole texts. Without conversion each returns its argument unchanged.
 std::string codec_in(std::string_view external);
 std::string codec_out(std::string_view internal, CodecTarget target = CodecTarget::DATA);
-// A file's text: read in the locale's encoding when it is valid there,
-// else taken as Shift-JIS unchanged (its user-defined codes then keep
-// their own meaning for the run).
+// A file's text: read in the locale's encoding when it is valid there;
+// else, in a locale of another codeset than UTF-8, as UTF-8 when it is
+// valid UTF-8; else in the locale's encoding when most of its lines are
+// valid there; else taken as Shift-JIS unchanged (its user-defined codes
+// then keep their own meaning for the run).
 std::string codec_in_file(std::string_view bytes);
 // The bytes a file name given inside stands for outside.
 std::string codec_file_name(const char* internal);
