@@ -303,10 +303,14 @@ std::string slurp(const std::string& path) {
     return text;
 }
 
-TEST(StartStdinScript, WithoutConsoleTheReopenFails) {
-    Ending r = run_detached({"-D", "-"}, slurp(FORM), false);
+TEST(StartStdinScript, WithoutConsoleTheReopenFailsUnlessNoFormIsShown) {
+    Ending r = run_detached({"-"}, slurp(FORM), false);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zarvel error: can't open `/dev/tty'\n");
+    // The debug report reads no key.
+    r = run_detached({"-D", "-"}, slurp(FORM), false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(DEBUG_HEAD, 0), 0u) << r.err;
 }
 
 TEST(StartStdinScript, DashReadsStandardInputThenTheConsole) {
