@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,59 @@ TEST(E2eExamplesScreen, TheHighlightFollowsTheChoice) {
     t.press({"Escape"});
     int status = -1;
     EXPECT_TRUE(t.wait_exit(status));
+}
+
+// ---- the example of zarvel(5), taken from the page itself
+
+namespace {
+
+// The script between ".SH EXAMPLE" and ".fi" of doc/zarvel.5, its roff
+// markup taken away.
+std::string manual_example() {
+    std::ifstream page(std::string(ZARVEL_FIXTURES) + "/../../doc/zarvel.5");
+    std::string line, script;
+    bool in_example = false, in_script = false;
+    while (std::getline(page, line)) {
+        if (line == ".SH EXAMPLE") in_example = true;
+        if (!in_example) continue;
+        if (line == ".nf") {
+            in_script = true;
+            continue;
+        }
+        if (line == ".fi") break;
+        if (!in_script) continue;
+        if (line.rfind(".B ", 0) == 0) {
+            line = line.substr(3);
+            if (line.size() >= 2 && line.front() == '"') line = line.substr(1, line.size() - 2);
+        }
+        for (const auto& [roff, text] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}}) {
+            for (std::size_t at; (at = line.find(roff)) != std::string::npos;) line.replace(at, roff.size(), text);
+        }
+        script += line + "\n";
+    }
+    return script;
+}
+
+}  // namespace
+
+// What the page says of its example: the widths of its fields, and the
+// command line the keys it lists write.
+TEST(E2eManualExample, DoesWhatThePageSays) {
+    TempDir dir;
+    std::string script = manual_example();
+    ASSERT_NE(script.find("output\ninstall"), std::string::npos) << script;
+    dir.write("cp.zvl", script);
+    RunOptions o;
+    o.args = {"cp", "a.txt"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"HOME", dir.path()}};
+    RunResult r = e2e::run(o, {"/srv", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "install -m 755 -p a.txt /srv\n");
+    // Field 1 takes 28 columns, field 3 four digits.
+    std::string long_dir = "/" + std::string(40, 'd');
+    r = e2e::run(o, {long_dir, NEXT, NEXT, "1", "2", "3", "4", "5", RUN_EXIT});
+    EXPECT_EQ(r.out, "install -m 1234  a.txt " + long_dir.substr(0, 28) + "\n");
+    // The run counter is four columns wide, right-aligned: "   1".
+    EXPECT_NE(r.err.find("H   1"), std::string::npos);
 }
