@@ -85,7 +85,7 @@ struct OptionReader {
     int index = 1;     // word being read
     int position = 0;  // letter within the word; 0: at a new word
     const char* argument = nullptr;
-    char letter[3] = "-?";  // the option just read, as "-x", for messages
+    char letter[4] = "-?";  // the option just read, as "-x", for messages
 };
 
 constexpr int OPT_END = -1;      // no more options; index is the script word
@@ -121,7 +121,10 @@ int next_option(OptionReader& r) {
     }
     const char* word = r.argv[r.index];
     char letter = word[r.position++];
+    // A double-byte character is named whole.
     r.letter[1] = letter;
+    r.letter[2] = is_lead(letter) ? word[r.position] : '\0';
+    r.letter[3] = '\0';
     bool word_done = word[r.position] == '\0';
     const char* spec = letter == ':' ? nullptr : std::strchr(OPTION_STRING, letter);
     if (!spec) {

@@ -107,6 +107,7 @@ const ShapeCase shape_cases[] = {
     {"letter_X_in_group", {"-lX", "form"}, USAGE, 0, "zarvel: unknown option `-X'\n"},
     {"unknown_letter", {"-z", "form"}, USAGE, 0, "zarvel: unknown option `-z'\n"},
     {"unknown_long_word", {"--x", "form"}, USAGE, 0, "zarvel: unknown option `--x'\n"},
+    {"double_byte_letter_named_whole", {"-\x82\xa0", "form"}, USAGE, 0, "zarvel: unknown option `-\x82\xa0'\n"},
     {"long_word_is_whole", {"--helpme"}, USAGE, 0, "zarvel: unknown option `--helpme'\n"},
     {"colon_is_no_letter", {"-:", "form"}, USAGE, 0, "zarvel: unknown option `-:'\n"},
     {"dash_inside_group", {"-l-", "form"}, USAGE, 0, "zarvel: unknown option `--'\n"},
