@@ -8,6 +8,7 @@
 #include "driver/exit_handlers.h"
 #include "driver/form_loop.h"
 #include "driver/history_file.h"
+#include "driver/shell_setup.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
 #include "model/linking.h"
@@ -124,6 +125,7 @@ int start_and_run(int argc, char** argv) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
+    shell_setup_words(argc, argv);
     init_form_model();
     init_key_maps();
 

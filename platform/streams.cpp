@@ -141,14 +141,30 @@ OutStream& std_output() {
     return stream;
 }
 
-OutStream& console_stream() {
+namespace {
+
+// The terminal device, opened once on first use; closed when there is none.
+OutStream& terminal_device() {
     static OutStream tty(-1, CodecTarget::SCREEN);
     static bool tried = false;
     if (!tried) {
         tried = true;
         tty.open_file("/dev/tty", true);
     }
+    return tty;
+}
+
+}  // namespace
+
+OutStream& console_stream() {
+    OutStream& tty = terminal_device();
     return tty.is_open() ? tty : screen_stream();
+}
+
+void screen_to_terminal() {
+    if (::isatty(2) == 1 || !terminal_device().is_open()) return;
+    screen_stream().flush();
+    screen_stream().send_to(terminal_device());
 }
 
 void console_write(const char* text) {
@@ -163,6 +179,7 @@ void console_write(const char* text) {
 
 void flush_all_streams() {
     standard_error().flush();
+    screen_stream().flush();
     std_output().flush();
 }
 

@@ -2,7 +2,8 @@
 // screen writer and the message writer on standard error (buffered, flushed
 // before each key read and before the program ends), the console writer on
 // the terminal device, built commands on standard output or the output
-// file, and the history file.
+// file, and the history file. When standard error is no terminal, the
+// screen writer goes to the terminal device too (screen_to_terminal).
 //
 // Each stream converts what it is given from Shift-JIS into the locale's
 // encoding as it takes it (locale_codec.h): the screen and console writers
@@ -22,6 +23,8 @@ public:
     // A writer of its own whose bytes go into another stream's buffer, in
     // the order they are written.
     OutStream(OutStream& sink, CodecTarget target) : sink_(&sink), encoder_(target) {}
+    // Sends this writer's bytes into `sink` from now on.
+    void send_to(OutStream& sink) { sink_ = &sink; }
     OutStream(const OutStream&) = delete;
     OutStream& operator=(const OutStream&) = delete;
     ~OutStream();
@@ -72,6 +75,11 @@ OutStream& message_stream();
 // The console writer: straight to the terminal device (/dev/tty), bypassing
 // standard error; the screen writer when there is none.
 OutStream& console_stream();
+// When standard error is no terminal (redirected to a file or a pipe), the
+// screen writer's bytes go to the terminal device from now on, so that the
+// form shows while standard error keeps only the messages. With standard
+// error a terminal, or no terminal device to open, nothing changes.
+void screen_to_terminal();
 OutStream& std_output();    // standard output
 
 // Quick screen output through the console writer: the screen writer's

@@ -49,7 +49,7 @@ letters=$(sed -n 's/.*OPTION_STRING = "\([^"]*\)".*/\1/p' driver/command_line.h 
 for l in $(echo "$letters" | sed 's/./& /g'); do
     has_option_item doc/zarvel.1 "$l" || fail "zarvel.1 has no item for option -$l"
 done
-for word in help version; do
+for word in help version init completion; do
     tags doc/zarvel.1 | grep -q -- "\\\\-\\\\-$word" || fail "zarvel.1 has no item for --$word"
 done
 
@@ -89,7 +89,9 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 for f in bin/zarvel share/zarvel/zarvel.hlp share/zarvel/zarvel.en.hlp \
          share/man/man1/zarvel.1.gz share/man/man5/zarvel.5.gz share/zarvel/examples/cp.zvl \
-         share/doc/zarvel/copyright share/doc/zarvel/changelog.Debian.gz; do
+         share/doc/zarvel/copyright share/doc/zarvel/changelog.Debian.gz \
+         share/bash-completion/completions/zarvel share/zsh/vendor-completions/_zarvel \
+         share/fish/vendor_completions.d/zarvel.fish; do
     [ -f "$tmp/prefix/$f" ] || fail "install lacks $f"
 done
 [ ! -e "$tmp/prefix/bin/zarvel.hlp" ] || fail "install puts a message file into bin"
@@ -137,13 +139,25 @@ else
     for f in ./usr/bin/zarvel ./usr/share/zarvel/zarvel.hlp ./usr/share/zarvel/zarvel.en.hlp \
              ./usr/share/man/man1/zarvel.1.gz ./usr/share/man/man5/zarvel.5.gz \
              ./usr/share/doc/zarvel/copyright ./usr/share/doc/zarvel/changelog.Debian.gz \
-             ./usr/share/zarvel/examples/cp.zvl ./usr/lib/zarvel/cp.zvl; do
+             ./usr/share/zarvel/examples/cp.zvl ./usr/lib/zarvel/cp.zvl \
+             ./usr/share/bash-completion/completions/zarvel ./usr/share/zsh/vendor-completions/_zarvel \
+             ./usr/share/fish/vendor_completions.d/zarvel.fish; do
         echo "$list" | grep -q -x -F -- "$f" || fail "package lacks $f"
     done
     depends=$(dpkg-deb -f "$deb" Depends)
     case "$depends" in *libc6*) ;; *) fail "package depends on: $depends" ;; esac
     dpkg-deb -f "$deb" Version | grep -q '^1\.3\.' || fail "package version: $(dpkg-deb -f "$deb" Version)"
     dpkg-deb -x "$deb" "$tmp/deb"
+    # The packaged completion offers the packaged forms for "zarvel c".
+    words=$(cd "$tmp" && ZARVELPATH="$tmp/deb/usr/lib/zarvel" bash -c \
+        '. "$1"; COMP_WORDS=(zarvel c); COMP_CWORD=1; _zarvel; printf "%s\n" "${COMPREPLY[@]}"' \
+        sh "$tmp/deb/usr/share/bash-completion/completions/zarvel")
+    echo "$words" | grep -q -x cp || fail "packaged bash completion of 'zarvel c' gives: $words"
+    if command -v fish >/dev/null 2>&1; then
+        words=$(cd "$tmp" && HOME="$tmp" ZARVELPATH="$tmp/deb/usr/lib/zarvel" fish --no-config -c \
+            "source '$tmp/deb/usr/share/fish/vendor_completions.d/zarvel.fish'; complete -C 'zarvel c'")
+        echo "$words" | grep -q '^cp' || fail "packaged fish completion of 'zarvel c' gives: $words"
+    fi
     report=$(cd "$tmp" && LC_ALL=C "$tmp/deb/usr/bin/zarvel" -t x form 2>&1) || true
     [ "$report" = "Error <command line> 0: option t without a number" ] ||
         fail "packaged program reports: $report"

@@ -92,7 +92,23 @@ Session::Session(const RunOptions& options) : options_(options) {
     saved_mode_.assign(reinterpret_cast<char*>(&mode), reinterpret_cast<char*>(&mode) + sizeof mode);
 
     int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
-    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
+    if (options_.pipe_stderr) {
+        if (pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+    } else {
+        // err_pipe[0] the master, err_pipe[1] the slave of a raw pty; it has
+        // no window size, so the program takes the size of its terminal.
+        err_pipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (err_pipe[0] < 0 || grantpt(err_pipe[0]) != 0 || unlockpt(err_pipe[0]) != 0) fail("posix_openpt");
+        const char* err_name = ptsname(err_pipe[0]);
+        if (!err_name) fail("ptsname");
+        err_pipe[1] = open(err_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (err_pipe[1] < 0) fail("open slave");
+        termios raw{};
+        if (tcgetattr(err_pipe[1], &raw) != 0) fail("tcgetattr");
+        cfmakeraw(&raw);
+        if (tcsetattr(err_pipe[1], TCSANOW, &raw) != 0) fail("tcsetattr");
+    }
     if (options_.pipe_stdin && pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");
 
     std::string program = options_.program.empty() ? std::string(ZARVEL_BINARY) : options_.program;

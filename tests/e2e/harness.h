@@ -2,6 +2,9 @@
 // (standard input, or only the controlling terminal when standard input is
 // piped), standard output and standard error are captured separately, keys
 // are typed into the pty, and a hung program fails instead of hanging.
+// Standard error is a terminal of its own (a second pty, raw, so that its
+// bytes arrive unchanged), as it is when a user starts the program, or a
+// pipe, as after 2>file.
 #pragma once
 
 #include <chrono>
@@ -35,6 +38,7 @@ struct RunOptions {
     std::string cwd;                // empty: the current directory
     bool pipe_stdin = false;        // standard input is a pipe fed with stdin_data
     bool no_terminal = false;       // no controlling terminal (with pipe_stdin: none at all)
+    bool pipe_stderr = false;       // standard error is a pipe, not a terminal
     std::string stdin_data;
     std::string program;            // empty: the built zarvel
     int timeout_ms = 10000;

@@ -165,8 +165,8 @@ TEST(TerminalCommandLine, HelpListsEveryOptionAndEnvironmentVariable) {
     for (char letter : std::string("cbptmrsulhPQMJED")) {
         EXPECT_NE(r.out.find(std::string("\n  -") + letter + " "), std::string::npos) << letter;
     }
-    for (const char* word : {"--help", "--version", "ZARVELPATH", "ZARVELHEAP", "ESCDELAY", "ZARVELWIDE", "LANG",
-                             "LC_ALL", "LC_CTYPE", "LC_MESSAGES"}) {
+    for (const char* word : {"--help", "--version", "--init", "--completion", "ZARVELPATH", "ZARVELHEAP", "ESCDELAY",
+                             "ZARVELWIDE", "LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
     // Every line fits an 80-column terminal.

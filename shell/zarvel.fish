@@ -1,0 +1,63 @@
+# fish completion of zarvel: options with their meanings, then the forms
+# found along ZARVELPATH (or the default search path) and files, then files.
+
+function __zarvel_forms --description 'Zarvel forms along the search path'
+    set -l list /usr/lib/zarvel /usr/local/lib/zarvel
+    if set -q ZARVELPATH
+        set list (string split -n -- ' ' (string replace -ra '[\t,;]' ' ' -- "$ZARVELPATH"))
+    end
+    for dir in $list
+        for file in $dir/*.zvl
+            test -f $file; and string replace -r '^.*/(.*)\.zvl$' '$1' -- $file
+        end
+    end
+end
+
+# Whether the word being completed is the script argument: only options
+# (and their values) stand before it.
+function __zarvel_at_script
+    set -l words (commandline -opc)
+    set -e words[1]
+    set -l skip 0
+    for word in $words
+        if test $skip -eq 1
+            set skip 0
+            continue
+        end
+        switch $word
+            case '--*' '-'
+                return 1
+            case '-*[cbptmrsu]'
+                set skip 1
+            case '-*'
+            case '*'
+                return 1
+        end
+    end
+    test $skip -eq 0
+end
+
+complete -c zarvel -f
+complete -c zarvel -n __zarvel_at_script -a '(__zarvel_forms)' -d form
+complete -c zarvel -n __zarvel_at_script -F
+complete -c zarvel -n 'not __zarvel_at_script' -F
+complete -c zarvel -s c -x -d 'field mark'
+complete -c zarvel -s b -x -d 'narrowing mark'
+complete -c zarvel -s p -x -d 'parameter mark'
+complete -c zarvel -s t -x -d 'tab width'
+complete -c zarvel -s m -x -d 'history limit'
+complete -c zarvel -s r -x -d 'first value of the run counter'
+complete -c zarvel -s s -x -a '0\toff 1\tprefix 2\t"prefix ignoring case" 3\tsubstring 4\t"substring ignoring case"' -d 'history search'
+complete -c zarvel -s u -x -a '+\tdrop -\tkeep' -d 'drop duplicates from the histories'
+complete -c zarvel -s l -d 'keep the values from one run to the next'
+complete -c zarvel -s h -d 'record no histories'
+complete -c zarvel -s P -d 'run the built commands instead of writing them'
+complete -c zarvel -s Q -d 'write the screen text straight to the terminal'
+complete -c zarvel -s M -d 'no low-memory stop and no input method control'
+complete -c zarvel -s J -d 'no input method control'
+complete -c zarvel -s E -d 'write the error report to standard output'
+complete -c zarvel -s D -d 'print the debug report and end'
+complete -c zarvel -l help -d 'print the options and end'
+complete -c zarvel -l version -d 'print the version and end'
+complete -c zarvel -l init -x -a 'bash zsh fish' -d 'print the key binding code of a shell'
+complete -c zarvel -l completion -x -a 'bash zsh fish' -d 'print the completion code of a shell'

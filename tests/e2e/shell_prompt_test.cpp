@@ -1,0 +1,370 @@
+// The key at the prompt and the completion, in real bash, zsh and fish under
+// tmux: each shell starts in a temporary HOME with an rc that only loads the
+// code zarvel prints for it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/tmux_screen.h"
+
+using e2e::RunOptions;
+using e2e::TempDir;
+using e2e::TmuxOptions;
+using e2e::TmuxScreen;
+
+namespace {
+
+// The form of the tests: argument 1 is the file, the field the target. Its
+// output line quotes the target, so that a blank in it stays one word.
+const std::string CP_FORM =
+    "format\n"
+    " Copy to  >1>>>>>>>>>>>>>>>>>>>>\n"
+    ".\n"
+    "output\n"
+    "cp %1 '>1'\n"
+    ".\n";
+
+// A form that runs its command itself.
+const std::string RUN_FORM =
+    "-P\n"
+    "format\n"
+    " Touch  >1>>>>>>>>>>\n"
+    ".\n"
+    "output\n"
+    "touch >1\n"
+    ".\n";
+
+const std::string LINE = "cp a.txt 'my dir'";
+
+struct ShellCase {
+    std::string name;
+    std::string program;                // the shell, found along PATH
+    std::string rc_file;                // the rc, relative to HOME
+    std::string rc;                     // its text
+    std::vector<std::string> words;     // after the program
+    std::string history;                // the command that lists the history
+    std::string option_list_mark;       // shown when the options are listed
+    std::vector<std::string> list_keys; // keys that list the completions
+    std::string bind_ctrl_g;            // the rc line that moves the key to Ctrl-G
+};
+
+std::string program_dir() { return std::filesystem::path(ZARVEL_BINARY).parent_path().string(); }
+
+bool have_program(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+        if (access((std::string(dir) + "/" + name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::vector<ShellCase> shell_cases() {
+    return {
+        {"bash", "bash", ".bashrc",
+         "PS1='$ '\n"
+         "eval \"$(zarvel --init bash)\"\n"
+         "eval \"$(zarvel --completion bash)\"\n",
+         {"--rcfile", "RC", "-i"}, "history", "--version", {"Tab", "Tab"},
+         "ZARVEL_BIND='\\C-g'\n"},
+        {"zsh", "zsh", ".zshrc",
+         "PS1='$ '\n"
+         "eval \"$(zarvel --init zsh)\"\n"
+         "mkdir -p ~/completions && zarvel --completion zsh > ~/completions/_zarvel\n"
+         "fpath=(~/completions $fpath)\n"
+         "autoload -U compinit && compinit -u -D\n",
+         {"-i"}, "fc -l", "record no histories", {"Tab"}, "ZARVEL_BIND='^G'\n"},
+        {"fish", "fish", ".config/fish/config.fish",
+         "set -g fish_greeting\n"
+         "function fish_prompt; echo -n '$ '; end\n"
+         "zarvel --init fish | source\n"
+         "zarvel --completion fish | source\n",
+         {"-i"}, "history search cp | cat", "record no histories", {"Tab"},
+         "set -g ZARVEL_BIND \\cg\n"},
+    };
+}
+
+class ShellPrompt : public testing::TestWithParam<ShellCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(e2e::tmux_available());
+        if (!have_program(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
+        std::filesystem::create_directories(home_.path() + "/" +
+                                            std::filesystem::path(GetParam().rc_file).parent_path().string());
+        home_.write(GetParam().rc_file, GetParam().rc);
+        forms_.write("cp.zvl", CP_FORM);
+        forms_.write("touchit.zvl", RUN_FORM);
+        work_.write("a.txt", "copied\n");
+    }
+
+    TmuxOptions options() const {
+        const ShellCase& c = GetParam();
+        TmuxOptions o;
+        o.cwd = work_.path();
+        o.command = {"env", "-i", "HOME=" + home_.path(), "ZDOTDIR=" + home_.path(),
+                     "PATH=" + program_dir() + ":/usr/bin:/bin", "TERM=xterm-256color",
+                     "ZARVELPATH=" + forms_.path(), "ASAN_OPTIONS=detect_leaks=0", c.program};
+        for (const auto& w : c.words) o.command.push_back(w == "RC" ? home_.file(c.rc_file) : w);
+        return o;
+    }
+
+    // Waits for the shell's first prompt, then for a bare one.
+    static void started(TmuxScreen& t) {
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t.wait_for("$")) << t.screen();
+        fresh_prompt(t);
+    }
+
+    // Clears the screen and the line, and waits for the bare prompt.
+    static void fresh_prompt(TmuxScreen& t) {
+        t.press({"C-u", "C-l"});
+        ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+            return !rows.empty() && rows[0] == "$" && (rows.size() == 1 || rows[1].empty());
+        })) << t.screen();
+    }
+
+    TempDir home_, forms_, work_;
+};
+
+bool has_row(const std::vector<std::string>& rows, const std::function<bool(const std::string&)>& match) {
+    for (const auto& r : rows) {
+        if (match(r)) return true;
+    }
+    return false;
+}
+
+TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+
+    // The form's built line replaces the buffer, unrun, the cursor at its end.
+    t.type("cp a.txt");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
+    t.type("my dir");
+    t.press({"Enter"});  // a run: the form comes back for the next
+    t.press({"Escape"});
+    ASSERT_TRUE(t.wait_for("$ " + LINE)) << t.screen();
+    EXPECT_EQ(t.row(1), "$ " + LINE);
+    EXPECT_EQ(t.cursor(), std::make_pair(static_cast<int>(LINE.size()) + 3, 1));
+    EXPECT_FALSE(work_.exists("my dir"));
+
+    // Return runs it: the target with its blank is one argument.
+    t.press({"Enter"});
+    for (int i = 0; i < 200 && !work_.exists("my dir"); ++i) usleep(20000);
+    EXPECT_EQ(work_.read("my dir"), "copied\n") << t.screen();
+
+    // ... and the shell's history holds it as it was run.
+    fresh_prompt(t);
+    t.type(GetParam().history);
+    t.press({"Enter"});
+    EXPECT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return has_row(rows, [](const std::string& r) {
+            return r.rfind("$", 0) != 0 && r.size() >= LINE.size() &&
+                   r.compare(r.size() - LINE.size(), LINE.size(), LINE) == 0;
+        });
+    })) << t.screen();
+
+    // ESC without a run leaves the line as it was.
+    fresh_prompt(t);
+    t.type("cp b.txt");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
+    t.press({"Escape"});
+    ASSERT_TRUE(t.wait_for("$ cp b.txt")) << t.screen();
+    EXPECT_EQ(t.row(1), "$ cp b.txt");
+
+    // No such form: the message, and the line as it was.
+    fresh_prompt(t);
+    t.type("nosuch x");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("zarvel error: can't open `nosuch.zvl'")) << t.screen();
+    EXPECT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return has_row(rows, [](const std::string& r) { return r == "$ nosuch x"; });
+    })) << t.screen();
+
+    // A form that runs its commands itself puts nothing into the line.
+    fresh_prompt(t);
+    t.type("touchit");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("Touch")) << t.screen();
+    t.type("ran");
+    t.press({"Enter", "Escape"});
+    for (int i = 0; i < 200 && !work_.exists("ran"); ++i) usleep(20000);
+    EXPECT_TRUE(work_.exists("ran")) << t.screen();
+    EXPECT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return has_row(rows, [](const std::string& r) { return r == "$ touchit"; });
+    })) << t.screen();
+}
+
+TEST_P(ShellPrompt, CompletesFormNamesAndOptions) {
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+
+    t.type("zarvel c");
+    t.press({"Tab"});
+    EXPECT_TRUE(t.wait_for("$ zarvel cp")) << t.screen();
+
+    fresh_prompt(t);
+    t.type("zarvel -");
+    t.press(GetParam().list_keys);
+    EXPECT_TRUE(t.wait_for(GetParam().option_list_mark)) << t.screen();
+}
+
+TEST_P(ShellPrompt, ZarvelBindChoosesAnotherKey) {
+    home_.write(GetParam().rc_file, GetParam().bind_ctrl_g + GetParam().rc);
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+
+    t.type("cp a.txt");
+    t.press({"C-g"});
+    ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
+    t.type("elsewhere");
+    t.press({"C-q"});
+    EXPECT_TRUE(t.wait_for("$ cp a.txt 'elsewhere'")) << t.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellPrompt, testing::ValuesIn(shell_cases()),
+                         [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
+
+// The bash widget splits the line by the shell's quoting rules and expands
+// nothing.
+TEST(ShellWords, BashSplitsTheLineByItsQuotingRules) {
+    if (!have_program("bash")) GTEST_SKIP() << "bash is not installed";
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"cp a.txt", {"cp", "a.txt"}},
+        {"  cp \t a.txt  ", {"cp", "a.txt"}},
+        {"cp 'my dir' \"x \\\"y\\\" \\$z\"", {"cp", "my dir", "x \"y\" $z"}},
+        {"a\\ b c\\'d", {"a b", "c'd"}},
+        {"x'' '' \"\"", {"x", "", ""}},
+        {"echo $HOME `id` $(id) ~", {"echo", "$HOME", "`id`", "$(id)", "~"}},
+        {"say 'it''s' \"a\\b\"", {"say", "its", "a\\b"}},
+        {"", {}},
+    };
+    TempDir dir;
+    dir.write("split.sh",
+              "ZARVEL_BIND=\n"
+              "eval \"$(\"$1\" --init bash)\"\n"
+              "IFS= read -r -d '' line <line\n"
+              "__zarvel_split \"$line\"\n"
+              "for w in \"${__zarvel_words[@]}\"; do printf '[%s]' \"$w\"; done\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.write("line", c.line);
+        RunOptions o;
+        o.program = "/bin/bash";
+        o.args = {"split.sh", ZARVEL_BINARY};
+        o.cwd = dir.path();
+        e2e::RunResult r = e2e::run(o);
+        std::string expected;
+        for (const auto& w : c.words) expected += "[" + w + "]";
+        EXPECT_EQ(r.out, expected) << r.err;
+    }
+}
+
+// With standard error redirected to a file, the form shows on the terminal
+// and the file holds only messages.
+TEST(StandardErrorRedirected, FormShowsOnTheTerminalAndTheFileHoldsNoScreenByte) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("hello.zvl",
+              "format\n"
+              " Hello  >1>>>>>>>>>>\n"
+              ".\n"
+              "output\n"
+              "echo hello >1\n"
+              ".\n");
+    TmuxOptions o;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    o.command = {"sh", "-c", "\"$0\" hello 2>err.txt; \"$0\" nosuch 2>>err.txt", ZARVEL_BINARY};
+    TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Hello")) << t.screen();
+    t.type("world");
+    ASSERT_TRUE(t.wait_for("Hello  world")) << t.screen();
+    t.press({"Escape"});
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status)) << t.screen();
+    std::string searched = e2e::messages_in_japanese() ? "" : "searched: ., " + dir.path() + "\n";
+    EXPECT_EQ(dir.read("err.txt"), "zarvel error: can't open `nosuch.zvl'\n" + searched);
+}
+
+// The same through the harness, with run mode's reports: every screen byte
+// reaches the terminal device, standard error gets the messages alone.
+TEST(StandardErrorRedirected, RunModeReportsGoToTheFileAndTheScreenToTheTerminal) {
+    TempDir dir;
+    dir.write("form.zvl",
+              "-P\n"
+              "format\n"
+              " Status  >1>>>>>\n"
+              ".\n"
+              ">1 'false'\n"
+              "output\n"
+              ">1\n"
+              ".\n");
+    RunOptions o;
+    o.cwd = dir.path();
+    o.args = {"form"};
+    o.pipe_stderr = true;
+    e2e::Session s(o);
+    s.type(e2e::keys::RUN, 300);
+    s.type(e2e::keys::ESC, 300);
+    e2e::RunResult r = s.finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "% false\n% exit 1\n");
+    EXPECT_NE(r.tty.find("\x1b[1;1H Status"), std::string::npos) << r.tty;
+    EXPECT_NE(r.tty.find("false"), std::string::npos) << r.tty;
+}
+
+// The shell code is printed exactly as shipped; anything but one known
+// shell is refused with a message.
+TEST(ShellCode, IsPrintedAsShippedAndUnknownShellsAreRefused) {
+    const std::string shell_dir = std::string(ZARVEL_SOURCE_DIR) + "/shell/";
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;  // expected standard output; empty: refused
+    };
+    const Case cases[] = {
+        {{"--init", "bash"}, "init.bash"},
+        {{"--init", "zsh"}, "init.zsh"},
+        {{"--init", "fish"}, "init.fish"},
+        {{"--completion", "bash"}, "zarvel.bash"},
+        {{"--completion", "zsh"}, "_zarvel"},
+        {{"--completion", "fish"}, "zarvel.fish"},
+        {{"--init"}, ""},
+        {{"--init", "ksh"}, ""},
+        {{"--completion", "bash", "extra"}, ""},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.args = c.args;
+        o.pipe_stderr = true;
+        e2e::RunResult r = e2e::run(o);
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        if (c.file.empty()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "zarvel error: " + c.args[0] + " takes bash, zsh or fish\n");
+        } else {
+            std::ifstream in(shell_dir + c.file, std::ios::binary);
+            std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, expected);
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+}  // namespace
