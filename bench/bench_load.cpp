@@ -19,6 +19,7 @@
 #include "platform/streams.h"
 #include "platform/text_file.h"
 #include "script/script_reader.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ void load(const std::map<std::string, std::string>& files) {
     text_files_from_memory(&files);
     try {
         TextFileHandle file(open_script("form"));
-        read_script(file.get());
+        read_script(reader(), file.get());
         file.reset();
-        link_step();
+        link_step(form());
     } catch (const ProgramExit&) {
         std::fprintf(stderr, "reading ended with error %d at line %d\n", error_record.number, error_record.line);
         std::abort();
@@ -85,7 +86,7 @@ void BM_Paint(benchmark::State& state) {
     load(files);
     for (auto _ : state) {
         screen_stream().capture_begin();
-        paint_form();
+        paint_form(form());
         benchmark::DoNotOptimize(screen_stream().capture_take());
     }
 }
@@ -97,7 +98,7 @@ void BM_Save(benchmark::State& state) {
     if (!mkdtemp(dir)) std::abort();
     const std::string path = std::string(dir) + "/form.his";
     for (auto _ : state) {
-        std::string text = format_histories();
+        std::string text = format_histories(form());
         if (text.size() < files["form.his"].size() || file_replace(path, text) != ReplaceResult::Done) std::abort();
     }
     std::remove(path.c_str());

@@ -11,9 +11,10 @@
 #include "driver/startup.h"
 #include "editing/text_editor.h"
 #include "model/records.h"
-#include "platform/keyboard.h"
 #include "platform/streams.h"
+#include "tests/unit/scripted_events.h"
 #include "text/sjis.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ void build_form() {
     for (int row = 1; row <= 24; ++row) {
         char line[80];
         std::snprintf(line, sizeof line, "%-2d %-76s", row, "Label text of the form line ........:");
-        append_line(&screen_lines, line);
+        append_line(&form().screen_lines, line);
     }
-    for (int n = 1; n <= 20; ++n) insert_position(&position_root, n, 20, 42, n + 1);
-    build_field_ring(&ring_sentinel, position_root.right);
-    free_positions(position_root.right);
-    position_root.right = nullptr;
-    for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (int n = 1; n <= 20; ++n) insert_position(&form().positions, n, 20, 42, n + 1);
+    build_field_ring(&form().fields, form().positions.right);
+    free_positions(form().positions.right);
+    form().positions.right = nullptr;
+    for (Field* f = form().fields.next; f != &form().fields; f = f->next) {
         if (f->number % 7 == 3) {
             f->flags = KIND_NUMBER;
             std::strcpy(f->strings->text, "12345");
@@ -46,25 +47,25 @@ void build_form() {
             insert_choice(f, "Yes ", "y");
             insert_choice(f, "No ", "n");
             insert_choice(f, "Maybe", "m");
-            f->limit = 3;
-            f->aux = 1;
+            f->choices.count = 3;
+            f->choices.initial = 1;
         } else {
             sjis_copy(f->strings->text, "default value", f->width);
         }
     }
-    reset_fields(false);
+    reset_fields(form(), false);
 }
 
 void bench_paint() {
     build_form();
     const int rounds = 20000;
     screen_stream().capture_begin();
-    paint_form();
+    paint_form(form());
     std::size_t bytes = screen_stream().capture_take().size();
     screen_stream().capture_begin();
     auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
-        paint_form();
+        paint_form(form());
         if (i % 64 == 0) {
             screen_stream().capture_take();
             screen_stream().capture_begin();
@@ -76,18 +77,17 @@ void bench_paint() {
                 elapsed / rounds, bytes);
 }
 
-// Screen bytes of one edit_text call on `keys` (ending with ESC).
+// Screen bytes of one text editor run on `keys` (ending with ESC).
 std::size_t edit_bytes(const char* initial, int cursor, const std::string& keys) {
     char value[61];
     std::strcpy(value, initial);
     int16_t at = static_cast<int16_t>(cursor);
     int16_t edited = 0;
-    keyboard_feed(keys);
+    ScriptedEvents events(keys);
     screen_stream().capture_begin();
-    edit_text(value, 60, 10, 5, at, edited);
-    std::size_t n = screen_stream().capture_take().size();
-    keyboard_reset();
-    return n;
+    TextEditor editor(value, 60, 10, 5, at, edited);
+    run_editor(editor, events);
+    return screen_stream().capture_take().size();
 }
 
 void bench_typing(const char* what, const char* initial, int cursor, int keys) {

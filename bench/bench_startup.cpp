@@ -15,7 +15,7 @@
 // The end-to-end harness, compiled into this program.
 #include "tests/e2e/harness.cpp"
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ void reset_world() {
     reset_error_record();
     reset_settings();
     heap_reset_accounting();
-    init_form_model();
-    reset_reader_state();
+    new_form();
     reset_blocks();
     reset_field_definitions();
 }
@@ -45,7 +45,7 @@ double load_once(int n, int& loaded) {
         return -1;
     }
     try {
-        read_script(file);
+        read_script(reader(), file);
     } catch (const ProgramExit&) {
         std::fprintf(stderr, "reading ended with error %d\n", error_record.number);
         return -1;
@@ -53,7 +53,7 @@ double load_once(int n, int& loaded) {
     text_close(file);
     auto stop = std::chrono::steady_clock::now();
     loaded = 0;
-    const FieldEntry* entry = find_entry(&definition_list, 1);
+    const FieldEntry* entry = find_entry(&form().definitions, 1);
     for (const StringNode* p = entry->strings->next; p != entry->strings; p = p->next) ++loaded;
     return std::chrono::duration<double>(stop - start).count();
 }

@@ -34,6 +34,8 @@ const char* const HELP_LINES[] = {
     "  -J         no input method control",
     "  -E         write the error report to standard output",
     "  -D         print the debug report (free memory) and end, status 1",
+    "  -W         with -P, keep the commands' output on the screen until a key",
+    "             is pressed",
     "  --help     print this text and end",
     "  --version  print the version and end",
     "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z)",
@@ -216,6 +218,7 @@ int read_command_line(int argc, char** argv) {
         case 'J': settings.input_method_control = false; break;
         case 'E': error_record.to_stdout = true; break;
         case 'D': settings.debug_report = true; break;
+        case 'W': settings.wait_after_run = true; break;
         case OPT_MISSING: usage_for(MISSING_ARGUMENT, reader.letter);
         default:  // K, V, X (no command-line meaning), unknown
             usage_for(UNKNOWN_OPTION, reader.letter);

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/startup.h"
-#include "editing/field_editors.h"
+#include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "platform/shell.h"
@@ -15,6 +14,7 @@ namespace {
 
 OutStream output_file;
 bool output_file_open = false;
+char* command_buffer = nullptr;  // run mode: allocated at start-up
 
 struct PieceText {
     const char* text;
@@ -23,13 +23,13 @@ struct PieceText {
 
 // The text a piece stands for at this moment. `number` receives the run
 // counter's digits.
-PieceText piece_text(const LineNode* piece, char (&number)[16]) {
+PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]) {
     if (piece->tag < 0) return {piece->text, std::strlen(piece->text)};
     if (piece->tag == 0) {
         int n = std::snprintf(number, sizeof number, "%d", settings.run_counter);
         return {number, static_cast<std::size_t>(n)};
     }
-    const Field* f = find_field(&ring_sentinel, piece->tag);
+    const Field* f = find_field(&form.fields, piece->tag);
     if (!f) return {"", 0};
     if (is_select(f) && !is_typing(f)) {
         // A default choice beyond the choices has no value: nothing.
@@ -86,6 +86,8 @@ void open_output_file() {
 void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
+    if (command_buffer) model_free(command_buffer);
+    command_buffer = nullptr;
 }
 static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
@@ -96,12 +98,12 @@ bool has_text(const char* text) {
     return false;
 }
 
-void build_command(char* buffer, LineNode* first_piece) {
+void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
     char number[16];
     if (!run_mode()) {
         OutStream& out = output_stream();
         for (const LineNode* p = first_piece; p; p = p->next) {
-            PieceText t = piece_text(p, number);
+            PieceText t = piece_text(form, p, number);
             out.write(t.text, t.length);
         }
         return;
@@ -110,7 +112,7 @@ void build_command(char* buffer, LineNode* first_piece) {
     // bytes, a field value only to one byte less.
     std::size_t n = 0;
     for (const LineNode* p = first_piece; p; p = p->next) {
-        PieceText t = piece_text(p, number);
+        PieceText t = piece_text(form, p, number);
         bool fits = p->tag <= 0 ? n + t.length <= COMMAND_MAX : n + t.length < COMMAND_MAX;
         if (!fits) break;
         std::memcpy(buffer + n, t.text, t.length);
@@ -119,14 +121,20 @@ void build_command(char* buffer, LineNode* first_piece) {
     buffer[n] = '\0';
 }
 
-void run_commands() {
+char* allocate_command_buffer() {
+    command_buffer = static_cast<char*>(model_alloc(COMMAND_BUFFER_SIZE, OOM_COMMAND_BUFFER));
+    command_buffer[0] = '\0';
+    return command_buffer;
+}
+
+void run_commands(const Form& form) {
     static char fallback_buffer[COMMAND_BUFFER_SIZE];
     char* buffer = command_buffer ? command_buffer : fallback_buffer;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
     screen_stream().flush();
-    for (LineNode* entry = output_entries.next; entry; entry = entry->next) {
-        build_command(buffer, first_piece_of(entry));
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        build_command(form, buffer, first_piece_of(entry));
         if (run_mode()) {
             run_one(buffer);
         } else if (!no_line_end(entry)) {

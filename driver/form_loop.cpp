@@ -2,47 +2,57 @@
 
 #include "driver/commands.h"
 #include "driver/paint.h"
+#include "driver/run_output.h"
 #include "driver/startup.h"
+#include "editing/editor_table.h"
+#include "editing/event_loop.h"
+#include "editing/field_drawing.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
-#include "editing/text_editor.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/linking.h"
 #include "platform/input_method.h"
-#include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "text/sjis.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 
 constexpr int SAVED_MAX = 79;  // saved copies and the search pattern: 79 bytes and a NUL
 
-// Shared by every field: the value a text-valued (or number) field had
-// before the last command that replaced it.
-char text_saved[SAVED_MAX + 1];
-char number_saved[SAVED_MAX + 1];
-
-// The history search series: its pattern, the node where it stops, and
-// whether the next search starts with the neighbour of its start node.
-char search_pattern[SAVED_MAX + 1];
-StringNode* search_stop = nullptr;
-bool search_first = true;
-// The field being edited, whose editor draws it again after a repaint.
-const Field* edited_field = nullptr;
+// What the form loop keeps across fields and showings.
+struct LoopState {
+    LoopState(Form& f, EventSource& e, bool read_only) : form(f), events(e), all_read_only(read_only) {}
+    Form& form;
+    EventSource& events;
+    // Shared by every field: the value a text-valued (or number) field had
+    // before the last command that replaced it.
+    char text_saved[SAVED_MAX + 1] = "";
+    char number_saved[SAVED_MAX + 1] = "";
+    // The history search series: its pattern, the node where it stops, and
+    // whether the next search starts with the neighbour of its start node.
+    char search_pattern[SAVED_MAX + 1] = "";
+    StringNode* search_stop = nullptr;
+    bool search_first = true;
+    bool series = false;  // the history commands continue one search
+    int16_t edited = 0;   // the text editor changed the value since the field was entered
+    bool all_read_only;   // no field can be edited: commands are waited for
+};
 
 // Saves the value before a command replaces it (clear, default).
-void save_value(const Field* f) {
+void save_value(LoopState& st, const Field* f) {
     if (text_valued(f)) {
-        sjis_copy(text_saved, f->value, SAVED_MAX);
+        sjis_copy(st.text_saved, f->value, SAVED_MAX);
     } else if (is_number(f)) {
-        sjis_copy(number_saved, f->value, SAVED_MAX);
+        sjis_copy(st.number_saved, f->value, SAVED_MAX);
     }
 }
 
-StringNode* search_history(int code, StringNode* head, bool first, StringNode* start) {
+StringNode* search_history(const LoopState& st, int code, StringNode* head, bool first, StringNode* start) {
+    StringNode* search_stop = st.search_stop;
+    const char* search_pattern = st.search_pattern;
     int level = settings.search_level;
     bool fold = level == 2 || level == 4;
     bool prefix = level <= 2;
@@ -57,35 +67,35 @@ StringNode* search_history(int code, StringNode* head, bool first, StringNode* s
 // CMD_HISTORY_BACK / CMD_HISTORY_FORWARD on a text field: a step to the
 // neighbouring history string, or one search of a series for the value the
 // user typed.
-void history_command(int code, Field* field, char* saved, int16_t& edited, bool& series) {
+void history_command(LoopState& st, int code, Field* field) {
     StringNode* head = field->strings;
     if (head->next == head) return;
-    sjis_copy(saved, field->value, SAVED_MAX);
+    sjis_copy(st.text_saved, field->value, SAVED_MAX);
     int level = settings.search_level;
 
-    if (level != 0 && edited) {
-        sjis_copy(search_pattern, field->value, SAVED_MAX);
-        search_stop = field->browse;
-        series = true;
-        StringNode* hit = search_history(code, head, true, field->browse);
+    if (level != 0 && st.edited) {
+        sjis_copy(st.search_pattern, field->value, SAVED_MAX);
+        st.search_stop = field->browse;
+        st.series = true;
+        StringNode* hit = search_history(st, code, head, true, field->browse);
         if (hit) {
             field->browse = hit;
             sjis_copy(field->value, hit->text, field->width);
-            search_first = false;
-            edited = 0;
+            st.search_first = false;
+            st.edited = 0;
         }
         return;
     }
-    if (level != 0 && series) {
-        StringNode* hit = search_history(code, head, search_first, field->browse);
+    if (level != 0 && st.series) {
+        StringNode* hit = search_history(st, code, head, st.search_first, field->browse);
         if (hit) {
             field->browse = hit;
             sjis_copy(field->value, hit->text, field->width);
-            search_first = false;
+            st.search_first = false;
         } else {
-            field->browse = search_stop;
-            sjis_copy(field->value, search_pattern, field->width);
-            search_first = true;
+            field->browse = st.search_stop;
+            sjis_copy(field->value, st.search_pattern, field->width);
+            st.search_first = true;
         }
         return;
     }
@@ -96,38 +106,46 @@ void history_command(int code, Field* field, char* saved, int16_t& edited, bool&
     sjis_copy(field->value, node->text, field->width);
 }
 
-// The editor of the field's kind; a read-only text field has none and
-// keeps the last code, so that it is passed over in the same direction.
-int edit_field(Field* f, int last, int16_t& edited) {
-    if (all_read_only_flag) return wait_command();
-    if (edited_as_text(f)) {
-        return edit_text(f->value, f->width, f->column, f->row, f->cursor, edited);
-    }
-    if (is_template(f)) {
-        return edit_template(f->value, f->width, f->column, f->row, f->cursor, template_text(f),
-                             template_set(f), f->flags);
-    }
-    if (is_number(f)) {
-        return edit_number(f->value, f->width, f->column, f->row, f->flags, ignore_set(f));
-    }
-    if (is_select(f)) {
-        return edit_selection(first_label(f), choice_count(f), f->column, f->row, current_choice(f),
-                              is_underlined(f) ? TS_UNDERLINE : TS_REVERSE);
-    }
-    return last;
+// The field being edited, for the repaint after a resize.
+struct Editing {
+    const Form& form;
+    const Field* field;
+};
+
+// The repaint after a resize: the whole form, where a selection field shows
+// its labels; the one being typed into has them blanked again for the text
+// its editor draws.
+void repaint_form(void* context) {
+    const Editing* editing = static_cast<const Editing*>(context);
+    paint_form(editing->form);
+    const Field* f = editing->field;
+    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
 }
 
-Field* step_field(Field* f, bool forward) {
+// The editor of the field's kind; a read-only text field has none and
+// keeps the last code, so that it is passed over in the same direction.
+int edit_field(LoopState& st, Field* f, int last) {
+    AnyEditor slot;
+    FieldEditor* editor = st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited);
+    if (!editor) return last;
+    Editing editing{st.form, f};
+    LoopHooks hooks;
+    hooks.repaint = repaint_form;
+    hooks.context = &editing;
+    return run_editor(*editor, st.events, hooks);
+}
+
+Field* step_field(const Form& form, Field* f, bool forward) {
     f = forward ? f->next : f->prev;
-    if (f == &ring_sentinel) f = forward ? f->next : f->prev;
+    if (f == form.end()) f = forward ? f->next : f->prev;
     return f;
 }
 
-void toggle_typing(Field* f) {
+void toggle_typing(LoopState& st, Field* f) {
     if (!is_free_text(f)) return;
     if (is_typing(f)) {
         // The saved copy holds 79 bytes, however wide the field.
-        sjis_copy(text_saved, f->value, f->width < SAVED_MAX ? f->width : SAVED_MAX);
+        sjis_copy(st.text_saved, f->value, f->width < SAVED_MAX ? f->width : SAVED_MAX);
         blank_field(f->width, f->column, f->row);
         set_typing(f, false);
     } else {
@@ -138,66 +156,68 @@ void toggle_typing(Field* f) {
 
 // Carries out one code of the form loop on the current field. Returns true
 // when the code ends the showing.
-bool act_on_code(int code, Field*& current, int16_t& edited, bool& series) {
+bool act_on_code(LoopState& st, int code, Field*& current) {
     Field* f = current;
+    bool& series = st.series;
+    LineNode* kill_list = &st.form.kill_list;
     switch (code) {
     case CMD_QUIT:
         return true;
     case CMD_RUN_EXIT:
     case CMD_RUN:
-        record_histories();
+        record_histories(st.form);
         return true;
     case CMD_PREV_FIELD:
     case CMD_NEXT_FIELD:
     case CMD_NEXT_FIELD_ALT:
         series = false;
         if (settings.input_method_control) fep_leave(f);
-        current = step_field(f, code != CMD_PREV_FIELD);
+        current = step_field(st.form, f, code != CMD_PREV_FIELD);
         return false;
     case CMD_CLEAR_FIELD:
         series = false;
-        save_value(f);
+        save_value(st, f);
         f->value[0] = '\0';
         return false;
     case CMD_HISTORY_BACK:
     case CMD_HISTORY_FORWARD:
         // Only text fields keep a history; a selection field in typing
         // ignores the history commands.
-        if (is_text(f)) history_command(code, f, text_saved, edited, series);
+        if (is_text(f)) history_command(st, code, f);
         return false;
     case CMD_CUT:
         series = false;
-        sjis_copy(text_saved, f->value, SAVED_MAX);
-        push_line(&kill_list, f->value);
+        sjis_copy(st.text_saved, f->value, SAVED_MAX);
+        push_line(kill_list, f->value);
         f->value[0] = '\0';
         return false;
     case CMD_COPY:
-        push_line(&kill_list, f->value);
+        push_line(kill_list, f->value);
         return false;
     case CMD_PASTE:
     case CMD_PASTE_POP: {
         series = false;
-        sjis_copy(text_saved, f->value, SAVED_MAX);
-        bool found = top_line(&kill_list, f->value, f->width) == 0;
-        if (code == CMD_PASTE_POP && found) pop_line(&kill_list);
+        sjis_copy(st.text_saved, f->value, SAVED_MAX);
+        bool found = top_line(kill_list, f->value, f->width) == 0;
+        if (code == CMD_PASTE_POP && found) pop_line(kill_list);
         return false;
     }
     case CMD_RESET_DEFAULT:
         series = false;
-        save_value(f);
+        save_value(st, f);
         sjis_copy(f->value, f->strings->text, f->width);
         return false;
     case CMD_SWAP_SAVED:
         series = false;
         if (text_valued(f)) {
-            swap_saved(text_saved, f->value, f->width);
+            swap_saved(st.text_saved, f->value, f->width);
         } else if (is_number(f)) {
-            swap_saved(number_saved, f->value, f->width);
+            swap_saved(st.number_saved, f->value, f->width);
         }
         return false;
     case CMD_TOGGLE_TYPING:
         series = false;
-        toggle_typing(f);
+        toggle_typing(st, f);
         return false;
     default:
         return false;
@@ -221,18 +241,8 @@ void finish_screen(bool output_on_screen) {
 
 }  // namespace
 
-void reset_form_loop_state() {
-    text_saved[0] = '\0';
-    number_saved[0] = '\0';
-    search_pattern[0] = '\0';
-    search_stop = nullptr;
-    search_first = true;
-    edited_field = nullptr;
-}
-static const StateReset state_reset{"form loop", ResetStage::driver, reset_form_loop_state};
-
-void reset_fields(bool keep) {
-    for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+void reset_fields(Form& form, bool keep) {
+    for (Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!keep) {
             sjis_copy(f->value, f->strings->text, f->width);
             if (is_text(f) || is_select(f) || is_template(f)) f->cursor = f->home;
@@ -245,9 +255,9 @@ void reset_fields(bool keep) {
     }
 }
 
-void record_histories() {
-    for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        if (!is_editable_text(f) || history_off(f) != 0) continue;
+void record_histories(Form& form) {
+    for (Field* f = form.first_field(); f != form.end(); f = f->next) {
+        if (!is_editable_text(f) || history_off(f)) continue;
         if (history_add(f->strings, f->value) != 0) continue;
         ++history_count(f);
         if (history_count(f) > history_limit(f)) {
@@ -272,45 +282,34 @@ void fep_enter(const Field* field) {
     }
 }
 
-// The repaint after a resize: the whole form, where a selection field shows
-// its labels; the one being typed into has them blanked again for the text
-// its editor draws.
-void repaint_form() {
-    paint_form();
-    const Field* f = edited_field;
-    if (f && is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
-}
-
 void fep_leave(const Field* field) {
     if (wants_input_method(field) && edited_as_text(field)) fep_off();
 }
 
-int form_loop() {
+int form_loop(Form& form, EventSource& events) {
     if (mode_switch_on()) term_form_mode(true);
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
-    reset_fields(false);
-    // A resize while a field is edited paints the whole form again.
-    set_repaint(repaint_form);
+    hold_lines_on_terminal();
+    reset_fields(form, false);
+    LoopState st{form, events, all_read_only(form)};
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
     bool form_shown = false;
     try {
         for (;;) {
-            Field* current = ring_sentinel.next;
-            paint_form();
+            Field* current = form.first_field();
+            paint_form(form);
             form_shown = true;
             last = CMD_NEXT_FIELD;
-            int16_t edited = 0;
-            bool series = false;
+            st.edited = 0;
+            st.series = false;
             for (;;) {
                 if (settings.input_method_control) fep_enter(current);
-                edited_field = current;
-                last = edit_field(current, last, edited);
-                edited_field = nullptr;
-                if (act_on_code(last, current, edited, series)) break;
+                last = edit_field(st, current, last);
+                if (act_on_code(st, last, current)) break;
             }
 
             take_form_off(output_on_screen);
@@ -318,14 +317,15 @@ int form_loop() {
             if (last == CMD_QUIT) break;
 
             if (settings.input_method_control) fep_end();
-            run_commands();
+            run_commands(form);
             if (settings.input_method_control) fep_begin();
             ran = true;
             if (last == CMD_RUN_EXIT) break;
+            wait_after_run(events);
 
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
-            reset_fields(settings.keep_values);
+            reset_fields(form, settings.keep_values);
             ++settings.run_counter;
         }
     } catch (const ProgramExit&) {
@@ -335,9 +335,11 @@ int form_loop() {
         if (form_shown) take_form_off(output_on_screen);
         finish_screen(output_on_screen);
         term_send(TS_CURSOR_ON);
+        write_held_lines(true);
         throw;
     }
 
     finish_screen(output_on_screen);
+    write_held_lines(false);
     return last == CMD_QUIT && !ran ? 255 : 0;
 }

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "model/form.h"
+#include "terminal/input_events.h"
 
-// Returns 255 when the user quit before any run, else 0.
-int form_loop();
-void reset_fields(bool keep);
-void record_histories();
+// Shows the form and edits it with the events of `events` until the user
+// leaves. Returns 255 when the user quit before any run, else 0.
+int form_loop(Form& form, EventSource& events);
+void reset_fields(Form& form, bool keep);
+void record_histories(Form& form);
 void swap_saved(char* saved, char* value, int width);
 void fep_enter(const Field* field);
 void fep_leave(const Field* field);
-void reset_form_loop_state();  // saved copies and search state

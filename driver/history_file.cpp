@@ -2,7 +2,7 @@
 
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
-#include "model/records.h"
+#include "model/form.h"
 #include "platform/file_replace.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
@@ -12,6 +12,7 @@
 namespace {
 
 bool history_open = false;
+const Form* history_form = nullptr;  // whose histories the exit handler saves
 std::string history_path;  // the file itself
 std::string history_name;  // as the script named it, for the message
 
@@ -34,7 +35,7 @@ void append_quoted(std::string& out, const char* text) {
 
 }  // namespace
 
-void open_history_file() {
+void open_history_file(const Form& form) {
     if (!settings.has_history_file) return;
     const std::string& name = settings.history_file;
     // Opened for appending only to learn that it can be written: the old
@@ -45,13 +46,14 @@ void open_history_file() {
     history_name = name;
     history_path = file_resolved_path(name);
     history_open = true;
+    history_form = &form;
 }
 
 bool history_file_open() { return history_open; }
 
-std::string format_histories() {
+std::string format_histories(const Form& form) {
     std::string out;
-    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!is_editable_text(f)) continue;
         const StringNode* head = f->strings;
         if (head->next == head) continue;
@@ -69,7 +71,7 @@ std::string format_histories() {
 void save_histories() {
     if (!history_open) return;
     history_open = false;
-    std::string text = format_histories();
+    std::string text = format_histories(*history_form);
     ReplaceResult replaced = file_replace(history_path, text);
     if (replaced == ReplaceResult::Done) return;
     // No file can be made beside it (a directory without write permission):
@@ -82,6 +84,7 @@ void save_histories() {
 
 void reset_history_file() {
     history_open = false;
+    history_form = nullptr;
     history_path.clear();
     history_name.clear();
 }

@@ -1,67 +1,124 @@
 #include "driver/paint.h"
 
-#include "editing/field_editors.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editing/field_drawing.h"
+#include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
+#include "platform/state_reset.h"
 #include "platform/streams.h"
-#include "script/blocks.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 
-// Screen lines through the console's direct output, which keeps the
-// order of the bytes on the terminal.
-void quick_screen_lines() {
+// The window size the message row last said was too small; 0 when the form
+// fitted at the last painting.
+int told_rows = 0;
+int told_columns = 0;
+
+void forget_told_size() { told_rows = told_columns = 0; }
+const StateReset state_reset{"painting", ResetStage::driver, forget_told_size};
+
+// The screen lines, each cut where its fields begin (so that text after a
+// field keeps its column whatever the terminal draws before it).
+void paint_screen_lines(const Form& form) {
+    std::vector<int> stops;
     int row = 1;
-    for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
-        term_console_line(row, line->text);
+    for (const LineNode* line = form.screen_lines.next; line; line = line->next, ++row) {
+        stops.clear();
+        for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+            if (f->row == row) stops.push_back(f->column);
+        }
+        if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
+        std::sort(stops.begin(), stops.end());
+        term_screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), settings.quick_output);
     }
 }
 
-void paint_selection(const Field* f) {
-    int highlight = is_underlined(f) ? TS_UNDERLINE : TS_REVERSE;
-    for (int i = 0; i < choice_count(f); ++i) {
-        if (i == current_choice(f)) term_send(highlight);
-        term_text(choice_label(first_label(f), i)->text);
-        term_send(TS_FIELD);
+// The last column a field reaches.
+int field_end(const Field* f) {
+    if (!is_select(f)) return f->column + f->width - 1;
+    int n = 0;
+    for (int i = 0; i < choice_count(f); ++i) n += static_cast<int>(std::strlen(choice_label(first_label(f), i)->text));
+    return f->column + std::max(n, 1) - 1;
+}
+
+// The rows and columns the form takes: its screen lines (without their
+// trailing blanks), fields and run counter.
+void form_size(const Form& form, int& rows, int& columns) {
+    rows = columns = 0;
+    for (const LineNode* line = form.screen_lines.next; line; line = line->next) {
+        ++rows;
+        int n = static_cast<int>(std::strlen(line->text));
+        while (n > 0 && line->text[n - 1] == ' ') --n;
+        columns = std::max(columns, n);
     }
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        rows = std::max(rows, static_cast<int>(f->row));
+        columns = std::max(columns, field_end(f));
+    }
+    if (form.run_counter.width > 0) {
+        rows = std::max(rows, static_cast<int>(form.run_counter.row));
+        columns = std::max(columns, form.run_counter.column + form.run_counter.width - 1);
+    }
+}
+
+// "80×14"
+std::string size_text(int columns, int rows) {
+    return std::to_string(columns) + "\x81\x7e" /* × */ + std::to_string(rows);
+}
+
+// In a window smaller than the form the message row says so, once for each
+// size of the window, until the form fits again.
+void tell_window_too_small(const Form& form) {
+    int window_rows = term_window_rows();
+    int window_columns = term_window_columns();
+    if (window_rows <= 0 || window_columns <= 0) return;
+    int rows, columns;
+    form_size(form, rows, columns);
+    if (rows <= window_rows && columns <= window_columns) {
+        forget_told_size();
+        return;
+    }
+    if (told_rows == window_rows && told_columns == window_columns) return;
+    told_rows = window_rows;
+    told_columns = window_columns;
+    // The sizes go into the text here: the message file's text is no format.
+    std::string text = program_message(MSG_WINDOW_TOO_SMALL, "the form needs %s; the window is %s");
+    for (const std::string& size : {size_text(columns, rows), size_text(window_columns, window_rows)}) {
+        std::size_t at = text.find("%s");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, size);
+    }
+    term_send(TS_SCREEN);
+    term_message_row(text.c_str());
 }
 
 }  // namespace
 
-void paint_form() {
+void paint_form(const Form& form) {
     // Painted as far as the window reaches: nothing is written past it.
     term_update_window();
     term_send(TS_CURSOR_OFF);
     term_clear(form_lines_clear(), settings.screen_lines);
     term_send(TS_SCREEN);
 
-    if (settings.quick_output) {
-        quick_screen_lines();
-    } else {
-        int row = 1;
-        for (LineNode* line = screen_lines.next; line; line = line->next, ++row) {
-            term_move(row, 1);
-            term_text(line->text);
-        }
-    }
+    paint_screen_lines(form);
 
-    if (run_counter_place.width > 0) {
-        term_move(run_counter_place.row, run_counter_place.column);
-        term_number(settings.run_counter, run_counter_place.width);
+    if (form.run_counter.width > 0) {
+        term_move(form.run_counter.row, form.run_counter.column);
+        term_number(settings.run_counter, form.run_counter.width);
     }
 
     term_send(TS_FIELD);
-    for (const Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) {
-        term_move(f->row, f->column);
-        if (is_number(f)) {
-            term_padded(f->value, f->width, false);
-        } else if (is_select(f)) {
-            paint_selection(f);
-        } else {
-            term_padded(f->value, f->width, true);
-        }
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        draw_field(f);
     }
+    tell_window_too_small(form);
     term_send(TS_CURSOR_ON);
 }

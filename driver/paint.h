@@ -1,4 +1,6 @@
 // Painting the whole form.
 #pragma once
 
-void paint_form();
+#include "model/form.h"
+
+void paint_form(const Form& form);

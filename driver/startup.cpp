@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "driver/command_line.h"
@@ -14,6 +15,7 @@
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
+#include "terminal/input_events.h"
 #include "platform/input_method.h"
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
@@ -26,10 +28,7 @@
 #include "script/script_reader.h"
 #include "script/settings.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
-
-char* command_buffer = nullptr;
-bool all_read_only_flag = false;
+#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -53,9 +52,6 @@ void free_debug_blocks() {
 }
 
 void reset_startup_state() {
-    if (command_buffer) model_free(command_buffer);
-    command_buffer = nullptr;
-    all_read_only_flag = false;
     free_debug_blocks();
 }
 const StateReset state_reset{"start-up", ResetStage::driver, reset_startup_state};
@@ -86,10 +82,10 @@ void restore_saved_screen() {
 
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
-void read_stdin_script() {
+void read_stdin_script(ScriptReader& reader) {
     set_source_name("<stdin>");
     error_record.line = 0;
-    read_script(text_stdin());
+    read_script(reader, text_stdin());
     // The debug report reads no key: it needs no terminal, so that a script
     // can be checked where there is none.
     if (settings.debug_report) return;
@@ -99,18 +95,21 @@ void read_stdin_script() {
     }
 }
 
-void read_scripts(const char* name) {
+// Reads the form's scripts into `form`.
+void read_scripts(Form& form, const char* name) {
+    ScriptReader reader(form);
     if (std::strcmp(name, "-") == 0) {
-        read_stdin_script();
+        read_stdin_script(reader);
         return;
     }
     if (!stdin_is_terminal()) {
-        read_stdin_script();
+        read_stdin_script(reader);
         error_record.line = 0;
     }
-    TextFileHandle file(open_script(name));
-    if (!file) fail_script_not_found(error_record.source);
-    read_script(file.get());
+    std::string searched;
+    TextFileHandle file(open_script(name, &searched));
+    if (!file) fail_script_not_found(error_record.source, searched);
+    read_script(reader, file.get());
 }
 
 // A script, argument or file brings more characters outside Shift-JIS than
@@ -121,12 +120,11 @@ void stop_for_full_code_area() {
 }
 
 // Start-up in its order, then the form loop; returns the loop's status.
-int start_and_run(int argc, char** argv) {
+int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
     shell_setup_words(argc, argv);
-    init_form_model();
     init_key_maps();
 
     set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
@@ -137,10 +135,8 @@ int start_and_run(int argc, char** argv) {
     int script = read_command_line(argc, argv);
     set_program_arguments(argc - script - 1, argv + script + 1);
 
-    read_scripts(argv[script]);
-
-    link_step();
-    all_read_only_flag = all_read_only();
+    read_scripts(form, argv[script]);
+    link_step(form);
 
     if (settings.input_method_control) {
         fep_begin();
@@ -155,7 +151,7 @@ int start_and_run(int argc, char** argv) {
     }
 
     open_output_file();
-    open_history_file();
+    open_history_file(form);
     if (history_file_open()) register_exit_handler(save_histories);
 
     terminal_save_and_raw();
@@ -164,7 +160,7 @@ int start_and_run(int argc, char** argv) {
     signals_ignore_interrupt();
 
     if (settings.command_output_mode == 0) {
-        command_buffer = static_cast<char*>(model_alloc(COMMAND_BUFFER_SIZE, OOM_COMMAND_BUFFER));
+        allocate_command_buffer();
     }
 
     if (settings.debug_report) {
@@ -182,17 +178,22 @@ int start_and_run(int argc, char** argv) {
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    return form_loop();
+    return form_loop(form, events);
 }
 
 }  // namespace
 
-int zarvel_main(int argc, char** argv) {
+int zarvel_main(int argc, char** argv) { return zarvel_main(argc, argv, keyboard_events()); }
+
+int zarvel_main(int argc, char** argv, EventSource& events) {
     heap_limit_from_environment();
     signals_install();
     int status;
+    // The form lives until the exit handlers (which save its histories)
+    // have run.
+    Form form;
     try {
-        status = start_and_run(argc, argv);
+        status = start_and_run(form, argc, argv, events);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const std::bad_alloc&) {

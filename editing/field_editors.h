@@ -1,21 +1,102 @@
-// The editors of template, number and selection fields, and the two display
-// operations of switching a selection field into and out of typing.
+// The editors of template, number and selection fields, the wait for a
+// command when no field can be edited, and the two display operations of
+// switching a selection field into and out of typing.
 #pragma once
 
 #include <cstdint>
 
+#include "editing/event_loop.h"
 #include "model/records.h"
 
-int edit_template(char* value, int width, int column, int row, int16_t& cursor,
-                  const char* tmpl, const char* set, uint16_t flags);
-int edit_number(char* value, int width, int column, int row, uint16_t flags, const char* ignore);
-// highlight: the terminal string (TS_REVERSE or TS_UNDERLINE) of the choice.
-int edit_selection(StringNode* first_label, int limit, int column, int row, int16_t& count,
-                   int highlight);
-// Blanks the labels of a selection field, where its typed text goes.
-void blank_labels(StringNode* first_label, int limit, int column, int row);
+// Free positions of a template are its blanks; the rest are fixed.
+struct Template {
+    const char* text;
+    int length;  // never more than the width
+    bool free_at(int p) const { return p >= 0 && p < length && text[p] == ' '; }
+};
+
+// Free positions take members of the set (folded by the case flags);
+// fixed positions are never touched.
+class TemplateEditor final : public FieldEditor {
+public:
+    TemplateEditor(char* value, int width, int column, int row, int16_t& cursor, const char* tmpl,
+                   const char* set, uint16_t flags);
+    void open() override;
+    KeyUse use(int& key) const override;
+    Outcome take(const Action& action) override;
+    void draw() override;
+
+private:
+    char* value_;
+    int width_;
+    int column_;
+    int row_;
+    int16_t& cursor_;
+    Template template_;
+    const char* set_;
+    uint16_t flags_;
+    int length_;
+    int pos_ = 0;
+};
+
+// Digits, the point and the signs are only ever added or removed at the
+// right end (the sign at the left); the cursor stays hidden.
+class NumberEditor final : public FieldEditor {
+public:
+    NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore);
+    void open() override;
+    KeyUse use(int& key) const override;
+    Outcome take(const Action& action) override;
+    void draw() override;
+    void form_repainted() override;
+
+private:
+    int length() const;
+    void start_fresh();
+    void append(char byte);
+    void sign(char s);
+
+    char* value_;
+    int width_;
+    int column_;
+    int row_;
+    uint16_t flags_;
+    const char* ignore_;
+    bool clear_;  // the first digit, sign or point typed clears the old value
+};
+
+// One choice among labels: moved by the cursor keys or the labels' initials.
+class SelectionEditor final : public FieldEditor {
+public:
+    // highlight: the terminal string (TS_REVERSE or TS_UNDERLINE) of the choice.
+    SelectionEditor(StringNode* first_label, int limit, int column, int row, int16_t& count, int highlight);
+    void open() override;
+    KeyUse use(int& key) const override;
+    Outcome take(const Action& action) override;
+    void draw() override;
+
+private:
+    StringNode* first_label_;
+    int limit_;
+    int column_;
+    int row_;
+    int16_t& count_;
+    int highlight_;
+};
+
+// No field can be edited: text (double-byte characters whole) is
+// swallowed until a key means a command; the cursor is hidden meanwhile.
+class CommandWait final : public FieldEditor {
+public:
+    void open() override;
+    KeyUse use(int& key) const override;
+    Outcome take(const Action& action) override;
+    void draw() override {}
+    void form_repainted() override;
+};
+
+// Blanks the labels of a selection field and starts its typed value from
+// the current choice's value.
 void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width);
 void blank_field(int width, int column, int row);
-// The label of choice i (0-based) and its value, from the first label.
-StringNode* choice_label(StringNode* first_label, int i);

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "text/function_keys.h"
 #include "platform/state_reset.h"
-#include "text/sjis.h"
-#include "text/terminal_strings.h"
 
 KeyMap default_key_map;
 KeyMap prefix_key_maps;
@@ -44,14 +42,9 @@ const DefaultKey DEFAULT_KEYS[] = {
 };
 
 constexpr int NO_SLOT = 7;  // no command has code 7; its slot never matches
-constexpr int NOT_READ = -2;  // no second key read yet
-
-void (*repaint_hook)() = nullptr;  // the form loop's repaint after a resize
-
 }  // namespace
 
 void init_key_maps() {
-    repaint_hook = nullptr;
     std::memset(&default_key_map, 0, sizeof default_key_map);
     for (const DefaultKey& d : DEFAULT_KEYS) default_key_map.keys[d.code] = d.key;
     std::memset(&prefix_key_maps, 0, sizeof prefix_key_maps);
@@ -68,75 +61,38 @@ void fkey_link_cursor_keys() {
     fkey_set_edit_key(FK_HOME_CLR, keys[CMD_CLEAR_FIELD]);
 }
 
-// The lowest code whose slot holds the key (slot 7 skipped), or -1.
 int find_command(const KeyMap* map, int key) {
-    for (int c = 0; c < CMD_SLOTS; ++c) {
+    for (int c = CMD_START; c < CMD_SLOTS; ++c) {
+        if (map->keys[c] != 0 && map->keys[c] == key) return c;  // 0: no key (Ctrl-@ stays code 0)
+    }
+    for (int c = 0; c < CMD_START; ++c) {
         if (c == NO_SLOT) continue;
         if (map->keys[c] == key) return c;
     }
     return -1;
 }
 
-int event_command(int) { return CMD_QUIT; }
-
-void set_repaint(void (*repaint)()) { repaint_hook = repaint; }
-
-bool repainted(int key) {
-    if (key != KEY_RESIZE) return false;
-    if (repaint_hook) repaint_hook();
-    return true;
+bool is_prefix_key(int key) {
+    for (const KeyMap* map = prefix_key_maps.next; map; map = map->next)
+        if (map->prefix == key) return true;
+    return false;
 }
 
-// A prefix key is never looked up as a single key: its second key is read
-// once and tried in every prefix map with that prefix, in list order.
-int read_command(int key) {
-    if (is_key_event(key)) return event_command(key);
-    if (key == KEY_PC_HOME) return CMD_START;
-    if (key == KEY_PC_END) return CMD_END;
-    int second = NOT_READ;
+int prefix_command(int prefix, int second) {
     for (const KeyMap* map = prefix_key_maps.next; map; map = map->next) {
-        if (map->prefix != key) continue;
-        if (second == NOT_READ) {
-            do second = read_key();
-            while (repainted(second));
-            if (is_key_event(second)) return event_command(second);
-        }
+        if (map->prefix != prefix) continue;
         int code = find_command(map, second);
-        if (code >= 0) return code;
-    }
-    if (second != NOT_READ) return CMD_NONE;  // both keys mean nothing
-    for (const KeyMap* map = &default_key_map; map; map = map->next) {
-        int code = find_command(map, key);
         if (code >= 0) return code;
     }
     return CMD_NONE;
 }
 
-// Swallows text (double-byte characters whole) until a key means a command.
-int wait_command() {
-    term_send(TS_CURSOR_OFF);
-    for (;;) {
-        int key = read_key();
-        int code;
-        if (repainted(key)) {
-            term_send(TS_CURSOR_OFF);
-            continue;
-        }
-        if (is_key_event(key)) {
-            code = event_command(key);
-        } else if (is_lead(static_cast<char>(key))) {
-            int second;
-            do second = read_key();
-            while (repainted(second));
-            code = is_key_event(second) ? event_command(second) : CMD_NONE;
-        } else if (is_print(static_cast<char>(key))) {
-            code = CMD_NONE;
-        } else {
-            code = read_command(key);
-        }
-        if (code != CMD_NONE) {
-            term_send(TS_CURSOR_ON);
-            return code;
-        }
+int key_command(int key) {
+    if (key == KEY_PC_HOME) return CMD_START;
+    if (key == KEY_PC_END) return CMD_END;
+    for (const KeyMap* map = &default_key_map; map; map = map->next) {
+        int code = find_command(map, key);
+        if (code >= 0) return code;
     }
+    return CMD_NONE;
 }

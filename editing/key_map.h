@@ -32,23 +32,13 @@ enum {
     CMD_TOGGLE_TYPING = 26,
     CMD_START = 27,  // start of the value (no default key)
     CMD_END = 28,   // end of the value (no default key)
-    CMD_SLOTS = 29,
+    CMD_COMPLETE = 29,  // complete the word before the cursor as a file name (no default key)
+    CMD_SLOTS = 30,
 };
 
 // The codes that return to the form loop from every editor: codes 1-6
 // (quitting, running, moving to another field).
 inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
-
-// The code an event of the key reader (is_key_event) stands for: the end
-// of input quits.
-int event_command(int key);
-
-// A resize (KEY_RESIZE) is taken where the key is read, so that every
-// editor keeps its state: the repaint set by the form loop paints the whole
-// form with the values as they are, and the editor then draws its field
-// again and reads on. Returns true for KEY_RESIZE, after the repaint.
-bool repainted(int key);
-void set_repaint(void (*repaint)());
 
 struct KeyMap {
     unsigned char prefix;
@@ -56,6 +46,7 @@ struct KeyMap {
     KeyMap* next;
 };
 
+// Still one for the process: built in at start, rebound by the script.
 extern KeyMap default_key_map;     // its next heads the extra key maps
 extern KeyMap prefix_key_maps;     // its next heads the prefix key maps
 
@@ -64,8 +55,17 @@ void init_key_maps();
 // commands (delete, previous and next field, character steps, clear), as
 // the map is at the time of the call.
 void fkey_link_cursor_keys();
+// The code a map gives a key: the codes added to the original set (27 and
+// up, none with a default key) first, so that a script that gives one of
+// them a key takes the key over (k 29 I: Tab completes instead of pasting);
+// then the lowest of the others. -1 when the map has none.
 int find_command(const KeyMap* map, int key);
-// The command for a key already read; may read a second key. An event gives
-// its event_command.
-int read_command(int key);
-int wait_command();
+// Whether some prefix key map has this key as its prefix: the key then
+// means nothing alone and is read with the key after it.
+bool is_prefix_key(int key);
+// The command of a prefix key and the key after it: the first prefix map
+// with that prefix (in list order) that binds the second key, else CMD_NONE.
+int prefix_command(int prefix, int second);
+// The command of a key that is no prefix: Home and End, then the default
+// map and the extra maps in list order; CMD_NONE when none binds it.
+int key_command(int key);

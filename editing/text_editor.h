@@ -3,4 +3,31 @@
 
 #include <cstdint>
 
-int edit_text(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited);
+#include "editing/event_loop.h"
+#include "editing/line_editing.h"
+
+class TextEditor final : public FieldEditor {
+public:
+    // Edits `value` (width + 1 bytes) in place; `cursor` follows every step,
+    // `edited` is set by every change and cleared when the field is left.
+    TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited);
+
+    void open() override;
+    KeyUse use(int& key) const override;
+    Outcome take(const Action& action) override;
+    void draw() override;
+
+private:
+    Outcome take_command(int code);
+    void clamp_first();
+    Outcome leave(int code);
+
+    LineState line_;
+    int column_;
+    int row_;
+    int16_t& cursor_;
+    int16_t& edited_;
+    int pos_ = 0;
+    bool first_ = true;  // no action yet: the stored cursor may lie past the text
+    bool full_ = true;   // the next draw writes the text, not only the cursor
+};

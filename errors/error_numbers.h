@@ -37,10 +37,10 @@ enum ErrorNumber : int16_t {
     ERR_KEY_LETTER_CLASS = 27,       // a character outside the control-letter class among the letters of k or k+
     ERR_PREFIX_KEY_MISSING = 28,     // k= at the end of the text
     ERR_PREFIX_KEY_CLASS = 29,       // k= followed by a character outside the control-letter class
-    ERR_PREFIX_OFFSET_RANGE = 30,    // offset above 28 in k=
+    ERR_PREFIX_OFFSET_RANGE = 30,    // offset above 29 in k=
     ERR_PREFIX_STRING_QUOTE = 31,    // no quote where the key string of k= must begin
     ERR_PREFIX_STRING_OPEN = 32,     // key string of k= not closed
-    ERR_KEY_OFFSET_RANGE = 33,       // offset above 28 in k or k+
+    ERR_KEY_OFFSET_RANGE = 33,       // offset above 29 in k or k+
     ERR_KEY_LETTERS_MISSING = 34,    // no letters after k or k+
 
     // Option lines.

@@ -149,15 +149,16 @@ static TextFile* open_message_file(bool& english) {
     return nullptr;
 }
 
-// Looks the message up; false when no message file can be opened.
-// `english` tells the language of the report: that of the file found, or
-// without one, that of the locale.
-static bool find_message(int number, std::string& message, bool& english) {
+// Looks the message up; false when no message file can be opened. A number
+// the file does not hold gives `missing`. `english` tells the language of
+// the report: that of the file found, or without one, that of the locale.
+static bool find_message(int number, std::string& message, bool& english,
+                         const char* missing = "unknown error") {
     english = !messages_in_japanese();
     if (error_record.message_file.empty()) return false;
     TextFile* file = open_message_file(english);
     if (!file) return false;
-    message = "unknown error";
+    message = missing;
     char line[80];  // lines are read in pieces of 79 bytes
     while (text_read_line(file, line, sizeof line)) {
         if (line[0] == '#') continue;
@@ -170,6 +171,13 @@ static bool find_message(int number, std::string& message, bool& english) {
     }
     text_close(file);
     return true;
+}
+
+std::string program_message(MessageNumber number, const char* fallback) {
+    std::string message;
+    bool english = false;
+    if (!find_message(number, message, english, fallback)) return fallback;
+    return message;
 }
 
 void report_error() {

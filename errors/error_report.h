@@ -74,3 +74,13 @@ void set_message_file(const std::string& program_path);
 
 // The exit handler that writes the report (nothing when no error was stored).
 void report_error();
+
+// Texts the program shows while it runs, looked up in the message file by
+// number like the errors (so they come in the message language).
+enum MessageNumber : int16_t {
+    MSG_PRESS_A_KEY = 301,      // "-- press a key for the form --"
+    MSG_WINDOW_TOO_SMALL = 302, // "the form needs %s; the window is %s" (sizes as 80×14)
+};
+// Message `number` of the message file, or `fallback` when there is no
+// file or no such line.
+std::string program_message(MessageNumber number, const char* fallback);

@@ -56,10 +56,6 @@ inline bool text_valued(const Field* f) { return is_text(f) || is_typing(f); }
 inline bool wants_input_method(const Field* f) {
     return (is_text(f) || is_select(f)) && (f->flags & FLAG_FEP) != 0;
 }
-// Number and selection fields: the highlight is underlined, not reversed.
-inline bool is_underlined(const Field* f) {
-    return (is_number(f) || is_select(f)) && (f->flags & FLAG_UNDERLINE) != 0;
-}
 // Template fields: trailing blanks are cut when the value goes into a command.
 inline bool trims_blanks(const Field* f) { return is_template(f) && (f->flags & FLAG_TRIM) != 0; }
 
@@ -71,14 +67,14 @@ template <class F>
 concept FieldRecord = std::same_as<std::remove_const_t<F>, Field>;
 
 // Text fields.
-template <FieldRecord F> auto& history_count(F* f) { return f->count; }
-template <FieldRecord F> auto& history_limit(F* f) { return f->limit; }
-template <FieldRecord F> auto& history_off(F* f) { return f->aux; }
+template <FieldRecord F> auto& history_count(F* f) { return f->history.count; }
+template <FieldRecord F> auto& history_limit(F* f) { return f->history.limit; }
+template <FieldRecord F> auto& history_off(F* f) { return f->history.off; }
 
 // Selection fields.
-template <FieldRecord F> auto& current_choice(F* f) { return f->count; }
-template <FieldRecord F> auto& choice_count(F* f) { return f->limit; }
-template <FieldRecord F> auto& default_choice(F* f) { return f->aux; }
+template <FieldRecord F> auto& current_choice(F* f) { return f->choices.current; }
+template <FieldRecord F> auto& choice_count(F* f) { return f->choices.count; }
+template <FieldRecord F> auto& default_choice(F* f) { return f->choices.initial; }
 // The first label; the choices stand along prev from the head: label 1,
 // value 1, label 2, value 2, ...
 inline StringNode* first_label(const Field* f) { return f->strings->prev; }

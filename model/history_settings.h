@@ -11,4 +11,5 @@ struct HistorySettings {
     int16_t history_limit = 30;     // m with one number: strings a text field keeps
 };
 
+// Still one for the process: the command line sets it before the form exists.
 extern HistorySettings history_settings;

@@ -22,7 +22,7 @@ static void pad_to_width(char* dest, const char* text, int width) {
     dest[width] = '\0';
 }
 
-static void link_template(Field* field, FieldEntry* entry) {
+static void link_template(Form& form, Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
     sjis_truncate(head->text, field->width);
     sjis_truncate(head->next->text, field->width);
@@ -34,10 +34,10 @@ static void link_template(Field* field, FieldEntry* entry) {
     pad_to_width(padded.data(), head->next->text, field->width);
     ring_insert(field->strings, padded.c_str());
     ring_clear(head);
-    delete_entry(&definition_list, entry->number);
+    delete_entry(&form.definitions, entry->number);
 }
 
-static void link_selection(Field* field, FieldEntry* entry) {
+static void link_selection(Form& form, Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
     field->flags = entry->kind;
     default_choice(field) = entry->first;
@@ -56,11 +56,11 @@ static void link_selection(Field* field, FieldEntry* entry) {
     if (pairs < 2) raise_error_ctx(ERR_FEW_CHOICES, CTX_FIELD, field->number);
     choice_count(field) = static_cast<int16_t>(pairs);
     ring_take_place(field->strings, head);
-    delete_entry(&definition_list, entry->number);
+    delete_entry(&form.definitions, entry->number);
 }
 
 // Text and number fields.
-static void link_plain(Field* field, FieldEntry* entry) {
+static void link_plain(Form& form, Field* field, FieldEntry* entry) {
     StringNode* head = entry->strings;
     if (!is_history_line(entry->kind)) field->flags = entry->kind;
     field->home = entry->first;
@@ -71,31 +71,31 @@ static void link_plain(Field* field, FieldEntry* entry) {
         sjis_truncate(s->text, field->width);
         ++count;
     }
-    field->count = static_cast<int16_t>(count);
+    history_count(field) = static_cast<int16_t>(count);
     ring_take_place(field->strings, head);
-    delete_entry(&definition_list, entry->number);
+    delete_entry(&form.definitions, entry->number);
 }
 
-void link_form() {
+void link_form(Form& form) {
     // Phase 1: the definitions, in the order the fields were first defined.
-    while (FieldEntry* entry = definition_list.next) {
+    while (FieldEntry* entry = form.definitions.next) {
         set_error_place(entry->source, entry->line);
-        Field* field = find_field(&ring_sentinel, entry->number);
+        Field* field = find_field(&form.fields, entry->number);
         if (!field) raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, entry->number);
         if (is_template_kind(entry->kind)) {
-            link_template(field, entry);
+            link_template(form, field, entry);
         } else if (is_select_kind(entry->kind)) {
-            link_selection(field, entry);
+            link_selection(form, field, entry);
         } else {
-            link_plain(field, entry);
+            link_plain(form, field, entry);
         }
     }
     // Phase 2: history limits and recording of the text fields.
-    for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
+    for (Field* field = form.first_field(); field != form.end(); field = field->next) {
         if (!is_text(field)) continue;
-        if (FieldEntry* limit = find_entry(&history_limit_list, field->number)) {
+        if (FieldEntry* limit = find_entry(&form.history_limits, field->number)) {
             history_limit(field) = static_cast<int16_t>(limit->kind);
-            delete_entry(&history_limit_list, field->number);
+            delete_entry(&form.history_limits, field->number);
         } else {
             history_limit(field) = history_settings.history_limit;
         }
@@ -103,35 +103,35 @@ void link_form() {
             ring_drop_oldest(field->strings, history_count(field) - history_limit(field));
             history_count(field) = history_limit(field);
         }
-        if (!history_settings.history_recording) history_off(field) = 1;
-        if (find_entry(&no_history_list, field->number)) {
-            history_off(field) = 1;
-            delete_entry(&no_history_list, field->number);
+        if (!history_settings.history_recording) history_off(field) = true;
+        if (find_entry(&form.no_history, field->number)) {
+            history_off(field) = true;
+            delete_entry(&form.no_history, field->number);
         }
     }
     set_error_place(nullptr, 0);
     // Phase 3: every per-field option must have found its text field.
-    if (FieldEntry* left = history_limit_list.next) {
+    if (FieldEntry* left = form.history_limits.next) {
         set_error_place(left->source, left->line);
         raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, left->number);
     }
-    if (FieldEntry* left = no_history_list.next) {
+    if (FieldEntry* left = form.no_history.next) {
         set_error_place(left->source, left->line);
         raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, left->number);
     }
 }
 
-void link_step() {
-    if (!screen_lines.next) raise_error(ERR_NO_FORMAT_LINE);
-    if (!position_root.right) raise_error(ERR_NO_FIELD_PLACED);
-    build_field_ring(&ring_sentinel, position_root.right);
-    free_positions(position_root.right);
-    position_root.right = nullptr;  // the tree is not used again
-    link_form();
+void link_step(Form& form) {
+    if (!form.screen_lines.next) raise_error(ERR_NO_FORMAT_LINE);
+    if (!form.positions.right) raise_error(ERR_NO_FIELD_PLACED);
+    build_field_ring(&form.fields, form.positions.right);
+    free_positions(form.positions.right);
+    form.positions.right = nullptr;  // the tree is not used again
+    link_form(form);
 }
 
-bool all_read_only() {
-    for (Field* field = ring_sentinel.next; field != &ring_sentinel; field = field->next) {
+bool all_read_only(const Form& form) {
+    for (const Field* field = form.first_field(); field != form.end(); field = field->next) {
         if (!is_read_only(field)) return false;
     }
     return true;

@@ -1,14 +1,15 @@
 // Linking the form after reading, and the history searches.
 #pragma once
 
+#include "model/form.h"
 #include "model/records.h"
 
 // The two checks (errors 1, 2), build_field_ring, free_positions, link_form.
-void link_step();
-void link_form();
+void link_step(Form& form);
+void link_form(Form& form);
 
 // 1 when every field is a read-only text field.
-bool all_read_only();
+bool all_read_only(const Form& form);
 
 StringNode* ring_find_prefix_prev(bool first, StringNode* skip, StringNode* start, StringNode* stop,
                                   const char* pattern, bool fold);

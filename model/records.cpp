@@ -13,14 +13,6 @@
 
 HistorySettings history_settings;
 
-LineNode screen_lines;
-LineNode output_entries;
-LineNode kill_list;
-PositionNode position_root;
-FieldEntry no_history_list;
-FieldEntry definition_list;
-FieldEntry history_limit_list;
-Field ring_sentinel;
 
 // The reserve kept back from growth on the user's behalf.
 static constexpr std::size_t GROWTH_RESERVE = 8192;
@@ -111,20 +103,8 @@ static void index_rebuild() {
     for (StringNode* p = index_head->prev; p != index_head; p = p->prev) index_set(p);
 }
 
-void init_form_model() {
-    screen_lines = LineNode{};
-    output_entries = LineNode{};
-    kill_list = LineNode{};
-    no_history_list = FieldEntry{};
-    definition_list = FieldEntry{};
-    history_limit_list = FieldEntry{};
-    position_root = PositionNode{nullptr, nullptr, -1, 0, 0, 0};
-    ring_sentinel = Field{};
-    ring_sentinel.prev = &ring_sentinel;
-    ring_sentinel.next = &ring_sentinel;
-    history_index_end();
-}
-static const StateReset state_reset{"form model", ResetStage::model, init_form_model};
+static void reset_history_index() { history_index_end(); }
+static const StateReset state_reset{"form model", ResetStage::model, reset_history_index};
 
 void* model_alloc(std::size_t size, OomSite site) {
     void* block = heap_alloc(size);
@@ -397,10 +377,14 @@ void free_positions(PositionNode* node) {
 
 // ---- Field ring
 
-Field* find_field(Field* sentinel, int number) {
-    for (Field* f = sentinel->next; f != sentinel; f = f->next)
+const Field* find_field(const Field* sentinel, int number) {
+    for (const Field* f = sentinel->next; f != sentinel; f = f->next)
         if (f->number == number) return f;
     return nullptr;
+}
+
+Field* find_field(Field* sentinel, int number) {
+    return const_cast<Field*>(find_field(static_cast<const Field*>(sentinel), number));
 }
 
 static Field* new_field(const PositionNode* position) {
@@ -414,9 +398,8 @@ static Field* new_field(const PositionNode* position) {
     field->row = position->row;
     field->home = 0;
     field->flags = KIND_TEXT;
-    field->count = 0;
-    field->limit = 0;
-    field->aux = 0;
+    field->history = Field::History{};
+    field->choices = Field::Choices{};
     return field;
 }
 
@@ -435,7 +418,7 @@ void build_field_ring(Field* sentinel, PositionNode* tree) {
         }
         node = pending.back();
         pending.pop_back();
-        if (node != &position_root) {
+        if (node->number >= 0) {  // not the root
             Field* field = new_field(node);
             field->prev = last;
             field->next = sentinel;

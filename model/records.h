@@ -61,8 +61,7 @@ struct PositionNode {
 };
 
 // One field of the form, in the field ring. Members a kind does not use
-// stay 0; the kind-dependent ones are read through the accessors of
-// model/field_kinds.h.
+// stay 0.
 struct Field {
     Field* prev;     // the next lower field number; the sentinel before the lowest
     Field* next;     // the next higher field number; the sentinel after the highest
@@ -75,15 +74,18 @@ struct Field {
     // Selection fields: the position while in free text entry.
     int16_t home;
     uint16_t flags;  // the kind word: one KIND_ bit and its FLAG_ modifiers
-    // Text: the number of history strings in the ring (history_count).
-    // Selection: the current choice, from 0 (current_choice).
-    int16_t count;
-    // Text: the most history strings kept (history_limit).
-    // Selection: the number of choices (choice_count).
-    int16_t limit;
-    // Text: 1 when the field records no history (history_off).
-    // Selection: the default choice, from 0 (default_choice).
-    int16_t aux;
+    // Text fields (and number fields, whose count of strings is never read).
+    struct History {
+        int16_t count;  // history strings in the ring
+        int16_t limit;  // the most history strings kept
+        bool off;       // the field records no history
+    } history;
+    // Selection fields.
+    struct Choices {
+        int16_t current;  // the current choice, from 0
+        int16_t count;    // the number of choices
+        int16_t initial;  // the default choice, from 0
+    } choices;
     // The head of the field's string ring; never null. Its text is the
     // default value (selection: empty). The other nodes, by kind:
     // text: the history, newest along next; number: the ignore set;
@@ -95,18 +97,6 @@ struct Field {
     StringNode* browse;
     char* value;  // the current value; width + 1 bytes, stored right after the record
 };
-
-// The global heads.
-extern LineNode screen_lines;
-extern LineNode output_entries;
-extern LineNode kill_list;
-extern PositionNode position_root;
-extern FieldEntry no_history_list;
-extern FieldEntry definition_list;
-extern FieldEntry history_limit_list;
-extern Field ring_sentinel;
-
-void init_form_model();
 
 // Allocates from the bounded heap; a failure raises out-of-memory `site`.
 void* model_alloc(std::size_t size, OomSite site);
@@ -153,4 +143,5 @@ void free_positions(PositionNode* node);
 
 // Field ring.
 Field* find_field(Field* sentinel, int number);
+const Field* find_field(const Field* sentinel, int number);
 void build_field_ring(Field* sentinel, PositionNode* tree);

@@ -5,7 +5,7 @@
 namespace {
 
 // cp932_single, cp932_block_of_lead, cp932_blocks, unicode_page_start,
-// unicode_low, unicode_code: see cp932_table_gen.cpp.
+// unicode_low, unicode_code: see tools/cp932_table_gen.cpp.
 #include "cp932_table_data.inc"
 
 constexpr uint16_t NONE = 0xFFFF;

@@ -8,6 +8,9 @@
 
 constexpr uint32_t CP932_NO_CHAR = 0xFFFFFFFF;
 
+// Whether a byte begins a double-byte character (0x81-0x9F, 0xE0-0xFC).
+inline bool cp932_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
 // The code point of a byte on its own, or of a lead byte and a second byte
 // (0x40-0xFC without 0x7F); CP932_NO_CHAR when the code is no character.
 uint32_t cp932_single_to_unicode(unsigned char byte);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/codec_steps.h"
 #include "platform/cp932_table.h"
 #include "platform/state_reset.h"
 #include "platform/unicode_width.h"
@@ -347,44 +348,53 @@ int decode_external(const unsigned char* p, std::size_t n, uint32_t& cp) {
 // column it takes in the form.
 void put_placeholder(int columns, std::string& out) { out.append(static_cast<std::size_t>(columns), '?'); }
 
-void put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target, std::string& out) {
+// Whether the screen shows a placeholder instead of the glyph.
+bool shown_as_placeholder(const Glyph& g) {
+    return g.kind != GLYPH_CHAR || g.len == 0 || (g.cp >= 0x80 && g.cp < 0xA0);  // not in the codeset, or a control
+}
+
+// The columns the terminal draws for a character taking raw_len in the form.
+int drawn_columns(const Glyph& g, int raw_len) {
+    if (shown_as_placeholder(g)) return raw_len;
+    return codec.wide_terminal ? g.wide : g.narrow;
+}
+
+// Appends the external form of one character; on the screen, returns the
+// blanks it is short of its columns in the form (the caller pads).
+int put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target, std::string& out) {
     bool screen = target == CodecTarget::SCREEN;
-    if (g.kind == GLYPH_NONE) {
-        if (screen) {
-            put_placeholder(raw_len, out);
-        } else {
+    if (!screen) {
+        if (g.kind == GLYPH_NONE) {
             out.append(raw, static_cast<std::size_t>(raw_len));
-        }
-        return;
-    }
-    if (g.kind == GLYPH_INVALID) {
-        if (screen) {
-            put_placeholder(raw_len, out);
+        } else if (g.kind == GLYPH_CHAR && g.len == 0) {
+            put_placeholder(raw_len, out);  // not in the codeset
         } else {
             out.append(g.ext, g.len);
         }
-        return;
+        return 0;
     }
-    if (g.len == 0 || (screen && g.cp >= 0x80 && g.cp < 0xA0)) {
-        put_placeholder(raw_len, out);  // not in the codeset, or a control
-        return;
+    if (shown_as_placeholder(g)) {
+        put_placeholder(raw_len, out);
+        return 0;
     }
     out.append(g.ext, g.len);
-    if (screen) {
-        int drawn = codec.wide_terminal ? g.wide : g.narrow;
-        if (drawn < raw_len) out.append(static_cast<std::size_t>(raw_len - drawn), ' ');
-    }
+    int drawn = drawn_columns(g, raw_len);
+    return drawn < raw_len ? raw_len - drawn : 0;
 }
 
-void put_double(unsigned char lead, unsigned char trail, CodecTarget target, std::string& out) {
+const Glyph& double_for_screen(unsigned char lead, unsigned char trail) {
     if (user_lead(lead) && !codec.user_taken[user_index(lead, trail)]) claim_user_code(lead, trail);
-    char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    put_glyph(double_glyph(lead, trail), raw, 2, target, out);
+    return double_glyph(lead, trail);
 }
 
-void put_single(unsigned char b, CodecTarget target, std::string& out) {
+int put_double(unsigned char lead, unsigned char trail, CodecTarget target, std::string& out) {
+    char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    return put_glyph(double_for_screen(lead, trail), raw, 2, target, out);
+}
+
+int put_single(unsigned char b, CodecTarget target, std::string& out) {
     char raw = static_cast<char>(b);
-    put_glyph(single_glyph(b), &raw, 1, target, out);
+    return put_glyph(single_glyph(b), &raw, 1, target, out);
 }
 
 // Opens the conversions between the codeset and code points (UTF-8 needs
@@ -425,6 +435,28 @@ std::deque<std::string> converted_arguments;
 std::vector<char*> converted_argv;
 
 }  // namespace
+
+namespace codec_steps {
+
+bool converting() { return codec.mode != Mode::NONE; }
+bool converting_other_than_utf8() { return codec.mode == Mode::OTHER; }
+int utf8_decode(const unsigned char* p, std::size_t n, uint32_t& cp) { return ::utf8_decode(p, n, cp); }
+int encode_external(uint32_t cp, char* out) { return ::encode_external(cp, out); }
+bool lead_byte(unsigned char b) { return ::lead_byte(b); }
+bool trail_byte(unsigned char b) { return ::trail_byte(b); }
+bool user_lead(unsigned char b) { return ::user_lead(b); }
+int put_double(unsigned char lead, unsigned char trail, CodecTarget target, std::string& out) {
+    return ::put_double(lead, trail, target, out);
+}
+int put_single(unsigned char b, CodecTarget target, std::string& out) { return ::put_single(b, target, out); }
+int decode_external(const unsigned char* p, std::size_t n, uint32_t& cp) { return ::decode_external(p, n, cp); }
+uint16_t code_for_invalid(unsigned char b) { return ::code_for_invalid(b); }
+uint16_t code_for_char(uint32_t cp, const char* bytes, int len) { return ::code_for_char(cp, bytes, len); }
+void append_code(uint16_t code, std::string& out) { ::append_code(code, out); }
+void set_typing(bool typing) { codec.typing = typing; }
+void claim_user_code(unsigned char lead, unsigned char trail) { ::claim_user_code(lead, trail); }
+
+}  // namespace codec_steps
 
 std::string codeset_of_locale_name(const char* name) {
     if (!name) return "";
@@ -530,153 +562,6 @@ bool codec_valid_external(std::string_view bytes) {
     return true;
 }
 
-void CodecEncoder::put(const char* bytes, std::size_t n, std::string& out) {
-    if (codec.mode == Mode::NONE) {
-        out.append(bytes, n);
-        return;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    if (lead_ >= 0 && n > 0) {
-        unsigned char lead = static_cast<unsigned char>(lead_);
-        lead_ = -1;
-        if (trail_byte(p[0])) {
-            put_double(lead, p[0], target_, out);
-            i = 1;
-        } else {
-            put_single(lead, target_, out);
-        }
-    }
-    while (i < n) {
-        std::size_t start = i;
-        while (i < n && p[i] < 0x80) ++i;
-        out.append(bytes + start, i - start);
-        if (i >= n) break;
-        unsigned char b = p[i];
-        if (lead_byte(b)) {
-            if (i + 1 == n) {
-                lead_ = b;
-                return;
-            }
-            if (trail_byte(p[i + 1])) {
-                put_double(b, p[i + 1], target_, out);
-                i += 2;
-                continue;
-            }
-        }
-        put_single(b, target_, out);
-        ++i;
-    }
-}
-
-void CodecEncoder::finish(std::string& out) {
-    if (lead_ < 0) return;
-    unsigned char lead = static_cast<unsigned char>(lead_);
-    lead_ = -1;
-    if (codec.mode == Mode::NONE) {
-        out += static_cast<char>(lead);
-        return;
-    }
-    put_single(lead, target_, out);
-}
-
-void CodecDecoder::convert(const char* bytes, std::size_t n, bool last, std::string& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t start = i;
-        while (i < n && p[i] < 0x80) ++i;
-        out.append(bytes + start, i - start);
-        if (i >= n) break;
-        uint32_t cp;
-        int len = decode_external(p + i, n - i, cp);
-        if (len == 0 && !last) {
-            // Unfinished: waits for the next piece.
-            held_ = n - i;
-            std::memcpy(hold_, bytes + i, held_);
-            return;
-        }
-        if (len <= 0) {
-            append_code(code_for_invalid(p[i]), out);
-            ++i;
-            continue;
-        }
-        append_code(code_for_char(cp, bytes + i, len), out);
-        i += static_cast<std::size_t>(len);
-    }
-}
-
-void CodecDecoder::put(const char* bytes, std::size_t n, std::string& out) {
-    if (codec.mode == Mode::NONE) {
-        out.append(bytes, n);
-        return;
-    }
-    if (held_ > 0) {
-        // Complete the waiting character with as many bytes as it needs
-        // (at most seven more), then go on with the rest.
-        std::size_t take = n < sizeof hold_ - held_ ? n : sizeof hold_ - held_;
-        char joined[sizeof hold_];
-        std::memcpy(joined, hold_, held_);
-        std::memcpy(joined + held_, bytes, take);
-        std::size_t total = held_ + take;
-        std::size_t before = held_;
-        held_ = 0;
-        uint32_t cp;
-        int len = decode_external(reinterpret_cast<const unsigned char*>(joined), total, cp);
-        if (len == 0) {
-            held_ = total;
-            std::memcpy(hold_, joined, total);
-            if (total == sizeof hold_) {
-                held_ = 0;
-                convert(joined, total, true, out);
-            }
-            return;
-        }
-        if (len < 0) {
-            // The first waiting byte starts nothing: it alone is invalid,
-            // the others are read again.
-            append_code(code_for_invalid(static_cast<unsigned char>(joined[0])), out);
-            std::string rest(joined + 1, before - 1);
-            rest.append(bytes, n);
-            convert(rest.data(), rest.size(), false, out);
-            return;
-        }
-        if (static_cast<std::size_t>(len) < before) {
-            // A shorter character than the waiting bytes: read them again.
-            std::string rest(joined, before);
-            rest.append(bytes, n);
-            convert(rest.data(), rest.size(), false, out);
-            return;
-        }
-        append_code(code_for_char(cp, joined, len), out);
-        std::size_t used = static_cast<std::size_t>(len) - before;
-        convert(bytes + used, n - used, false, out);
-        return;
-    }
-    convert(bytes, n, false, out);
-}
-
-void CodecDecoder::finish(std::string& out) {
-    if (held_ == 0) return;
-    char rest[sizeof hold_];
-    std::size_t n = held_;
-    std::memcpy(rest, hold_, n);
-    held_ = 0;
-    convert(rest, n, true, out);
-}
-
-void KeyAssembler::feed(char byte, std::string& keys) {
-    codec.typing = true;
-    decoder_.put(&byte, 1, keys);
-    codec.typing = false;
-}
-
-void KeyAssembler::flush(std::string& keys) {
-    codec.typing = true;
-    decoder_.finish(keys);
-    codec.typing = false;
-}
-
 std::string codec_in(std::string_view external) {
     if (codec.mode == Mode::NONE) return std::string(external);
     std::string out;
@@ -697,92 +582,6 @@ std::string codec_out(std::string_view internal, CodecTarget target) {
     return out;
 }
 
-namespace {
-
-// Whether every lead byte of the text is followed by a second byte.
-bool sjis_valid(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!lead_byte(p[i])) continue;
-        if (i + 1 >= text.size() || !trail_byte(p[i + 1])) return false;
-        ++i;
-    }
-    return true;
-}
-
-// Whether more of the file's non-ASCII lines are valid in the locale's
-// encoding than are valid in Shift-JIS alone. A history file written in the
-// locale's encoding holds the raw bytes of a value that had invalid ones
-// (from an argument with a Latin-1 name, say); read as Shift-JIS, every
-// other value would come in garbled and be saved so at exit.
-bool mostly_external(std::string_view bytes) {
-    int external = 0;
-    int sjis_only = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
-        bool ascii = true;
-        for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) continue;
-        if (codec_valid_external(line)) {
-            ++external;
-        } else if (sjis_valid(line)) {
-            ++sjis_only;
-        }
-    }
-    return external > sjis_only;
-}
-
-// A UTF-8 file where the locale's codeset is another one: each character
-// gets the code it has when it comes in the locale's encoding, so that it
-// is shown and written in that encoding; one the codeset lacks keeps its
-// UTF-8 bytes. The bytes are valid UTF-8.
-std::string utf8_file_in(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (p[i] < 0x80) {
-            out += static_cast<char>(p[i++]);
-            continue;
-        }
-        uint32_t cp;
-        int len = utf8_decode(p + i, bytes.size() - i, cp);
-        if (len <= 0) len = 1;  // not met: the caller checked the bytes
-        char ext[8];
-        int ext_len = encode_external(cp, ext);
-        if (ext_len > 0) {
-            append_code(code_for_char(cp, ext, ext_len), out);
-        } else {
-            append_code(code_for_char(cp, bytes.data() + i, len), out);
-        }
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string codec_in_file(std::string_view bytes) {
-    if (codec.mode == Mode::NONE) return std::string(bytes);
-    if (codec_valid_external(bytes)) return codec_in(bytes);
-    // A file in UTF-8, the encoding most files are written in now, where
-    // the locale's is an older one (EUC-JP, say).
-    if (codec.mode == Mode::OTHER && utf8_valid(bytes)) return utf8_file_in(bytes);
-    if (mostly_external(bytes)) return codec_in(bytes);
-    // Shift-JIS as it is; the user-defined codes it holds are its own.
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (!lead_byte(p[i])) continue;
-        if (user_lead(p[i]) && trail_byte(p[i + 1])) claim_user_code(p[i], p[i + 1]);
-        ++i;
-    }
-    return std::string(bytes);
-}
-
 std::string codec_file_name(const char* internal) {
     if (codec.mode == Mode::NONE) return internal;
     return codec_out(internal, CodecTarget::DATA);
@@ -798,4 +597,23 @@ char** codec_arguments(int argc, char** argv) {
     }
     converted_argv.push_back(nullptr);
     return converted_argv.data();
+}
+
+int codec_screen_columns(const char* internal, std::size_t n) {
+    if (codec.mode == Mode::NONE) return static_cast<int>(n);
+    const auto* p = reinterpret_cast<const unsigned char*>(internal);
+    int columns = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++columns;
+            ++i;
+        } else if (lead_byte(p[i]) && i + 1 < n && trail_byte(p[i + 1])) {
+            columns += drawn_columns(double_for_screen(p[i], p[i + 1]), 2);
+            i += 2;
+        } else {
+            columns += drawn_columns(single_glyph(p[i]), 1);
+            ++i;
+        }
+    }
+    return columns;
 }

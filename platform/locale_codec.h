@@ -16,8 +16,10 @@
 // On the screen a double-byte character takes two columns, as in the form.
 // In a UTF-8 locale a character the terminal draws one column wide (East
 // Asian ambiguous ones like box drawing and Greek, or a narrow one given a
-// user-defined code like é) is painted followed by a blank; ZARVELWIDE=1
-// says the terminal draws ambiguous characters two columns wide.
+// user-defined code like é) is short of a column: the blanks that make up
+// for it come at the end of its run of text (see CodecEncoder), so a run
+// still takes its columns of the form; ZARVELWIDE=1 says the terminal draws
+// ambiguous characters two columns wide.
 #pragma once
 
 #include <cstddef>
@@ -82,10 +84,17 @@ std::string codec_file_name(const char* internal);
 // The converted copies live until the program ends.
 char** codec_arguments(int argc, char** argv);
 
+// The columns the terminal draws the first n bytes of an internal text in
+// on the screen (their columns in the form less the blanks the screen
+// leaves for the end of the run): where the cursor goes after them.
+int codec_screen_columns(const char* internal, std::size_t n);
+
 // Converting a stream of internal bytes piece by piece: a lead byte at the
 // end of a piece waits for the next piece, so a double-byte character split
 // between two writes is converted whole. Escape sequences, being ASCII,
-// pass through untouched.
+// pass through untouched. On the screen each piece is a run of text: the
+// blanks of the characters drawn narrower than their columns in the form go
+// at its end, or before a control byte in it (the ESC of a sequence).
 class CodecEncoder {
 public:
     explicit CodecEncoder(CodecTarget target = CodecTarget::DATA) : target_(target) {}
@@ -96,8 +105,10 @@ public:
     bool waiting() const { return lead_ >= 0; }
 
 private:
+    void pad(std::string& out);  // the blanks the run is short of
     CodecTarget target_;
     int lead_ = -1;
+    int pad_ = 0;
 };
 
 // Converting a stream of external bytes piece by piece: an unfinished

@@ -38,7 +38,7 @@ void OutStream::take(const char* bytes, std::size_t n) {
     } else {
         owner.buffer_.append(bytes, n);
     }
-    if (!owner.capturing_ && owner.buffer_.size() >= FLUSH_AT) owner.flush();
+    if (!owner.capturing_ && !owner.held_ && owner.buffer_.size() >= FLUSH_AT) owner.flush();
 }
 
 void OutStream::write(const char* bytes, std::size_t n) { take(bytes, n); }
@@ -65,7 +65,7 @@ void OutStream::printf(const char* format, ...) {
 
 bool OutStream::flush() {
     if (sink_) return sink_->flush();
-    if (capturing_ || buffer_.empty()) return !failed_;
+    if (capturing_ || held_ || buffer_.empty()) return !failed_;
     if (fd_ < 0 || !write_all(fd_, buffer_.data(), buffer_.size())) failed_ = true;
     buffer_.clear();
     return !failed_;
@@ -187,5 +187,6 @@ void finish_all_streams() {
     screen_stream().finish();
     message_stream().finish();
     std_output().finish();
+    std_output().release();
     flush_all_streams();
 }

@@ -48,6 +48,11 @@ public:
     // Returns false when flushing or closing failed.
     bool close();
     bool failed() const { return failed_; }
+    // Holding: what is written stays in the buffer, flushes write nothing,
+    // until release (after which the next flush writes it all, in order).
+    void hold() { held_ = true; }
+    void release() { held_ = false; }
+    bool held() const { return held_; }
 
     // Capturing for unit tests: bytes go into a string instead of the fd.
     void capture_begin();
@@ -60,6 +65,7 @@ private:
     bool owned_ = false;
     bool failed_ = false;
     bool capturing_ = false;
+    bool held_ = false;
     std::string buffer_;
     OutStream* sink_ = nullptr;
     CodecEncoder encoder_;
@@ -89,5 +95,6 @@ void console_write(const char* text);
 
 // Flushes every standard stream (before a key read, a command run, the end).
 void flush_all_streams();
-// Flushes them for the last time: a lead byte still waiting goes out too.
+// Flushes them for the last time: a lead byte still waiting goes out too,
+// and standard output held until the end is released.
 void finish_all_streams();

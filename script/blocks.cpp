@@ -12,12 +12,9 @@
 #include "script/settings.h"
 #include "text/sjis.h"
 
-RunCounterPlace run_counter_place;
-
 static std::vector<std::string> program_arguments;
 
 void reset_blocks() {
-    run_counter_place = RunCounterPlace{};
     program_arguments.clear();
 }
 static const StateReset state_reset{"blocks", ResetStage::script, reset_blocks};
@@ -63,7 +60,7 @@ static const char* copy_escape_sequence(ScreenText& st, const char* s) {
 
 // At a field mark: reads the placeholder, writes its blanks and records the
 // field's place (field 0: the run counter). Returns the position after it.
-static const char* read_field_place(ScreenText& st, const char* s, int row) {
+static const char* read_field_place(Form& form, ScreenText& st, const char* s, int row) {
     const char field_mark = settings.field_mark;
     const char narrowing_mark = settings.narrowing_mark;
     int column = st.column() + 1;
@@ -93,16 +90,16 @@ static const char* read_field_place(ScreenText& st, const char* s, int row) {
     std::memset(st.out + st.n, ' ', static_cast<std::size_t>(width));
     st.n += width;
     if (number == 0) {
-        run_counter_place.column = static_cast<int16_t>(column);
-        run_counter_place.row = static_cast<int16_t>(row);
-        run_counter_place.width = static_cast<int16_t>(width);
-    } else if (insert_position(&position_root, number, width, column, row) < 0) {
+        form.run_counter.column = static_cast<int16_t>(column);
+        form.run_counter.row = static_cast<int16_t>(row);
+        form.run_counter.width = static_cast<int16_t>(width);
+    } else if (insert_position(&form.positions, number, width, column, row) < 0) {
         raise_error_ctx(ERR_FIELD_PLACED_TWICE, CTX_FIELD, number);
     }
     return s;
 }
 
-void read_format_line(char* scratch, const char* line, int row) {
+void read_format_line(Form& form, char* scratch, const char* line, int row) {
     ScreenText st{scratch};
     const char* s = line;
     while (st.n < TEXT_MAX) {
@@ -140,7 +137,7 @@ void read_format_line(char* scratch, const char* line, int row) {
             }
             ++s;
         } else if (c == settings.field_mark) {
-            s = read_field_place(st, s, row);
+            s = read_field_place(form, st, s, row);
         } else {
             if (is_print(c)) st.out[st.n++] = c;
             ++s;
@@ -197,8 +194,8 @@ static char letter_escape(char c) {
     }
 }
 
-void read_output_line(char* scratch, const char* line) {
-    LineNode* entry = append_line(&output_entries, "");
+void read_output_line(Form& form, char* scratch, const char* line) {
+    LineNode* entry = append_line(&form.output_entries, "");
     entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), OOM_PIECE_LIST));
     PieceBuffer pieces{entry->pieces, scratch};
     const char field_mark = settings.field_mark;

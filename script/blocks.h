@@ -4,21 +4,15 @@
 
 #include <cstdint>
 
-// The place of the run counter (field 0); width 0 means none.
-struct RunCounterPlace {
-    int16_t column = 0;
-    int16_t row = 0;
-    int16_t width = 0;
-};
-extern RunCounterPlace run_counter_place;
+#include "model/form.h"
 
 void reset_blocks();
 
 // Builds the screen text of one format line into scratch (256 bytes) and
 // records the places of its fields in the position tree.
-void read_format_line(char* scratch, const char* line, int row);
+void read_format_line(Form& form, char* scratch, const char* line, int row);
 // Appends one output entry with its pieces.
-void read_output_line(char* scratch, const char* line);
+void read_output_line(Form& form, char* scratch, const char* line);
 
 // The program arguments: the words after the script argument.
 void set_program_arguments(int count, char** words);

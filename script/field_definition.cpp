@@ -377,7 +377,7 @@ void parse_string_line(StringNode* head, const char* text, uint16_t kind) {
     }
 }
 
-int parse_field_definition(const char* line, char* scratch) {
+int parse_field_definition(Form& form, const char* line, char* scratch) {
     scratch[0] = '\0';
     StringNode collected{};
     collect_init(&collected);
@@ -394,7 +394,7 @@ int parse_field_definition(const char* line, char* scratch) {
     uint16_t kind = 0;
     p = parse_field_kind(p, kind);
 
-    FieldEntry* earlier = find_entry(&definition_list, number);
+    FieldEntry* earlier = find_entry(&form.definitions, number);
     if (earlier) {
         if (!is_text_kind(kind)) raise_error_ctx(ERR_FIELD_REDEFINED, CTX_FIELD, number);
         if (is_history_line(kind)) {
@@ -411,7 +411,7 @@ int parse_field_definition(const char* line, char* scratch) {
         ring_insert(&collected, scratch);
         p = skip_blanks(p);
         read_number_default(p, scratch);
-        add_entry(&definition_list, number, kind, 0, 0, scratch, &collected);
+        add_entry(&form.definitions, number, kind, 0, 0, scratch, &collected);
         return number;
     }
 
@@ -443,14 +443,14 @@ int parse_field_definition(const char* line, char* scratch) {
         StringNode* tmpl = ring_insert(&collected, scratch);
         scratch[0] = '\0';
         merge_template_default(p, tmpl->text, set, scratch);
-        add_entry(&definition_list, number, kind, first, 0, scratch, &collected);
+        add_entry(&form.definitions, number, kind, first, 0, scratch, &collected);
         return number;
     }
 
     if (is_history_line(kind)) {
         parse_string_line(&collected, p, kind);
         if (!earlier) {
-            add_entry(&definition_list, number, kind, 0, 0, "", &collected);
+            add_entry(&form.definitions, number, kind, 0, 0, "", &collected);
         } else {
             ring_merge(earlier->strings, &collected);
         }
@@ -481,15 +481,15 @@ int parse_field_definition(const char* line, char* scratch) {
         // This line's strings come first, the history line's after them.
         ring_merge(earlier->strings, &collected);
         ring_take_place(&collected, earlier->strings);
-        delete_entry(&definition_list, number);
+        delete_entry(&form.definitions, number);
     } else if (earlier && is_read_only_line(earlier->kind)) {
         if (!default_given) {
             ring_clear(&collected);
             return number;
         }
         ring_clear(earlier->strings);
-        delete_entry(&definition_list, number);
+        delete_entry(&form.definitions, number);
     }
-    add_entry(&definition_list, number, kind, first, second, scratch, &collected);
+    add_entry(&form.definitions, number, kind, first, second, scratch, &collected);
     return number;
 }

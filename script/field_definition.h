@@ -1,12 +1,14 @@
 // Field definition lines and string lines.
 #pragma once
 
+#include "model/form.h"
+
 #include <cstdint>
 
 #include "model/records.h"
 
 // Parses a field definition line from its field mark; returns the number.
-int parse_field_definition(const char* line, char* scratch);
+int parse_field_definition(Form& form, const char* line, char* scratch);
 void parse_string_line(StringNode* head, const char* text, uint16_t kind);
 // Reads one quoted string into dest; nullptr when not terminated.
 const char* read_quoted_string(char* dest, const char* text);

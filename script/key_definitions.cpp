@@ -25,7 +25,7 @@ KeyMap* append_map(KeyMap* head, OomSite site) {
     return map;
 }
 
-// The optional offset of a definition: a slot number 0-28, 0 when absent.
+// The optional offset of a definition: a slot number 0-29, 0 when absent.
 const char* read_offset(const char* p, int& offset, ErrorNumber error) {
     offset = 0;
     if (!is_digit(*p)) return p;

@@ -11,7 +11,7 @@
 #include "script/script_reader.h"
 #include "script/settings.h"
 #include "text/sjis.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 
 // Whether text begins with `word` (upper case), letters compared without
@@ -78,6 +78,7 @@ static bool apply_flag(char c) {
     case 'Q': settings.quick_output = true; break;
     case 'M': settings.low_memory_stop = false; break;
     case 'D': settings.debug_report = true; break;
+    case 'W': settings.wait_after_run = true; break;
     default: return false;
     }
     return true;
@@ -85,7 +86,7 @@ static bool apply_flag(char c) {
 
 // Applies the argument letter at p, if it is one, and returns the position
 // after its argument; any other character is left unconsumed.
-static const char* apply_argument(const char* p, char* scratch, int& field) {
+static const char* apply_argument(ScriptReader& reader, const char* p, char* scratch, int& field) {
     const char letter = *p;
     int value = 0;
     switch (letter) {
@@ -117,7 +118,7 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
         if (is_digit(*q)) {
             int limit = 0;
             p = read_number(q, limit);
-            replace_entry(&history_limit_list, value, static_cast<uint16_t>(limit));
+            replace_entry(&reader.form.history_limits, value, static_cast<uint16_t>(limit));
         } else {
             history_settings.history_limit = static_cast<int16_t>(value);
         }
@@ -128,7 +129,7 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
         const char* q = skip_blanks(p);
         if (is_digit(*q)) {
             p = read_number(q, value);
-            replace_entry(&no_history_list, value, 0);
+            replace_entry(&reader.form.no_history, value, 0);
         } else {
             history_settings.history_recording = false;
         }
@@ -167,12 +168,12 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
         p = skip_blanks(p);
         if (letter == 'S') {
             if (field == 0) raise_error(ERR_STRING_FILE_FIRST);
-            return include_file(p, scratch, optional, field);
+            return include_file(reader, p, scratch, optional, field);
         }
-        p = include_file(p, scratch, optional, 0);
+        p = include_file(reader, p, scratch, optional, 0);
         // An included script may define fields; a later S of this line
         // loads into the field it left current.
-        field = reader_state.current_field;
+        field = reader.current_field;
         return p;
     }
     case 'T':
@@ -186,8 +187,8 @@ static const char* apply_argument(const char* p, char* scratch, int& field) {
     }
 }
 
-void read_option_line(const char* text, char* scratch, int current_field) {
-    int field = current_field;
+void read_option_line(ScriptReader& reader, const char* text, char* scratch) {
+    int field = reader.current_field;
     const char* p = text;
     for (;;) {
         // p is just after an option's '-'.
@@ -195,7 +196,7 @@ void read_option_line(const char* text, char* scratch, int current_field) {
         if (*p == '#') raise_error(ERR_OPTION_LINE_COMMENT);
         while (*p != '#' && apply_flag(*p)) ++p;
         if (*p == '#') return;  // the rest of the line is a comment
-        p = apply_argument(p, scratch, field);
+        p = apply_argument(reader, p, scratch, field);
         if (*p == '\0' || *p == '#') return;
         if (!is_blank(*p)) raise_error_ctx(ERR_OPTION_UNSEPARATED, CTX_CHAR, *p);
         p = skip_blanks(p);

@@ -1,7 +1,9 @@
 // Option lines: the text after a line's "-".
 #pragma once
 
-void read_option_line(const char* text, char* scratch, int current_field);
+#include "script/script_reader.h"
+
+void read_option_line(ScriptReader& reader, const char* text, char* scratch);
 // T: sets the terminal type flags and cursor strings; raises 18 when the
 // word names no type. Returns the position after the word.
 const char* set_terminal_type(const char* text);

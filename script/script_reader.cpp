@@ -5,7 +5,6 @@
 
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
-#include "platform/state_reset.h"
 #include "script/field_definition.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
@@ -16,10 +15,6 @@
 #include "script/settings.h"
 #include "text/sjis.h"
 
-ReaderState reader_state;
-
-void reset_reader_state() { reader_state = ReaderState{}; }
-static const StateReset state_reset{"script reader", ResetStage::script, reset_reader_state};
 
 constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
 constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused
@@ -50,8 +45,9 @@ static bool is_absolute(const char* name) {
     return is_path_separator(name[0]) || (name[0] != '\0' && name[1] == ':');
 }
 
-TextFile* open_script(const char* name) {
-    std::string& searched = reader_state.searched;
+TextFile* open_script(const char* name, std::string* searched_out) {
+    std::string unused;
+    std::string& searched = searched_out ? *searched_out : unused;
     searched.clear();
     char path[PATH_LIMIT + 8];
     int len = sjis_cut_length(name, SCRIPT_NAME_MAX);
@@ -116,8 +112,8 @@ TextFile* open_script(const char* name) {
     }
 }
 
-void fail_script_not_found(const char* name) {
-    fail_cannot_open_searched(name, reader_state.searched.c_str());
+void fail_script_not_found(const char* name, const std::string& searched) {
+    fail_cannot_open_searched(name, searched.c_str());
 }
 
 bool match_keyword(const char* keyword, const char* text) {
@@ -131,26 +127,26 @@ bool match_keyword(const char* keyword, const char* text) {
 
 // Reads the lines of a format or output block up to its terminator, a line
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
-static void read_block(TextFile* file, char* line, char* scratch, bool format) {
+static void read_block(ScriptReader& reader, TextFile* file, char* line, char* scratch, bool format) {
     for (;;) {
         if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
         ++error_record.line;
         cut_line_end(line);
         if (line[0] == '.') return;
         if (format) {
-            read_format_line(scratch, line, reader_state.screen_row);
-            append_line(&screen_lines, scratch);
-            ++reader_state.screen_row;
+            read_format_line(reader.form, scratch, line, reader.screen_row);
+            append_line(&reader.form.screen_lines, scratch);
+            ++reader.screen_row;
         } else {
-            read_output_line(scratch, line);
+            read_output_line(reader.form, scratch, line);
         }
     }
 }
 
-static void read_string_line(const char* text) {
-    int field = reader_state.current_field;
+static void read_string_line(ScriptReader& reader, const char* text) {
+    int field = reader.current_field;
     if (field == 0) raise_error(ERR_STRING_LINE_FIRST);
-    FieldEntry* entry = find_entry(&definition_list, field);
+    FieldEntry* entry = find_entry(&reader.form.definitions, field);
     if (!entry) raise_error(ERR_NO_DEFINITION);
     if (takes_no_strings(entry->kind)) {
         raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);
@@ -161,8 +157,8 @@ static void read_string_line(const char* text) {
     parse_string_line(entry->strings, text, entry->kind);
 }
 
-void read_script(TextFile* file) {
-    if (++reader_state.depth > NESTING_MAX) {
+void read_script(ScriptReader& reader, TextFile* file) {
+    if (++reader.depth > NESTING_MAX) {
         raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
     char line[SCRIPT_LINE_SIZE];
@@ -174,24 +170,24 @@ void read_script(TextFile* file) {
         if (*p == '\0' || *p == '#') continue;
         if (*p != '"' && *p != '\'') history_index_end();
         if (*p == '-') {
-            read_option_line(p + 1, scratch, reader_state.current_field);
+            read_option_line(reader, p + 1, scratch);
         } else if (*p == '"' || *p == '\'') {
-            read_string_line(p);
+            read_string_line(reader, p);
         } else if (match_keyword("format", p)) {
-            read_block(file, line, scratch, true);
+            read_block(reader, file, line, scratch, true);
         } else if (match_keyword("output", p)) {
-            read_block(file, line, scratch, false);
+            read_block(reader, file, line, scratch, false);
         } else if (*p == settings.field_mark) {
-            reader_state.current_field = static_cast<int16_t>(parse_field_definition(p, scratch));
+            reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
         } else {
             raise_error(ERR_LINE_KIND);
         }
     }
     history_index_end();
-    --reader_state.depth;
+    --reader.depth;
 }
 
-const char* include_file(const char* text, char* scratch, bool optional, int field) {
+const char* include_file(ScriptReader& reader, const char* text, char* scratch, bool optional, int field) {
     if (*text == '\0') raise_error(ERR_INCLUDE_NAME_MISSING);
     const char* after = read_word(text, scratch);
 
@@ -200,17 +196,18 @@ const char* include_file(const char* text, char* scratch, bool optional, int fie
     int16_t saved_line = error_record.line;
     error_record.line = 0;
 
-    TextFileHandle file(open_script(scratch));
+    std::string searched;
+    TextFileHandle file(open_script(scratch, &searched));
     if (!file) {
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
         if (optional) return after;
-        fail_script_not_found(scratch);
+        fail_script_not_found(scratch, searched);
     }
     if (field == 0) {
-        read_script(file.get());
+        read_script(reader, file.get());
     } else {
-        load_string_file(file.get(), field);
+        load_string_file(reader, file.get(), field);
     }
     file.reset();
     std::memcpy(error_record.source, saved_name, sizeof saved_name);
@@ -233,7 +230,7 @@ struct HistoryIndexScope {
 };
 }  // namespace
 
-void load_string_file(TextFile* file, int field) {
+void load_string_file(ScriptReader& reader, TextFile* file, int field) {
     char line[SCRIPT_LINE_SIZE];
     char text[SCRIPT_LINE_SIZE];
     FieldEntry* entry = nullptr;  // looked up at the first string
@@ -243,7 +240,7 @@ void load_string_file(TextFile* file, int field) {
         clean_string_line(text, line);
         if (text[0] == '\0') continue;
         if (!entry) {
-            entry = find_entry(&definition_list, field);
+            entry = find_entry(&reader.form.definitions, field);
             if (!entry) raise_error(ERR_NO_DEFINITION);
             if (takes_no_strings(entry->kind)) {
                 raise_error_ctx(ERR_STRINGS_NOT_TAKEN, CTX_FIELD, field);

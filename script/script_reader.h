@@ -4,34 +4,35 @@
 #include <cstdint>
 #include <string>
 
+#include "model/form.h"
 #include "platform/text_file.h"
 
-// Reader state (the source name and line counter live in error_record).
-struct ReaderState {
+// Reading the scripts of one form: the form being filled and where the
+// reader stands in it (the source name and line counter live in the error
+// record, which reports them).
+struct ScriptReader {
+    explicit ScriptReader(Form& filled) : form(filled) {}
+    Form& form;
     int16_t depth = 0;          // read_script invocations active
     int16_t current_field = 0;  // number of the last field definition line
     int16_t screen_row = 1;     // row of the next format line
-    // The directories the last search tried, ", " between them ("." for the
-    // current one); empty when the name was absolute.
-    std::string searched;
 };
-extern ReaderState reader_state;
-
-void reset_reader_state();
 
 // Searches a script (".zvl" rule, ZARVELPATH). On success the source name
-// holds the path opened; on failure it holds the name as the search left it.
-TextFile* open_script(const char* name);
+// holds the path opened; on failure it holds the name as the search left it,
+// and `searched`, when given, the directories tried, ", " between them ("."
+// for the current one; empty when the name was absolute).
+TextFile* open_script(const char* name, std::string* searched = nullptr);
 // Writes the can't-open message for a script the search did not find, with
 // the directories it tried, and ends with status 1.
-[[noreturn]] void fail_script_not_found(const char* name);
+[[noreturn]] void fail_script_not_found(const char* name, const std::string& searched);
 // Reads and dispatches every line of the open file (does not close it).
-void read_script(TextFile* file);
+void read_script(ScriptReader& reader, TextFile* file);
 // Options I and S: reads the file named at `text` (blanks skipped) into the
 // script (field 0) or as a string file into `field`. Returns the position
 // after the name.
-const char* include_file(const char* text, char* scratch, bool optional, int field);
-void load_string_file(TextFile* file, int field);
+const char* include_file(ScriptReader& reader, const char* text, char* scratch, bool optional, int field);
+void load_string_file(ScriptReader& reader, TextFile* file, int field);
 void clean_string_line(char* dest, const char* src);
 bool match_keyword(const char* keyword, const char* text);
 

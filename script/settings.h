@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/terminal_strings.h"  // the terminal type flags TERM_...
+#include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
 
 #include "model/history_settings.h"  // u, h and m: the switches of the histories
 
@@ -33,12 +33,14 @@ struct Settings {
     bool quick_output = false;          // Q
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
+    bool wait_after_run = false;        // W: in run mode the output stays until a key
     int16_t search_level = 0;           // s, 0-4
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
     int16_t screen_lines = 24;          // L
 };
 
+// Still one for the process: the command line sets it before the form exists.
 extern Settings settings;
 
 void reset_settings();

@@ -4,7 +4,7 @@
 
 #include "platform/state_reset.h"
 #include "text/sjis.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 unsigned char fkey_saved_table[FKEY_TABLE_SIZE];
 
@@ -62,6 +62,6 @@ int fkey_set_other(int number, const char* string, int length) {
 }
 
 // There is no system key-definition service here (see
-// platform/key_service.h): the saved table is a snapshot of the program's
+// terminal/key_service.h): the saved table is a snapshot of the program's
 // own table.
 void fkey_read_saved() { std::memcpy(fkey_saved_table, fkey_table, sizeof fkey_table); }

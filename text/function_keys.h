@@ -1,10 +1,10 @@
 // The function-key table: labels and strings of f1-f10 and shift+f1-f10,
 // and the strings of the eleven editing keys, in the layout of the system's
 // key-definition service (the table itself, installing it and reading its
-// entries: platform/key_service.h).
+// entries: terminal/key_service.h).
 #pragma once
 
-#include "platform/key_service.h"
+#include "terminal/key_service.h"
 
 extern unsigned char fkey_saved_table[FKEY_TABLE_SIZE];
 

@@ -77,9 +77,11 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
 TEST(E2eExamplesTyped, GrepFormRunsGrep) {
     TempDir dir;
     dir.write("notes.txt", "alpha\nthe needle here\n");
-    RunResult r = run_example(dir, {"grep"}, {"NEEDLE", NEXT, NEXT, "i", NEXT, "f", RUN, ESC});
+    // The output stays until a key (the blank) brings the form back.
+    RunResult r = run_example(dir, {"grep"}, {"NEEDLE", NEXT, NEXT, "i", NEXT, "f", RUN, " ", ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("% grep -r -i -l -e 'NEEDLE' -- .\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("% grep -r -i -l -e 'NEEDLE' -- .\n" + e2e::shipped_message(301) + "\n"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out, "./notes.txt\n");
 }
 

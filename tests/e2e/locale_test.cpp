@@ -170,7 +170,8 @@ TEST(E2eLocale, CharacterSplitAcrossReadsStaysWhole) {
     ASSERT_TRUE(s.wait_for_err(MEETING));
     s.type(E_ACUTE.substr(0, 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    s.type(E_ACUTE.substr(1) + RUN_EXIT);
+    // No pause of the harness's own: the gap stays well inside the wait.
+    s.type(E_ACUTE.substr(1) + RUN_EXIT, 0);
     RunResult r = s.finish();
     EXPECT_EQ(r.out, "echo " + E_ACUTE + "\n");
     // Painted as the character, not as two bytes that are none.

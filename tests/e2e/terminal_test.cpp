@@ -3,6 +3,7 @@
 // a terminal emulator (tmux) shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -239,19 +240,6 @@ namespace {
 
 // A tmux window whose shell writes two lines, runs zarvel with the words
 // given, and then writes "after <status>".
-TmuxOptions shell_around(const TempDir& dir, const std::vector<std::string>& words, int columns = 100,
-                         int rows = 30) {
-    TmuxOptions o;
-    o.columns = columns;
-    o.rows = rows;
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}};
-    o.command = {"sh", "-c", "printf 'shell line 1\\nshell line 2\\n'; \"$0\" \"$@\"; echo \"after $?\"",
-                 ZARVEL_BINARY};
-    o.args = words;
-    return o;
-}
-
 const std::string RUN_FORM =
     "format\n"
     "Run form  >1>>>>>>>>>\n"
@@ -267,7 +255,7 @@ TEST(TerminalScreen, AfterEscapeThePromptIsAtTheTopOfACleanScreen) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", RUN_FORM);
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Run form"));
     t.press({"Escape"});
@@ -282,7 +270,7 @@ TEST(TerminalScreen, CommandLinesAfterAClearStartInColumnOne) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", "-P\n" + RUN_FORM);
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Run form"));
     t.type(RUN_EXIT);
@@ -297,7 +285,7 @@ TEST(TerminalScreen, ScreenSaveGivesTheShellScreenBackAndKeepsARunsOutput) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("form.zvl", "-P -V\n" + RUN_FORM);
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Run form"));
     // The form is on a screen of its own.
@@ -331,7 +319,7 @@ TEST(TerminalScreen, FunctionKeysTypeTheirStringsWithTakeover) {
               "output\n"
               "typed >1\n"
               ".\n");
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Keys"));
     t.press({"F1", "F5", "F10", "S-F1", "S-F5", "F2"});
@@ -347,7 +335,7 @@ TEST(TerminalScreen, PcKeysHomeEndAndShiftTabInEveryFieldKind) {
     ASSERT_TRUE(e2e::tmux_available());
     TempDir dir;
     dir.write("kinds.zvl", kinds_script("-f out.txt\n"));
-    TmuxScreen t(shell_around(dir, {"kinds"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"kinds"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("N "));
     t.press({"End"});
@@ -383,7 +371,7 @@ TEST(TerminalScreen, ShiftHomeClearsTheField) {
               "output\n"
               "echo >1\n"
               ".\n");
-    TmuxScreen t(shell_around(dir, {"form"}));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"form"}));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("A default"));
     t.press({"S-Home"});
@@ -406,7 +394,7 @@ TEST(TerminalScreen, ResizeRepaintsTheFormAndTheTypedValueSurvives) {
         format += line + "\n";
     }
     dir.write("big.zvl", "-f out.txt\nformat\n" + format + ".\n>2 'far away'\noutput\necho >1 >2\n.\n");
-    TmuxScreen t(shell_around(dir, {"big"}, 100, 30));
+    TmuxScreen t(e2e::shell_around(dir.path(), {"big"}, 100, 30));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Far   far away"));
     t.type("typed");
@@ -417,12 +405,17 @@ TEST(TerminalScreen, ResizeRepaintsTheFormAndTheTypedValueSurvives) {
         return rows.size() == 10 && rows[2] == "Name  typed" && rows[0].rfind("line 1 ", 0) == 0;
     })) << t.screen();
     std::vector<std::string> small = t.lines();
+    auto characters = [](const std::string& row) {  // UTF-8: bytes that begin one
+        return std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    };
     for (std::size_t i = 0; i < small.size(); ++i) {
-        EXPECT_LE(small[i].size(), 60u) << i;
-        if (i != 2) {
+        EXPECT_LE(characters(small[i]), 60) << i;
+        if (i != 2 && i != 9) {
             EXPECT_EQ(small[i].rfind("line " + std::to_string(i + 1) + " ", 0), 0u) << small[i];
         }
     }
+    // The message row (the last) says why the form is cut.
+    EXPECT_EQ(small[9], "the form needs 78\xC3\x97" "20; the window is 60\xC3\x97" "10");  // ×
     EXPECT_EQ(t.cursor(), std::make_pair(12, 3));
     t.type("!");
 

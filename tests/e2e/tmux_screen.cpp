@@ -236,4 +236,16 @@ bool TmuxScreen::wait_exit(int& status, int timeout_ms) {
     }
 }
 
+TmuxOptions shell_around(const std::string& dir, const std::vector<std::string>& words, int columns, int rows) {
+    TmuxOptions o;
+    o.columns = columns;
+    o.rows = rows;
+    o.cwd = dir;
+    o.env = {{"ZARVELPATH", dir}};
+    o.command = {"sh", "-c", "printf 'shell line 1\\nshell line 2\\n'; \"$0\" \"$@\"; echo \"after $?\"",
+                 ZARVEL_BINARY};
+    o.args = words;
+    return o;
+}
+
 }  // namespace e2e

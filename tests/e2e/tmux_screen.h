@@ -26,6 +26,12 @@ struct TmuxOptions {
 // Whether tmux can be run at all (./test.sh installs it).
 bool tmux_available();
 
+// The built zarvel with `words`, in `dir` and found along ZARVELPATH=dir,
+// run by a shell that first prints "shell line 1" and "shell line 2" and at
+// the end "after" and the program's status.
+TmuxOptions shell_around(const std::string& dir, const std::vector<std::string>& words, int columns = 100,
+                         int rows = 30);
+
 class TmuxScreen {
 public:
     explicit TmuxScreen(const TmuxOptions& options);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the locale codec as text from outside (UTF-8 or
 // EUC-JP, by the first byte) and checks that every byte comes back out
-// exactly, whole and when read and written in two pieces cut anywhere.
+// exactly, whole and when read and written in two pieces cut anywhere (on
+// the screen up to where the blanks of narrow characters stand).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,7 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         encoder.put(in.data(), cut_in, out);
         encoder.put(in.data() + cut_in, in.size() - cut_in, out);
         encoder.finish(out);
-        check(out == codec_out(in, target));
+        std::string whole = codec_out(in, target);
+        if (target == CodecTarget::SCREEN) {
+            // Each write is a run of text of its own: the blanks of narrow
+            // characters come at its end, so only where they stand differs.
+            check(out.size() == whole.size());
+            std::erase(out, ' ');
+            std::erase(whole, ' ');
+        }
+        check(out == whole);
     }
 
     // The same bytes taken as Shift-JIS inside must convert without harm.

@@ -75,19 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     reset_global_state();
+    new_form();
     place_fields({{1, 70, 1, 1}, {2, 70, 1, 2}, {3, 70, 1, 3}});
     for (int n = 0; n < FIELDS; ++n) make_text(n + 1, "", values[n]);
     std::map<std::string, std::string> files;
     files["main.zvl"] = READER_SCRIPT;
-    files["history.his"] = format_histories();
+    files["history.his"] = format_histories(form());
 
     reset_global_state();
+    new_form();
     text_files_from_memory(&files);
     int status = fuzz::run_captured([] {
         TextFileHandle file(open_script("main"));
-        read_script(file.get());
+        read_script(reader(), file.get());
         file.reset();
-        link_step();
+        link_step(form());
     });
     text_files_from_memory(nullptr);
     check(status == -1, "the history file does not read back", files["history.his"] + "\nerror " +

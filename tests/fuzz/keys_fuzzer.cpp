@@ -34,20 +34,21 @@ void build_form(uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     reset_global_state();
+    new_form();
     build_form(data[0]);
     const uint8_t mark = data[1];
+    FedKeyboard typed;
     std::string keys;
     for (std::size_t i = 2; i < size; ++i) {
         if (data[i] == mark) {
-            keyboard_feed(keys);
-            keyboard_feed_timeout();
+            typed.fed.add(keys).timeout();
             keys.clear();
         } else {
             keys.push_back(static_cast<char>(data[i]));
         }
     }
-    keyboard_feed(keys);
-    run_loop("");
+    typed.fed.add(keys);
+    run_loop(typed);
     reset_global_state();
     return 0;
 }

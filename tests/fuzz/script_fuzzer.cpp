@@ -9,10 +9,11 @@
 #include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/linking.h"
-#include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "script/script_reader.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/unit/fed_keys.h"
+#include "tests/unit/test_form.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A search path, so that names found along it can be carved out too.
@@ -24,24 +25,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::map<std::string, std::string> files = fuzz::carve_files(data, size, "main.zvl");
     reset_global_state();
+    new_form();
     text_files_from_memory(&files);
     bool linked = false;
     fuzz::run_captured([&] {
         TextFileHandle file(open_script("main"));
         if (!file) return;
-        read_script(file.get());
+        read_script(reader(), file.get());
         file.reset();
-        link_step();
-        all_read_only_flag = all_read_only();
+        link_step(form());
         linked = true;
     });
     fuzz::run_captured([] { report_error(); });
     if (linked) {
         // Painted once; the input has ended at once, which quits the form.
         fuzz::run_captured([] {
-            format_histories();
-            keyboard_feed("");
-            form_loop();
+            format_histories(form());
+            FedKeyboard typed;
+            form_loop(form(), typed.keyboard);
         });
     }
     text_files_from_memory(nullptr);

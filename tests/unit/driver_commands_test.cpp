@@ -26,7 +26,7 @@ Captured run_all() {
     message_stream().capture_begin();
     if (!to_file) output_stream().capture_begin();
     try {
-        run_commands();
+        run_commands(form());
     } catch (const ProgramExit& e) {
         c.exited = true;
         c.status = e.status;
@@ -42,7 +42,7 @@ std::string built(const std::vector<Piece>& pieces) {
     LineNode* entry = add_output(pieces);
     char buffer[256];
     std::memset(buffer, 'Z', sizeof buffer);
-    build_command(buffer, entry->pieces->next);
+    build_command(form(), buffer, entry->pieces->next);
     return buffer;
 }
 
@@ -64,7 +64,7 @@ protected:
         make_template(3, "AB-1    ", "  -     ", "0123456789AB", KIND_TEMPLATE | FLAG_TRIM);
         make_template(4, "AB-1    ", "  -     ", "0123456789AB");
         make_number(5, "-12");
-        reset_fields(false);
+        reset_fields(form(), false);
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(LoopCommandsTest, TrimOfAllBlankTemplateIsEmpty) {
 }
 
 TEST_F(LoopCommandsTest, SelectionWithoutValidChoiceGivesNothing) {
-    field(2)->count = 7;
+    field(2)->choices.current = 7;
     add_output({lit("<"), ref(2), lit(">")});
     EXPECT_EQ(run_all().out, "<>\n");
 }
@@ -216,11 +216,9 @@ TEST_F(LoopCommandsTest, RunModeShellThatCannotStartEndsWithStatus1) {
 
 TEST_F(LoopCommandsTest, RunModeUsesCommandBuffer) {
     settings.command_output_mode = 0;
-    char buffer[256] = "";
-    command_buffer = buffer;
+    const char* buffer = allocate_command_buffer();
     add_output({lit("true "), ref(1)});
     run_all();
-    command_buffer = nullptr;
     EXPECT_STREQ(buffer, "true abc");
 }
 

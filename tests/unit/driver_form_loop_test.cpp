@@ -7,7 +7,7 @@
 
 #include "driver/history_file.h"
 #include "platform/input_method.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 using namespace loop_test;
 
@@ -79,7 +79,6 @@ TEST_F(LoopTest, AllReadOnlyWaitsForCommandsAndActsOnCurrentField) {
     place_fields({{1, 4, 1, 1}, {2, 4, 6, 1}});
     make_text(1, "R1", {}, KIND_TEXT | FLAG_READ_ONLY);
     make_text(2, "R2", {}, KIND_TEXT | FLAG_READ_ONLY);
-    all_read_only_flag = true;
     output_fields(2);
     // Typed text (single and double byte) is swallowed; Ctrl-C empties the
     // current field's value into the saved copy, which a swap in the other
@@ -257,7 +256,7 @@ TEST_F(LoopTest, QuitLeavesHistoriesUntouched) {
     LoopResult r = run_loop("abc" + ESC);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(history_of(1), std::vector<std::string>{"old"});
-    EXPECT_EQ(field(1)->count, 1);
+    EXPECT_EQ(field(1)->history.count, 1);
 }
 
 TEST_F(LoopTest, RunRecordsHistoriesAndShowsDefaultsAgain) {
@@ -266,14 +265,14 @@ TEST_F(LoopTest, RunRecordsHistoriesAndShowsDefaultsAgain) {
     make_text(2, "");
     make_text(3, "r", {}, KIND_TEXT | FLAG_READ_ONLY);
     make_text(4, "");
-    field(4)->aux = 1;  // recording off
+    field(4)->history.off = true;  // recording off
     output_fields(4);
     LoopResult r = run_loop("a" + NEXT + "b" + NEXT + "c" + RUN + RUN + RUN_EXIT);
     EXPECT_EQ(r.out, "[a][b][r][c]\n[][][r][]\n[][][r][]\n");
     // The empty values of the later runs are recorded too, newest first.
     EXPECT_EQ(history_of(1), (std::vector<std::string>{"", "a"}));
     EXPECT_EQ(history_of(2), (std::vector<std::string>{"", "b"}));
-    EXPECT_EQ(field(1)->count, 2);
+    EXPECT_EQ(field(1)->history.count, 2);
     EXPECT_TRUE(history_of(3).empty());
     EXPECT_TRUE(history_of(4).empty());
     EXPECT_EQ(settings.run_counter, 3);
@@ -282,10 +281,10 @@ TEST_F(LoopTest, RunRecordsHistoriesAndShowsDefaultsAgain) {
 TEST_F(LoopTest, HistoryLimitOverThreeRuns) {
     place_fields({{1, 4, 1, 1}});
     make_text(1, "");
-    field(1)->limit = 2;
+    field(1)->history.limit = 2;
     LoopResult r = run_loop("x" + RUN + "y" + RUN + "z" + RUN_EXIT);
     EXPECT_EQ(history_of(1), (std::vector<std::string>{"z", "y"}));
-    EXPECT_EQ(field(1)->count, 2);
+    EXPECT_EQ(field(1)->history.count, 2);
 }
 
 TEST_F(LoopTest, RecordingAnExistingValueMovesItWithoutCounting) {
@@ -293,7 +292,7 @@ TEST_F(LoopTest, RecordingAnExistingValueMovesItWithoutCounting) {
     make_text(1, "", {"b", "a"});
     run_loop("b" + RUN_EXIT);
     EXPECT_EQ(history_of(1), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(field(1)->count, 2);
+    EXPECT_EQ(field(1)->history.count, 2);
 }
 
 TEST_F(LoopTest, KeepValuesStartsNextShowingWithLastValues) {
@@ -340,9 +339,9 @@ TEST_F(LoopTest, ResizeWhileTypingBlanksTheLabelsAgain) {
     place_fields({{1, 6, 1, 1}});
     make_select(1, {{"Yes", "y"}, {"No", "n"}}, 0, KIND_SELECT | FLAG_FREE_TEXT);
     output_fields(1);
-    keyboard_feed(TOGGLE + "ab");
-    keyboard_feed_resize();
-    LoopResult r = run_loop(RUN_EXIT);
+    FedKeyboard typed;
+    typed.fed.add(TOGGLE + "ab").resize().add(RUN_EXIT);
+    LoopResult r = run_loop(typed);
     EXPECT_EQ(r.out, "[aby]\n");
     // The second painting is the repaint.
     std::string repaint = r.screen.substr(r.screen.find("\x1b[2J", r.screen.find("\x1b[2J") + 1));
@@ -496,21 +495,21 @@ TEST_F(LoopTest, ResetFieldsWithoutKeep) {
     std::strcpy(t->value, "xx");
     t->cursor = 2;
     t->browse = t->strings->next;
-    s->count = 0;
+    s->choices.current = 0;
     s->flags |= FLAG_TYPING;
     std::strcpy(p->value, "9999");
-    reset_fields(false);
+    reset_fields(form(), false);
     EXPECT_STREQ(t->value, "t");
     EXPECT_EQ(t->cursor, 1);
     EXPECT_EQ(t->browse, t->strings);
-    EXPECT_EQ(s->count, 1);
+    EXPECT_EQ(s->choices.current, 1);
     EXPECT_EQ(s->flags & FLAG_TYPING, 0);
     EXPECT_STREQ(p->value, "12  ");
     EXPECT_EQ(p->cursor, 2);
 
     std::strcpy(t->value, "kept");
     t->browse = t->strings->next;
-    reset_fields(true);
+    reset_fields(form(), true);
     EXPECT_STREQ(t->value, "kept");
     EXPECT_EQ(t->browse, t->strings);
 }

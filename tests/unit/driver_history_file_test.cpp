@@ -69,7 +69,7 @@ TEST_F(LoopHistoryFileTest, FormatOldestFirstWithEmptyLineAfterEachField) {
     place_fields({{5, 8, 1, 1}, {12, 8, 10, 1}});
     make_text(5, "default", {"old", "mid", "new"});
     make_text(12, "", {"only"});
-    EXPECT_EQ(format_histories(),
+    EXPECT_EQ(format_histories(form()),
               ">5h\t\"old\"\n\t\"mid\"\n\t\"new\"\n\n"
               ">12h\t\"only\"\n\n");
 }
@@ -78,7 +78,7 @@ TEST_F(LoopHistoryFileTest, FormatEscapesQuoteAndBackslashButNotSecondBytes) {
     place_fields({{1, 20, 1, 1}});
     // "表" is 0x95 0x5C: its second byte is the backslash byte.
     make_text(1, "", {"a\"b\\c", "\x95\x5c\\", "\t", ""});
-    EXPECT_EQ(format_histories(),
+    EXPECT_EQ(format_histories(form()),
               ">1h\t\"a\\\"b\\\\c\"\n"
               "\t\"\x95\x5c\\\\\"\n"
               "\t\"\t\"\n"
@@ -93,15 +93,15 @@ TEST_F(LoopHistoryFileTest, FormatSkipsReadOnlyOtherKindsAndEmptyRings) {
     make_number(3, "1", "abc");
     make_text(4, "default only");
     make_text(5, "", {"x"});
-    field(5)->aux = 1;  // recording off: still written
-    EXPECT_EQ(format_histories(), ">5h\t\"x\"\n\n");
+    field(5)->history.off = true;  // recording off: still written
+    EXPECT_EQ(format_histories(form()), ">5h\t\"x\"\n\n");
 }
 
 TEST_F(LoopHistoryFileTest, HistoryMarkLeadsEachField) {
     place_fields({{3, 8, 1, 1}});
     make_text(3, "", {"abc"});
     settings.history_mark = '!';
-    EXPECT_EQ(format_histories(), "!3h\t\"abc\"\n\n");
+    EXPECT_EQ(format_histories(form()), "!3h\t\"abc\"\n\n");
 }
 
 TEST_F(LoopHistoryFileTest, StartUpKeepsOldFileAndExitReplacesIt) {
@@ -110,7 +110,7 @@ TEST_F(LoopHistoryFileTest, StartUpKeepsOldFileAndExitReplacesIt) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"old", "new"});
-    open_history_file();
+    open_history_file(form());
     ASSERT_TRUE(history_file_open());
     EXPECT_EQ(read_file(path_), ">1h\t\"old\"\n\n");
     save_histories();
@@ -126,7 +126,7 @@ TEST_F(LoopHistoryFileTest, NoHistoriesLeaveEmptyFile) {
     write_file(path_, "stale");
     use_history_file();
     place_fields({{1, 8, 1, 1}});
-    open_history_file();
+    open_history_file(form());
     save_histories();
     EXPECT_TRUE(std::ifstream(path_).good());
     EXPECT_EQ(read_file(path_), "");
@@ -136,7 +136,7 @@ TEST_F(LoopHistoryFileTest, MissingFileIsCreatedAtStartUp) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"v"});
-    open_history_file();
+    open_history_file(form());
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"hist.zvl"});
     save_histories();
     EXPECT_EQ(read_file(path_), ">1h\t\"v\"\n\n");
@@ -149,7 +149,7 @@ TEST_F(LoopHistoryFileTest, SymbolicLinkKeptAndTargetReplaced) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"v"});
-    open_history_file();
+    open_history_file(form());
     save_histories();
     struct stat st;
     ASSERT_EQ(lstat(path_.c_str(), &st), 0);
@@ -168,7 +168,7 @@ TEST_F(LoopHistoryFileTest, ReplacementNeverWritesThroughALinkLyingInWait) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"v"});
-    open_history_file();
+    open_history_file(form());
     save_histories();
     EXPECT_EQ(read_file(victim), "precious");
     struct stat st;
@@ -182,7 +182,7 @@ TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
     settings.history_file = dir_ + "/no-such-dir/hist.zvl";
     message_stream().capture_begin();
     try {
-        open_history_file();
+        open_history_file(form());
         ADD_FAILURE() << "no ending";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
@@ -195,7 +195,7 @@ TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
 TEST_F(LoopHistoryFileTest, WithoutHistoryFileNothingIsWritten) {
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"v"});
-    open_history_file();
+    open_history_file(form());
     EXPECT_FALSE(history_file_open());
     save_histories();
     EXPECT_TRUE(names_in(dir_).empty());
@@ -205,7 +205,7 @@ TEST_F(LoopHistoryFileTest, RunValuesReachTheFile) {
     use_history_file();
     place_fields({{3, 8, 1, 1}});
     make_text(3, "");
-    open_history_file();
+    open_history_file(form());
     run_loop("abc\x11");
     save_histories();
     EXPECT_EQ(read_file(path_), ">3h\t\"abc\"\n\n");
@@ -219,7 +219,7 @@ TEST_F(LoopHistoryFileTest, ReadBackThroughOptionalInclude) {
                                               "a\\\"b"};
     make_text(2, "", strings);
     make_text(4, "", {"other"});
-    open_history_file();
+    open_history_file(form());
     save_histories();
 
     reset_global_state();
@@ -228,12 +228,12 @@ TEST_F(LoopHistoryFileTest, ReadBackThroughOptionalInclude) {
     write_file(script, "format\n>2" + wide + "\n>4" + wide + "\n.\n-I? " + path_ + "\n");
     TextFile* file = text_open(script.c_str());
     ASSERT_NE(file, nullptr);
-    read_script(file);
+    read_script(reader(), file);
     text_close(file);
-    link_step();
+    link_step(form());
     // Each string read back goes in front, so the newest is first again.
     std::vector<std::string> newest_first(strings.rbegin(), strings.rend());
     EXPECT_EQ(history_of(2), newest_first);
-    EXPECT_EQ(field(2)->count, 5);
+    EXPECT_EQ(field(2)->history.count, 5);
     EXPECT_EQ(history_of(4), std::vector<std::string>{"other"});
 }

@@ -3,7 +3,7 @@
 
 #include "driver/paint.h"
 #include "script/blocks.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 using namespace loop_test;
 
@@ -11,22 +11,22 @@ namespace {
 
 std::string paint() {
     screen_stream().capture_begin();
-    paint_form();
+    paint_form(form());
     return screen_stream().capture_take();
 }
 
 // Two screen lines, the run counter in three columns at row 1 column 5, a
 // text and a number field of width 6 holding 42, two selection fields.
 void small_form() {
-    append_line(&screen_lines, "No.       Name:");
-    append_line(&screen_lines, "\x95\x5c:");  // "表:"
-    run_counter_place = {5, 1, 3};
+    append_line(&form().screen_lines, "No.       Name:");
+    append_line(&form().screen_lines, "\x95\x5c:");  // "表:"
+    form().run_counter = {5, 1, 3};
     place_fields({{1, 6, 16, 1}, {2, 6, 1, 2}, {3, 5, 4, 2}, {4, 2, 12, 2}});
     make_text(1, "42");
     make_number(2, "42");
     make_select(3, {{"Yes", "y"}, {"No", "n"}}, 1);
     make_select(4, {{"A", "a"}, {"B", "b"}}, 0, KIND_SELECT | FLAG_UNDERLINE);
-    reset_fields(false);
+    reset_fields(form(), false);
 }
 
 }  // namespace
@@ -60,43 +60,43 @@ TEST_F(LoopTest, PaintUsesCursorStringsAndCurrentRunCounter) {
 }
 
 TEST_F(LoopTest, PaintWithoutCounterPlaceShowsNoCounter) {
-    append_line(&screen_lines, "x");
+    append_line(&form().screen_lines, "x");
     place_fields({{1, 3, 3, 1}});
-    reset_fields(false);
+    reset_fields(form(), false);
     EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1Hx\x1b[m\x1b[1;3H   ");
 }
 
 TEST_F(LoopTest, PaintTemplateAndOverlongValues) {
-    append_line(&screen_lines, "");
+    append_line(&form().screen_lines, "");
     place_fields({{1, 4, 1, 1}, {2, 3, 6, 1}});
     make_template(1, "12  ", "  - ", "0123456789");
     make_number(2, "7");
-    reset_fields(false);
+    reset_fields(form(), false);
     std::strcpy(field(2)->value, "-12");
     EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H12  \x1b[1;6H-12");
 }
 
 TEST_F(LoopTest, PaintSelectionWithDefaultBeyondChoicesHighlightsNothing) {
-    append_line(&screen_lines, "");
+    append_line(&form().screen_lines, "");
     place_fields({{1, 4, 1, 1}});
     make_select(1, {{"A", "a"}, {"B", "b"}}, 5);
-    reset_fields(false);
+    reset_fields(form(), false);
     EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1H\x1b[m\x1b[1;1HA\x1b[mB\x1b[m");
 }
 
 TEST_F(LoopTest, PaintSelectionInTypingShowsLabels) {
-    append_line(&screen_lines, "");
+    append_line(&form().screen_lines, "");
     place_fields({{1, 4, 1, 1}});
     make_select(1, {{"A", "a"}, {"B", "b"}}, 0, KIND_SELECT | FLAG_FREE_TEXT);
-    reset_fields(false);
+    reset_fields(form(), false);
     field(1)->flags |= FLAG_TYPING;
     std::strcpy(field(1)->value, "type");
     EXPECT_EQ(paint(), "\x1b[2J\x1b[H\x1b[m\x1b[1;1H\x1b[m\x1b[1;1H\x1b[7mA\x1b[mB\x1b[m");
 }
 
 TEST_F(LoopTest, FormLoopPaintsCounterOfEachShowing) {
-    append_line(&screen_lines, "");
-    run_counter_place = {1, 1, 3};
+    append_line(&form().screen_lines, "");
+    form().run_counter = {1, 1, 3};
     place_fields({{1, 3, 5, 1}});
     LoopResult r = run_loop("\r\x1b");
     std::size_t first = r.screen.find("\x1b[1;1H  1");

@@ -14,10 +14,11 @@
 
 #include "driver/exit_handlers.h"
 #include "driver/startup.h"
+#include "tests/unit/fed_keys.h"
 #include "errors/error_report.h"
 #include "platform/heap.h"
 #include "platform/input_method.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/streams.h"
 #include "script/blocks.h"
 
@@ -73,11 +74,12 @@ protected:
         argv_.clear();
         for (std::string& w : words_) argv_.push_back(w.data());
         argv_.push_back(nullptr);
-        keyboard_feed(keys);
+        FedKeyboard typed;
+        typed.fed.add(keys);
         message_stream().capture_begin();
         std_output().capture_begin();
         Ending r;
-        r.status = zarvel_main(static_cast<int>(words_.size()), argv_.data());
+        r.status = zarvel_main(static_cast<int>(words_.size()), argv_.data(), typed.keyboard);
         r.err = message_stream().capture_take();
         r.out = std_output().capture_take();
         return r;
@@ -259,10 +261,10 @@ Ending run_detached(const std::vector<std::string>& words, const std::string& in
         for (std::string& w : storage) argv.push_back(w.data());
         argv.push_back(nullptr);
         reset_global_state();
-        keyboard_feed("");
+        FedKeyboard typed;
         message_stream().capture_begin();
         std_output().capture_begin();
-        int status = zarvel_main(static_cast<int>(storage.size()), argv.data());
+        int status = zarvel_main(static_cast<int>(storage.size()), argv.data(), typed.keyboard);
         std::string err = message_stream().capture_take();
         std::string out = std_output().capture_take();
         std::string message = std::to_string(status) + "\n" + std::to_string(err.size()) + "\n" +

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "editing/field_drawing.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
 #include "editing/line_editing.h"
-#include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "tests/unit/default_keys.h"
-#include "text/terminal_strings.h"
+#include "tests/unit/scripted_events.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ protected:
         reset_line_editing();
         reset_terminal_strings();
         reset_settings();
-        keyboard_reset();
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
         // Home and End have no default key.
@@ -45,13 +45,14 @@ protected:
     void TearDown() override {
         init_key_maps();
         reset_terminal_strings();
-        keyboard_reset();
     }
-    static void feed(const std::string& keys) {
-        keyboard_reset();
-        keyboard_feed(keys);
+    void feed(const std::string& keys) {
+        events_ = ScriptedEvents(keys);
         screen_stream().capture_begin();
     }
+    // Runs the editor on the keys fed.
+    int run(FieldEditor&& editor) { return run_editor(editor, events_); }
+    ScriptedEvents events_;
     static std::string screen() { return screen_stream().capture_take(); }
 };
 
@@ -79,8 +80,8 @@ TEST_P(EditingTemplate, ValueCursorAndCode) {
     value.push_back('\0');
     int16_t cursor = static_cast<int16_t>(c.cursor);
     feed(c.keys);
-    int code = edit_template(value.data(), width, 10, 3, cursor, c.tmpl.c_str(), c.set.c_str(),
-                             static_cast<uint16_t>(KIND_TEMPLATE | c.flags));
+    int code = run(TemplateEditor(value.data(), width, 10, 3, cursor, c.tmpl.c_str(), c.set.c_str(),
+                             static_cast<uint16_t>(KIND_TEMPLATE | c.flags)));
     screen();
     EXPECT_EQ(std::string(value.data()), c.want_value);
     EXPECT_EQ(cursor, c.want_cursor);
@@ -132,7 +133,7 @@ TEST_F(EditingFields, TemplatePassWritesTheValueAndPlacesTheCursor) {
     char value[] = "12-345";
     int16_t cursor = 3;
     feed("");
-    edit_template(value, 6, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE);
+    run(TemplateEditor(value, 6, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE));
     EXPECT_EQ(screen(), CURSOR_OFF + at(3, 10) + "12-345" + at(3, 13) + CURSOR_ON);
 }
 
@@ -156,8 +157,8 @@ TEST_P(EditingNumber, ValueAndCode) {
     std::vector<char> value(static_cast<std::size_t>(c.width) + 1, '\0');
     std::memcpy(value.data(), c.value.data(), c.value.size());
     feed(c.keys);
-    int code = edit_number(value.data(), c.width, 10, 3, static_cast<uint16_t>(KIND_NUMBER | c.flags),
-                           c.ignore.c_str());
+    int code = run(NumberEditor(value.data(), c.width, 10, 3, static_cast<uint16_t>(KIND_NUMBER | c.flags),
+                           c.ignore.c_str()));
     screen();
     EXPECT_EQ(std::string(value.data()), c.want_value);
     EXPECT_EQ(code, c.want_code);
@@ -196,22 +197,15 @@ const NumberCase NUMBER_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(EditingNumberKeys, EditingNumber, ::testing::ValuesIn(NUMBER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-void no_repaint() {}
-
 // A resize keeps a number's clear flag as it was: the digit typed before
 // replaced the default, the one after is added; the highlight and the
 // hidden cursor are sent again after the repaint.
 TEST_F(EditingFields, NumberKeepsItsStateOverAResize) {
-    set_repaint(no_repaint);
     char value[5] = "12";
-    keyboard_reset();
-    keyboard_feed("7");
-    keyboard_feed_resize();
-    keyboard_feed("8" K_NEXT);
-    screen_stream().capture_begin();
-    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER | FLAG_CLEAR, ""), CMD_NEXT_FIELD);
+    feed("7");
+    events_.resize().add("8" K_NEXT);
+    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER | FLAG_CLEAR, "")), CMD_NEXT_FIELD);
     std::string shown = screen();
-    set_repaint(nullptr);
     EXPECT_STREQ(value, "78");
     EXPECT_NE(shown.find(at(3, 13) + "\x1b[7m" + CURSOR_OFF + at(3, 10) + "   7"), std::string::npos)
         << ::testing::PrintToString(shown);
@@ -220,7 +214,7 @@ TEST_F(EditingFields, NumberKeepsItsStateOverAResize) {
 TEST_F(EditingFields, NumberIsHighlightedWithHiddenCursorAndRedrawnPlainWhenLeft) {
     char value[5] = "42";
     feed("7" K_NEXT);
-    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER, ""), CMD_NEXT_FIELD);
+    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER, "")), CMD_NEXT_FIELD);
     std::string pass42 = at(3, 10) + "  42" + at(3, 13);
     std::string pass427 = at(3, 10) + " 427" + at(3, 13);
     EXPECT_EQ(screen(), "\x1b[7m" + std::string(CURSOR_OFF) + pass42 + pass427 + "\x1b[m" + at(3, 10) + " 427" +
@@ -230,7 +224,7 @@ TEST_F(EditingFields, NumberIsHighlightedWithHiddenCursorAndRedrawnPlainWhenLeft
 TEST_F(EditingFields, NumberWithUnderlineReturnsFieldCommandsStillHighlighted) {
     char value[5] = "42";
     feed(K_CLEAR);
-    EXPECT_EQ(edit_number(value, 4, 10, 3, KIND_NUMBER | FLAG_UNDERLINE, ""), CMD_CLEAR_FIELD);
+    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER | FLAG_UNDERLINE, "")), CMD_CLEAR_FIELD);
     EXPECT_EQ(screen(), "\x1b[4m" + std::string(CURSOR_OFF) + at(3, 10) + "  42" + at(3, 13));
 }
 
@@ -281,7 +275,7 @@ TEST_P(EditingSelection, CurrentChoiceAndCode) {
     Choices choices({{"Yes", "y"}, {"No", "n"}, {"Never", "never"}});
     int16_t count = static_cast<int16_t>(c.count);
     feed(c.keys);
-    int code = edit_selection(choices.first_label(), choices.limit(), 10, 3, count, TS_REVERSE);
+    int code = run(SelectionEditor(choices.first_label(), choices.limit(), 10, 3, count, TS_REVERSE));
     screen();
     EXPECT_EQ(count, c.want_count);
     EXPECT_EQ(code, c.want_code);
@@ -314,7 +308,7 @@ TEST_F(EditingFields, SelectionCursorStandsOnTheCurrentLabel) {
     Choices choices({{"ABC", "a"}, {"DE", "d"}});
     int16_t count = 1;
     feed("");
-    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, TS_UNDERLINE);
+    run(SelectionEditor(choices.first_label(), choices.limit(), 10, 2, count, TS_UNDERLINE));
     EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "ABC\x1b[4mDE\x1b[m" + at(2, 10) +
                             "\x1b[3C" + CURSOR_ON);
 }
@@ -323,7 +317,7 @@ TEST_F(EditingFields, SelectionFirstChoiceCurrentNeedsNoCursorMove) {
     Choices choices({{"ABC", "a"}, {"DE", "d"}});
     int16_t count = 0;
     feed("");
-    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE);
+    run(SelectionEditor(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE));
     EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mABC\x1b[mDE" + at(2, 10) +
                             CURSOR_ON);
 }
@@ -332,7 +326,7 @@ TEST_F(EditingFields, SelectionEmptyLabelMovesTheCursorNowhere) {
     Choices choices(Pairs{{"", "none"}, {"DE", "d"}});
     int16_t count = 1;
     feed("");
-    edit_selection(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE);
+    run(SelectionEditor(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE));
     EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mDE\x1b[m" + at(2, 10) + CURSOR_ON);
 }
 

@@ -8,11 +8,14 @@
 #include <deque>
 #include <vector>
 
+#include "editing/event_loop.h"
+#include "editing/field_editors.h"
 #include "editing/key_map.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "tests/unit/scripted_events.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -22,13 +25,9 @@ protected:
         init_key_maps();
         reset_terminal_strings();
         reset_settings();
-        keyboard_reset();
         maps_.clear();
     }
-    void TearDown() override {
-        init_key_maps();
-        keyboard_reset();
-    }
+    void TearDown() override { init_key_maps(); }
 
     // A zero-filled map appended to a list (the extra maps hang off the
     // default map, the prefix maps off their static head).
@@ -42,8 +41,14 @@ protected:
         return map;
     }
 
-    // After a translation: whether the keyboard has nothing left.
-    static bool keys_used_up() { return read_key() == KEY_END; }
+    // Keys that follow the one translated.
+    void feed(const std::string& keys) { events_ = ScriptedEvents(keys); }
+    // The command of a key; a prefix key takes its second key from the
+    // keys fed.
+    int command(int key) { return read_command(key, events_); }
+    // After a translation: whether every key fed was taken.
+    bool keys_used_up() const { return events_.used_up(); }
+    ScriptedEvents events_;
 
 private:
     std::deque<KeyMap> maps_;  // stable addresses
@@ -63,9 +68,10 @@ TEST_F(EditingKeys, DefaultKeysTranslateToTheirCommands) {
         {0x19, CMD_CUT},           {0x0B, CMD_COPY},          {0x09, CMD_PASTE},
         {0x0F, CMD_PASTE_POP},     {0x0C, CMD_RESET_DEFAULT}, {0x02, CMD_SWAP_SAVED},
         {0x16, CMD_TOGGLE_TYPING}, {0x14, CMD_NONE},          {0x00, CMD_NONE},
-        {0x1C, CMD_NONE},          {'a', CMD_NONE},           {KEY_END, CMD_QUIT},
+        {0x1C, CMD_NONE},          {'a', CMD_NONE},           {KEY_PC_HOME, CMD_START},
+        {KEY_PC_END, CMD_END},
     };
-    for (const Case& c : cases) EXPECT_EQ(read_command(c.key), c.code) << "key " << c.key;
+    for (const Case& c : cases) EXPECT_EQ(command(c.key), c.code) << "key " << c.key;
     EXPECT_EQ(default_key_map.keys[CMD_NEXT_FIELD_ALT], 0);
     EXPECT_EQ(default_key_map.keys[7], 0);
     EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_END], 0);
@@ -85,9 +91,22 @@ TEST_F(EditingKeys, FindCommandTakesTheLowestSlotAndNeverSlotSeven) {
     EXPECT_EQ(find_command(&map, 0x14), 0);
 }
 
+// The codes added to the original set (Home, End, completion) have no
+// default key: one that a script binds takes its key over from the key's
+// default code, as "k 29 I" puts completion on Tab instead of pasting.
+TEST_F(EditingKeys, AnAddedCodeTakesItsKeyOverFromTheDefaultCode) {
+    EXPECT_EQ(command(0x09), CMD_PASTE);
+    default_key_map.keys[CMD_COMPLETE] = 0x09;
+    EXPECT_EQ(command(0x09), CMD_COMPLETE);
+    default_key_map.keys[CMD_END] = 0x06;  // Ctrl-F, word right by default
+    EXPECT_EQ(command(0x06), CMD_END);
+    EXPECT_EQ(command(0x00), CMD_NONE) << "the empty slots of the added codes hold no key";
+    EXPECT_EQ(command(0x0F), CMD_PASTE_POP);
+}
+
 TEST_F(EditingKeys, SlotZeroSetByAScriptTurnsTheKeyIntoNone) {
     default_key_map.keys[CMD_NONE] = 0x05;
-    EXPECT_EQ(read_command(0x05), CMD_NONE);
+    EXPECT_EQ(command(0x05), CMD_NONE);
 }
 
 TEST_F(EditingKeys, SlotSevenHasNoEffectInAnyMap) {
@@ -96,10 +115,10 @@ TEST_F(EditingKeys, SlotSevenHasNoEffectInAnyMap) {
     extra->keys[7] = 0x1C;
     KeyMap* prefix = append(&prefix_key_maps, 0x1D);
     prefix->keys[7] = 'z';
-    EXPECT_EQ(read_command(0x14), CMD_NONE);
-    EXPECT_EQ(read_command(0x1C), CMD_NONE);
-    keyboard_feed("z");
-    EXPECT_EQ(read_command(0x1D), CMD_NONE);
+    EXPECT_EQ(command(0x14), CMD_NONE);
+    EXPECT_EQ(command(0x1C), CMD_NONE);
+    feed("z");
+    EXPECT_EQ(command(0x1D), CMD_NONE);
 }
 
 TEST_F(EditingKeys, ExtraMapsAddKeysButCannotRebindDefaultOnes) {
@@ -109,41 +128,41 @@ TEST_F(EditingKeys, ExtraMapsAddKeysButCannotRebindDefaultOnes) {
     KeyMap* second = append(&default_key_map);
     second->keys[CMD_NEXT_FIELD] = 0x14;  // the first extra map wins
     second->keys[CMD_DELETE_TO_END] = 0x1C;
-    EXPECT_EQ(read_command(0x14), CMD_PREV_FIELD);
-    EXPECT_EQ(read_command(0x0D), CMD_RUN);
-    EXPECT_EQ(read_command(0x1C), CMD_DELETE_TO_END);
+    EXPECT_EQ(command(0x14), CMD_PREV_FIELD);
+    EXPECT_EQ(command(0x0D), CMD_RUN);
+    EXPECT_EQ(command(0x1C), CMD_DELETE_TO_END);
 }
 
 TEST_F(EditingKeys, PrefixMapConsumesTheSecondKey) {
     KeyMap* map = append(&prefix_key_maps, 0x11);  // Ctrl-Q
     map->keys[CMD_RUN] = 0x0D;
 
-    keyboard_feed("\r");
-    EXPECT_EQ(read_command(0x11), CMD_RUN);
+    feed("\r");
+    EXPECT_EQ(command(0x11), CMD_RUN);
     EXPECT_TRUE(keys_used_up());
 
-    keyboard_reset();
-    keyboard_feed("\x14");  // unbound second key: both keys mean nothing
-    EXPECT_EQ(read_command(0x11), CMD_NONE);
+    feed("");
+    feed("\x14");  // unbound second key: both keys mean nothing
+    EXPECT_EQ(command(0x11), CMD_NONE);
     EXPECT_TRUE(keys_used_up());
 
-    keyboard_reset();
-    keyboard_feed("\x05\x05");  // bound in the default map, not in the prefix map
-    EXPECT_EQ(read_command(0x11), CMD_NONE);
-    EXPECT_EQ(read_key(), 0x05);
+    feed("");
+    feed("\x05\x05");  // bound in the default map, not in the prefix map
+    EXPECT_EQ(command(0x11), CMD_NONE);
+    EXPECT_EQ(events_.next_key(), 0x05);
 
-    keyboard_reset();  // Ctrl-Q no longer ends the form; end of input quits
-    EXPECT_EQ(read_command(0x11), CMD_QUIT);
+    feed("");  // Ctrl-Q no longer ends the form; end of input quits
+    EXPECT_EQ(command(0x11), CMD_QUIT);
 }
 
 TEST_F(EditingKeys, PrefixTakesTheKeyAwayFromItsSingleKeyCommand) {
     KeyMap* map = append(&prefix_key_maps, 0x0B);  // Ctrl-K, CMD_COPY by default
     map->keys[CMD_CUT] = 'y';
-    keyboard_feed("\x0b");
-    EXPECT_EQ(read_command(0x0B), CMD_NONE);
-    keyboard_reset();
-    keyboard_feed("y");
-    EXPECT_EQ(read_command(0x0B), CMD_CUT);
+    feed("\x0b");
+    EXPECT_EQ(command(0x0B), CMD_NONE);
+    feed("");
+    feed("y");
+    EXPECT_EQ(command(0x0B), CMD_CUT);
 }
 
 TEST_F(EditingKeys, PrefixMapsWithTheSamePrefixShareOneSecondKey) {
@@ -155,16 +174,16 @@ TEST_F(EditingKeys, PrefixMapsWithTheSamePrefixShareOneSecondKey) {
     second->keys[CMD_NEXT_FIELD] = 'x';
     second->keys[CMD_PREV_FIELD] = 'r';
 
-    keyboard_feed("x\x05");
-    EXPECT_EQ(read_command(0x1D), CMD_NEXT_FIELD);
-    EXPECT_EQ(read_key(), 0x05);  // the second key was read only once
+    feed("x\x05");
+    EXPECT_EQ(command(0x1D), CMD_NEXT_FIELD);
+    EXPECT_EQ(events_.next_key(), 0x05);  // the second key was read only once
 
-    keyboard_reset();
-    keyboard_feed("r");
-    EXPECT_EQ(read_command(0x1D), CMD_RUN);  // the first map in list order
-    keyboard_reset();
-    keyboard_feed("x");
-    EXPECT_EQ(read_command(0x1E), CMD_QUIT);
+    feed("");
+    feed("r");
+    EXPECT_EQ(command(0x1D), CMD_RUN);  // the first map in list order
+    feed("");
+    feed("x");
+    EXPECT_EQ(command(0x1E), CMD_QUIT);
 }
 
 TEST_F(EditingKeys, InitEmptiesBothLists) {
@@ -174,8 +193,8 @@ TEST_F(EditingKeys, InitEmptiesBothLists) {
     init_key_maps();
     EXPECT_EQ(default_key_map.next, nullptr);
     EXPECT_EQ(prefix_key_maps.next, nullptr);
-    EXPECT_EQ(read_command(0x0D), CMD_RUN);
-    EXPECT_EQ(read_command(0x14), CMD_NONE);
+    EXPECT_EQ(command(0x0D), CMD_RUN);
+    EXPECT_EQ(command(0x14), CMD_NONE);
 }
 
 class EditingWait : public EditingKeys {
@@ -186,9 +205,10 @@ protected:
         std::strcpy(term_strings[TS_CURSOR_OFF], "\x1b[>5h");
     }
     int wait_for(const std::string& keys, std::string& screen) {
-        keyboard_feed(keys);
+        feed(keys);
         screen_stream().capture_begin();
-        int code = wait_command();
+        CommandWait wait;
+        int code = run_editor(wait, events_);
         screen = screen_stream().capture_take();
         return code;
     }
@@ -198,7 +218,7 @@ TEST_F(EditingWait, SwallowsTextWithoutEchoAndHidesTheCursorOnce) {
     std::string screen;
     EXPECT_EQ(wait_for("ab \x82\xa0\xb1\x14\x05z", screen), CMD_PREV_FIELD);
     EXPECT_EQ(screen, "\x1b[>5h\x1b[>5l");
-    EXPECT_EQ(read_key(), 'z');
+    EXPECT_EQ(events_.next_key(), 'z');
 }
 
 TEST_F(EditingWait, SecondByteOfADoubleByteCharIsNeverACommand) {

@@ -9,11 +9,11 @@
 #include "editing/key_map.h"
 #include "editing/line_editing.h"
 #include "editing/text_editor.h"
-#include "platform/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "tests/unit/default_keys.h"
-#include "text/terminal_strings.h"
+#include "tests/unit/scripted_events.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ protected:
         reset_line_editing();
         reset_terminal_strings();
         reset_settings();
-        keyboard_reset();
         default_key_map.keys[CMD_DELETE_TO_END] = 0x1C;
         default_key_map.keys[CMD_DELETE_TO_START] = 0x1D;
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
@@ -42,7 +41,6 @@ protected:
     void TearDown() override {
         init_key_maps();
         reset_terminal_strings();
-        keyboard_reset();
     }
 };
 
@@ -63,10 +61,10 @@ struct EditRun {
 
 EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std::string& keys, int column = 10,
          int row = 3) {
-    keyboard_reset();
-    keyboard_feed(keys);
+    ScriptedEvents events(keys);
     screen_stream().capture_begin();
-    int code = edit_text(buf.bytes.data(), width, column, row, cursor, edited);
+    TextEditor editor(buf.bytes.data(), width, column, row, cursor, edited);
+    int code = run_editor(editor, events);
     return {code, screen_stream().capture_take()};
 }
 
@@ -191,24 +189,23 @@ INSTANTIATE_TEST_SUITE_P(EditingTextHomeEndKeys, EditingTextHomeEnd, ::testing::
                          [](const auto& info) { return std::string(info.param.name); });
 
 int repaints = 0;
-void count_repaint() { ++repaints; }
+void count_repaint(void*) { ++repaints; }
 
 // A resize has the form repainted and the editing goes on in the same
 // state: the characters pushed out of a full field, the edited flag and
 // the cursor survive, and the field is drawn whole again.
 TEST_F(EditingText, ResizeRepaintsAndTheEditingGoesOn) {
     repaints = 0;
-    set_repaint(count_repaint);
+    LoopHooks hooks;
+    hooks.repaint = count_repaint;
     Buffer buf("abcde", 5);
     int16_t cursor = 0, edited = 0;
-    keyboard_reset();
-    keyboard_feed("x");
-    keyboard_feed_resize();
-    keyboard_feed(K_DEL K_HBACK);
+    ScriptedEvents events("x");
+    events.resize().add(K_DEL K_HBACK);
     screen_stream().capture_begin();
-    int code = edit_text(buf.bytes.data(), 5, 10, 3, cursor, edited);
+    TextEditor editor(buf.bytes.data(), 5, 10, 3, cursor, edited);
+    int code = run_editor(editor, events, hooks);
     std::string screen = screen_stream().capture_take();
-    set_repaint(nullptr);
     EXPECT_EQ(repaints, 1);
     EXPECT_EQ(code, CMD_HISTORY_BACK);
     EXPECT_EQ(buf.text(), "xbcde");  // the e came back from the overflow ring

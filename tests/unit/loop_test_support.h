@@ -14,12 +14,15 @@
 #include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/records.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/streams.h"
 #include "script/settings.h"
+#include "tests/unit/fed_keys.h"
+#include "tests/unit/test_form.h"
 #include "text/sjis.h"
 
 namespace loop_test {
+
 
 struct Place {
     int number;
@@ -31,13 +34,14 @@ struct Place {
 // Places the fields and builds the ring; every field starts as a plain
 // text field with an empty default.
 inline void place_fields(const std::vector<Place>& places) {
-    for (const Place& p : places) insert_position(&position_root, p.number, p.width, p.column, p.row);
-    build_field_ring(&ring_sentinel, position_root.right);
-    free_positions(position_root.right);
-    position_root.right = nullptr;
+    Form& f = form();
+    for (const Place& p : places) insert_position(&f.positions, p.number, p.width, p.column, p.row);
+    build_field_ring(&f.fields, f.positions.right);
+    free_positions(f.positions.right);
+    f.positions.right = nullptr;
 }
 
-inline Field* field(int number) { return find_field(&ring_sentinel, number); }
+inline Field* field(int number) { return find_field(&form().fields, number); }
 
 inline void set_head(Field* f, const char* text) { sjis_copy(f->strings->text, text, f->width); }
 
@@ -48,8 +52,8 @@ inline void make_text(int number, const char* def, const std::vector<std::string
     f->flags = flags;
     set_head(f, def);
     for (const std::string& s : history) ring_insert(f->strings, s.c_str());
-    f->count = static_cast<int16_t>(history.size());
-    f->limit = 30;
+    f->history.count = static_cast<int16_t>(history.size());
+    f->history.limit = 30;
 }
 
 // A selection field: label/value pairs in order, the default choice.
@@ -62,8 +66,8 @@ inline void make_select(int number, const std::vector<std::pair<std::string, std
         ring_insert(f->strings, label.c_str());
         ring_insert(f->strings, value.c_str());
     }
-    f->limit = static_cast<int16_t>(choices.size());
-    f->aux = static_cast<int16_t>(def);
+    f->choices.count = static_cast<int16_t>(choices.size());
+    f->choices.initial = static_cast<int16_t>(def);
 }
 
 inline void make_number(int number, const char* def, const char* ignore = "",
@@ -95,7 +99,7 @@ inline Piece ref(int number) { return {number, ""}; }
 inline Piece counter() { return {0, ""}; }
 
 inline LineNode* add_output(const std::vector<Piece>& pieces, bool no_line_end = false) {
-    LineNode* entry = append_line(&output_entries, "");
+    LineNode* entry = append_line(&form().output_entries, "");
     entry->text[0] = no_line_end ? 1 : 0;
     entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode) + 1, OOM_PIECE_LIST));
     for (const Piece& p : pieces) {
@@ -113,13 +117,12 @@ struct LoopResult {
 };
 
 // Runs the form loop on typed keys, capturing the screen and the commands.
-inline LoopResult run_loop(const std::string& keys) {
+inline LoopResult run_loop(FedKeyboard& typed) {
     LoopResult r;
-    keyboard_feed(keys);
     screen_stream().capture_begin();
     output_stream().capture_begin();
     try {
-        r.status = form_loop();
+        r.status = form_loop(form(), typed.keyboard);
     } catch (const ProgramExit& e) {
         r.status = e.status;
         r.exited = true;
@@ -127,6 +130,12 @@ inline LoopResult run_loop(const std::string& keys) {
     r.screen = screen_stream().capture_take();
     r.out = output_stream().capture_take();
     return r;
+}
+
+inline LoopResult run_loop(const std::string& keys) {
+    FedKeyboard typed;
+    typed.fed.add(keys);
+    return run_loop(typed);
 }
 
 // The history strings of a field, newest first.
@@ -139,11 +148,15 @@ inline std::vector<std::string> history_of(int number) {
 
 class LoopTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_global_state(); }
+    void SetUp() override {
+        reset_global_state();
+        new_form();
+    }
     void TearDown() override {
         if (screen_stream().capturing()) screen_stream().capture_take();
         if (output_stream().capturing()) output_stream().capture_take();
         reset_global_state();
+        new_form();
     }
 };
 

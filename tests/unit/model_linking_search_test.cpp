@@ -10,6 +10,7 @@
 #include "platform/heap.h"
 #include "script/settings.h"
 #include "tests/param_name.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class FieldsSearch : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_settings();
-        init_form_model();
+        new_form();
         heap_reset_accounting();
     }
     // Builds a ring whose strings, from the head along next, are `texts`.

@@ -13,6 +13,7 @@
 #include "platform/heap.h"
 #include "script/settings.h"
 #include "tests/param_name.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -42,40 +43,40 @@ class FieldsLinking : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_global_state();
-        append_line(&screen_lines, "a form");
+        append_line(&form().screen_lines, "a form");
     }
     void TearDown() override { reset_global_state(); }
 
     void place(int number, int width) {
-        ASSERT_EQ(insert_position(&position_root, number, width, 1, number), 0);
+        ASSERT_EQ(insert_position(&form().positions, number, width, 1, number), 0);
     }
     void define(const char* line) {
         char scratch[256];
-        parse_field_definition(line, scratch);
+        parse_field_definition(form(), line, scratch);
     }
     void define_all(const std::vector<const char*>& lines) {
         for (const char* line : lines) define(line);
     }
     Raised link() {
         try {
-            link_step();
+            link_step(form());
         } catch (const ProgramExit& e) {
             return {e.status, error_record.number, error_record.context};
         }
         return {};
     }
-    Field* field(int number) { return find_field(&ring_sentinel, number); }
+    Field* field(int number) { return find_field(&form().fields, number); }
 };
 
 TEST_F(FieldsLinking, FormWithoutScreenLinesOrFieldsIsRefused) {
-    init_form_model();
+    new_form();
     place(1, 3);
     Raised r = link();
     EXPECT_EQ(r.number, 1);
     EXPECT_EQ(r.context, "");
 
-    init_form_model();
-    append_line(&screen_lines, "no fields");
+    new_form();
+    append_line(&form().screen_lines, "no fields");
     r = link();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.number, 2);
@@ -90,13 +91,13 @@ TEST_F(FieldsLinking, UndefinedFieldIsAPlainTextField) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->flags, 0x10);
     EXPECT_EQ(f->home, 0);
-    EXPECT_EQ(f->count, 0);
-    EXPECT_EQ(f->limit, 30);
-    EXPECT_EQ(f->aux, 0);
+    EXPECT_EQ(f->history.count, 0);
+    EXPECT_EQ(f->history.limit, 30);
+    EXPECT_EQ(f->history.off, 0);
     EXPECT_STREQ(f->strings->text, "");
     EXPECT_TRUE(along_next(f->strings).empty());
-    EXPECT_EQ(position_root.right, nullptr);
-    EXPECT_EQ(definition_list.next, nullptr);
+    EXPECT_EQ(form().positions.right, nullptr);
+    EXPECT_EQ(form().definitions.next, nullptr);
 }
 
 TEST_F(FieldsLinking, DefinedButNotPlacedNamesTheFirstDefinedField) {
@@ -116,7 +117,7 @@ TEST_F(FieldsLinking, TextFieldTakesKindHomeDefaultAndHistory) {
     EXPECT_EQ(f->flags, 0x11);
     EXPECT_EQ(f->home, 3);
     EXPECT_STREQ(f->strings->text, "def");
-    EXPECT_EQ(f->count, 2);
+    EXPECT_EQ(f->history.count, 2);
     EXPECT_EQ(along_next(f->strings), (Texts{"x2", "x1"}));
     EXPECT_EQ(along_prev(f->strings), (Texts{"x1", "x2"}));
 }
@@ -157,7 +158,7 @@ TEST_F(FieldsLinking, HistoryLineOnlyFieldIsAPlainTextField) {
     Field* f = field(3);
     EXPECT_EQ(f->flags, 0x10);
     EXPECT_STREQ(f->strings->text, "");
-    EXPECT_EQ(f->count, 2);
+    EXPECT_EQ(f->history.count, 2);
     EXPECT_EQ(along_next(f->strings), (Texts{"b", "a"}));
 }
 
@@ -167,10 +168,10 @@ TEST_F(FieldsLinking, SelectionFieldTakesItsPairs) {
     ASSERT_EQ(link().status, -1);
     Field* f = field(4);
     EXPECT_EQ(f->flags, 0x47);
-    EXPECT_EQ(f->aux, 1);
+    EXPECT_EQ(f->choices.initial, 1);
     EXPECT_EQ(f->home, 2);
-    EXPECT_EQ(f->limit, 2);
-    EXPECT_EQ(f->count, 0);
+    EXPECT_EQ(f->choices.count, 2);
+    EXPECT_EQ(f->choices.current, 0);
     EXPECT_STREQ(f->strings->text, "");
     EXPECT_EQ(along_prev(f->strings), (Texts{"A", "1", "B", "2"}));
 }
@@ -179,7 +180,7 @@ TEST_F(FieldsLinking, OddChoiceCountGivesTheLastLabelAnEmptyValue) {
     place(4, 6);
     define(">4s 'A' '1' 'B'");
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(4)->limit, 2);
+    EXPECT_EQ(field(4)->choices.count, 2);
     EXPECT_EQ(along_prev(field(4)->strings), (Texts{"A", "1", "B", ""}));
 }
 
@@ -218,7 +219,7 @@ TEST_F(FieldsLinking, EmptyChoiceValuesAreAllowed) {
     place(4, 6);
     define(">4s 'A' '' 'B' ''");
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(4)->limit, 2);
+    EXPECT_EQ(field(4)->choices.count, 2);
 }
 
 TEST_F(FieldsLinking, TemplateShorterThanTheFieldGetsFreePositions) {
@@ -242,7 +243,7 @@ TEST_F(FieldsLinking, TemplateLongerThanTheFieldIsCut) {
 
     // A double-byte fixed character that would straddle the width is left out.
     reset_global_state();
-    append_line(&screen_lines, "a form");
+    append_line(&form().screen_lines, "a form");
     place(7, 2);
     define(">7t >\x82\xa0");
     ASSERT_EQ(link().status, -1);
@@ -263,15 +264,15 @@ TEST_F(FieldsLinking, NumberFieldIgnoreSetIsCutToTheWidth) {
 TEST_F(FieldsLinking, DefaultHistoryLimitKeepsTheNewestStrings) {
     place(3, 10);
     define(">3 'd' 's1' 's2' 's3' 's4' 's5' 's6' 's7' 's8' 's9' 's10'");
-    StringNode* head = find_entry(&definition_list, 3)->strings;
+    StringNode* head = find_entry(&form().definitions, 3)->strings;
     for (int i = 11; i <= 35; ++i) {
         std::string line = "'s" + std::to_string(i) + "'";
         parse_string_line(head, line.c_str(), 0x10);
     }
     ASSERT_EQ(link().status, -1);
     Field* f = field(3);
-    EXPECT_EQ(f->limit, 30);
-    EXPECT_EQ(f->count, 30);
+    EXPECT_EQ(f->history.limit, 30);
+    EXPECT_EQ(f->history.count, 30);
     Texts strings = along_next(f->strings);
     ASSERT_EQ(strings.size(), 30u);
     EXPECT_EQ(strings.front(), "s35");
@@ -285,37 +286,37 @@ TEST_F(FieldsLinking, HistoryLimitsPerFieldAndByDefault) {
     place(5, 10);
     define(">3 'd' 'a' 'b' 'c' 'e'");
     define(">4 'd' 'a' 'b' 'c' 'e'");
-    add_entry(&history_limit_list, 4, 2, 0, 0, "", nullptr);
+    add_entry(&form().history_limits, 4, 2, 0, 0, "", nullptr);
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->limit, 3);
+    EXPECT_EQ(field(3)->history.limit, 3);
     EXPECT_EQ(along_next(field(3)->strings), (Texts{"e", "c", "b"}));
-    EXPECT_EQ(field(4)->limit, 2);
-    EXPECT_EQ(field(4)->count, 2);
+    EXPECT_EQ(field(4)->history.limit, 2);
+    EXPECT_EQ(field(4)->history.count, 2);
     EXPECT_EQ(along_next(field(4)->strings), (Texts{"e", "c"}));
-    EXPECT_EQ(field(5)->limit, 3);
-    EXPECT_EQ(history_limit_list.next, nullptr);
+    EXPECT_EQ(field(5)->history.limit, 3);
+    EXPECT_EQ(form().history_limits.next, nullptr);
 }
 
 TEST_F(FieldsLinking, HistoryLimitZeroDropsEveryString) {
     place(3, 10);
     define(">3 'd' 'a' 'b'");
-    add_entry(&history_limit_list, 3, 0, 0, 0, "", nullptr);
+    add_entry(&form().history_limits, 3, 0, 0, 0, "", nullptr);
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->count, 0);
+    EXPECT_EQ(field(3)->history.count, 0);
     EXPECT_TRUE(along_next(field(3)->strings).empty());
 }
 
 TEST_F(FieldsLinking, RecordingSwitches) {
     place(3, 10);
     place(4, 10);
-    add_entry(&no_history_list, 3, 0, 0, 0, "", nullptr);
+    add_entry(&form().no_history, 3, 0, 0, 0, "", nullptr);
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->aux, 1);
-    EXPECT_EQ(field(4)->aux, 0);
-    EXPECT_EQ(no_history_list.next, nullptr);
+    EXPECT_EQ(field(3)->history.off, 1);
+    EXPECT_EQ(field(4)->history.off, 0);
+    EXPECT_EQ(form().no_history.next, nullptr);
 
     reset_global_state();
-    append_line(&screen_lines, "a form");
+    append_line(&form().screen_lines, "a form");
     history_settings.history_recording = false;
     place(3, 10);
     place(4, 10);
@@ -323,9 +324,10 @@ TEST_F(FieldsLinking, RecordingSwitches) {
     define(">4d 'x'");
     define(">5s 'A' '1' 'B' '2'");
     ASSERT_EQ(link().status, -1);
-    EXPECT_EQ(field(3)->aux, 1);
-    EXPECT_EQ(field(4)->aux, 1);
-    EXPECT_EQ(field(5)->aux, 0);  // the default choice, untouched
+    EXPECT_EQ(field(3)->history.off, 1);
+    EXPECT_EQ(field(4)->history.off, 1);
+    EXPECT_FALSE(field(5)->history.off);
+    EXPECT_EQ(field(5)->choices.initial, 0);  // the default choice, untouched
 }
 
 struct OptionErrorCase {
@@ -342,8 +344,8 @@ TEST_P(FieldsOptionError, OptionForNoTextFieldIsRefused) {
     place(3, 10);
     place(8, 10);
     define(">8s 'A' '1' 'B' '2'");
-    if (c.limit_field) add_entry(&history_limit_list, c.limit_field, 2, 0, 0, "", nullptr);
-    if (c.history_field) add_entry(&no_history_list, c.history_field, 0, 0, 0, "", nullptr);
+    if (c.limit_field) add_entry(&form().history_limits, c.limit_field, 2, 0, 0, "", nullptr);
+    if (c.history_field) add_entry(&form().no_history, c.history_field, 0, 0, 0, "", nullptr);
     Raised r = link();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.number, c.number);
@@ -364,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldsOptionError,
 
 TEST_F(FieldsLinking, SecondOptionEntryForOneFieldIsLeftOver) {
     place(3, 10);
-    add_entry(&history_limit_list, 3, 2, 0, 0, "", nullptr);
-    add_entry(&history_limit_list, 3, 4, 0, 0, "", nullptr);
+    add_entry(&form().history_limits, 3, 2, 0, 0, "", nullptr);
+    add_entry(&form().history_limits, 3, 4, 0, 0, "", nullptr);
     Raised r = link();
     EXPECT_EQ(r.number, 57);
     EXPECT_EQ(r.context, FIELD_CTX(3));
@@ -377,25 +379,25 @@ TEST_F(FieldsLinking, AllReadOnlyOnlyWhenEveryFieldIsReadOnlyText) {
     define(">3d 'a'");
     define(">4d");
     ASSERT_EQ(link().status, -1);
-    EXPECT_TRUE(all_read_only());
+    EXPECT_TRUE(all_read_only(form()));
 
     reset_global_state();
-    append_line(&screen_lines, "a form");
+    append_line(&form().screen_lines, "a form");
     place(3, 10);
     place(4, 10);
     define(">3d 'a'");
     ASSERT_EQ(link().status, -1);
-    EXPECT_FALSE(all_read_only());
+    EXPECT_FALSE(all_read_only(form()));
 
     // The underline flag of a selection field shares the read-only bit.
     reset_global_state();
-    append_line(&screen_lines, "a form");
+    append_line(&form().screen_lines, "a form");
     place(3, 10);
     place(4, 10);
     define(">3d 'a'");
     define(">4s_ 'A' '1' 'B' '2'");
     ASSERT_EQ(link().status, -1);
-    EXPECT_FALSE(all_read_only());
+    EXPECT_FALSE(all_read_only(form()));
 }
 
 TEST_F(FieldsLinking, FieldsComeInNumberOrderWithTheirDefinitions) {
@@ -405,7 +407,7 @@ TEST_F(FieldsLinking, FieldsComeInNumberOrderWithTheirDefinitions) {
     define_all({">7 'seven'", ">2 'two'", ">5n 5"});
     ASSERT_EQ(link().status, -1);
     std::vector<int> numbers;
-    for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) numbers.push_back(f->number);
+    for (Field* f = form().fields.next; f != &form().fields; f = f->next) numbers.push_back(f->number);
     EXPECT_EQ(numbers, (std::vector<int>{2, 5, 7}));
     EXPECT_STREQ(field(7)->strings->text, "seve");
     EXPECT_STREQ(field(2)->strings->text, "two");

@@ -13,6 +13,7 @@
 #include "model/records.h"
 #include "platform/heap.h"
 #include "script/settings.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -53,30 +54,30 @@ protected:
     void SetUp() override {
         heap_reset_accounting();
         reset_error_record();
-        init_form_model();
+        new_form();
         history_settings.dedup = true;
     }
     void TearDown() override {
         heap_set_limit(std::size_t{64} << 20);
         history_index_end();
-        while (pop_line(&kill_list) == 0) {
+        while (pop_line(&form().kill_list) == 0) {
         }
-        while (pop_line(&screen_lines) == 0) {
+        while (pop_line(&form().screen_lines) == 0) {
         }
-        for (FieldEntry* list : {&definition_list, &no_history_list, &history_limit_list}) {
+        for (FieldEntry* list : {&form().definitions, &form().no_history, &form().history_limits}) {
             while (list->next) {
                 ring_clear(list->next->strings);
                 delete_entry(list, list->next->number);
             }
         }
-        free_positions(position_root.right);
-        for (Field* f = ring_sentinel.next; f != &ring_sentinel;) {
+        free_positions(form().positions.right);
+        for (Field* f = form().fields.next; f != &form().fields;) {
             Field* next = f->next;
             free_ring(f->strings);
             model_free(f);
             f = next;
         }
-        init_form_model();
+        new_form();
         history_settings.dedup = true;
         heap_reset_accounting();
         reset_error_record();
@@ -85,33 +86,33 @@ protected:
 
 TEST_F(ModelRecords, LineListKeepsInsertionOrderAndServesAsAStack) {
     char dest[8] = "keep";
-    EXPECT_EQ(top_line(&kill_list, dest, 4), 1);
-    EXPECT_EQ(pop_line(&kill_list), 1);
+    EXPECT_EQ(top_line(&form().kill_list, dest, 4), 1);
+    EXPECT_EQ(pop_line(&form().kill_list), 1);
     EXPECT_STREQ(dest, "keep");
 
-    LineNode* first = append_line(&kill_list, "one");
+    LineNode* first = append_line(&form().kill_list, "one");
     EXPECT_EQ(first->next, nullptr);
     EXPECT_STREQ(first->text, "one");
-    ASSERT_NE(push_line(&kill_list, "two"), nullptr);
-    append_line(&kill_list, "ab\x82\xA0xyz");
-    EXPECT_EQ(lines_of(&kill_list), (Texts{"one", "two", "ab\x82\xA0xyz"}));
+    ASSERT_NE(push_line(&form().kill_list, "two"), nullptr);
+    append_line(&form().kill_list, "ab\x82\xA0xyz");
+    EXPECT_EQ(lines_of(&form().kill_list), (Texts{"one", "two", "ab\x82\xA0xyz"}));
 
     // The top is copied at most `max` bytes without splitting a character.
-    EXPECT_EQ(top_line(&kill_list, dest, 3), 0);
+    EXPECT_EQ(top_line(&form().kill_list, dest, 3), 0);
     EXPECT_STREQ(dest, "ab");
-    EXPECT_EQ(top_line(&kill_list, dest, 7), 0);
+    EXPECT_EQ(top_line(&form().kill_list, dest, 7), 0);
     EXPECT_STREQ(dest, "ab\x82\xA0xyz");
 
-    EXPECT_EQ(pop_line(&kill_list), 0);
-    EXPECT_EQ(lines_of(&kill_list), (Texts{"one", "two"}));
-    EXPECT_EQ(pop_line(&kill_list), 0);
-    EXPECT_EQ(pop_line(&kill_list), 0);
-    EXPECT_EQ(kill_list.next, nullptr);
-    EXPECT_EQ(pop_line(&kill_list), 1);
+    EXPECT_EQ(pop_line(&form().kill_list), 0);
+    EXPECT_EQ(lines_of(&form().kill_list), (Texts{"one", "two"}));
+    EXPECT_EQ(pop_line(&form().kill_list), 0);
+    EXPECT_EQ(pop_line(&form().kill_list), 0);
+    EXPECT_EQ(form().kill_list.next, nullptr);
+    EXPECT_EQ(pop_line(&form().kill_list), 1);
 }
 
 TEST_F(ModelRecords, EntryListsAppendFindAndDeleteTheFirstWithANumber) {
-    FieldEntry* a = add_entry(&definition_list, 3, 0x11, 4, 0, "default", nullptr);
+    FieldEntry* a = add_entry(&form().definitions, 3, 0x11, 4, 0, "default", nullptr);
     EXPECT_EQ(a->number, 3);
     EXPECT_EQ(a->kind, 0x11);
     EXPECT_EQ(a->first, 4);
@@ -124,34 +125,34 @@ TEST_F(ModelRecords, EntryListsAppendFindAndDeleteTheFirstWithANumber) {
     ring_init(&collected);
     ring_insert(&collected, "older");
     ring_insert(&collected, "newer");
-    FieldEntry* b = add_entry(&definition_list, 7, 0x40, 0, 0, "", &collected);
+    FieldEntry* b = add_entry(&form().definitions, 7, 0x40, 0, 0, "", &collected);
     EXPECT_EQ(along_next(b->strings), (Texts{"newer", "older"}));
     EXPECT_EQ(along_prev(b->strings), (Texts{"older", "newer"}));
 
-    FieldEntry* c = add_entry(&definition_list, 3, 0x20, 0, 0, "again", nullptr);
-    EXPECT_EQ(definition_list.next, a);
+    FieldEntry* c = add_entry(&form().definitions, 3, 0x20, 0, 0, "again", nullptr);
+    EXPECT_EQ(form().definitions.next, a);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(b->next, c);
-    EXPECT_EQ(find_entry(&definition_list, 3), a);
-    EXPECT_EQ(find_entry(&definition_list, 9), nullptr);
-    EXPECT_EQ(find_entry(&no_history_list, 3), nullptr);
+    EXPECT_EQ(find_entry(&form().definitions, 3), a);
+    EXPECT_EQ(find_entry(&form().definitions, 9), nullptr);
+    EXPECT_EQ(find_entry(&form().no_history, 3), nullptr);
 
-    delete_entry(&definition_list, 9);
-    delete_entry(&definition_list, 3);
-    EXPECT_EQ(definition_list.next, b);
-    EXPECT_EQ(find_entry(&definition_list, 3), c);
+    delete_entry(&form().definitions, 9);
+    delete_entry(&form().definitions, 3);
+    EXPECT_EQ(form().definitions.next, b);
+    EXPECT_EQ(find_entry(&form().definitions, 3), c);
     ring_clear(b->strings);
-    delete_entry(&definition_list, 7);
-    EXPECT_EQ(definition_list.next, c);
+    delete_entry(&form().definitions, 7);
+    EXPECT_EQ(form().definitions.next, c);
 }
 
 TEST_F(ModelRecords, PositionTreeRefusesADuplicateAndKeepsTheFirst) {
-    EXPECT_EQ(insert_position(&position_root, 5, 10, 3, 1), 0);
-    EXPECT_EQ(insert_position(&position_root, 2, 4, 1, 2), 0);
-    EXPECT_EQ(insert_position(&position_root, 8, 6, 1, 3), 0);
-    EXPECT_EQ(insert_position(&position_root, 5, 99, 99, 99), -1);
-    EXPECT_EQ(position_root.left, nullptr);
-    PositionNode* five = position_root.right;
+    EXPECT_EQ(insert_position(&form().positions, 5, 10, 3, 1), 0);
+    EXPECT_EQ(insert_position(&form().positions, 2, 4, 1, 2), 0);
+    EXPECT_EQ(insert_position(&form().positions, 8, 6, 1, 3), 0);
+    EXPECT_EQ(insert_position(&form().positions, 5, 99, 99, 99), -1);
+    EXPECT_EQ(form().positions.left, nullptr);
+    PositionNode* five = form().positions.right;
     ASSERT_NE(five, nullptr);
     EXPECT_EQ(five->number, 5);
     EXPECT_EQ(five->width, 10);
@@ -164,38 +165,41 @@ TEST_F(ModelRecords, PositionTreeRefusesADuplicateAndKeepsTheFirst) {
 }
 
 TEST_F(ModelRecords, FieldRingIsInNumberOrderAndWraps) {
-    insert_position(&position_root, 7, 3, 20, 1);
-    insert_position(&position_root, 2, 5, 1, 2);
-    insert_position(&position_root, 5, 2, 9, 3);
-    build_field_ring(&ring_sentinel, &position_root);
+    insert_position(&form().positions, 7, 3, 20, 1);
+    insert_position(&form().positions, 2, 5, 1, 2);
+    insert_position(&form().positions, 5, 2, 9, 3);
+    build_field_ring(&form().fields, &form().positions);
 
     std::vector<int> numbers;
-    for (Field* f = ring_sentinel.next; f != &ring_sentinel; f = f->next) numbers.push_back(f->number);
+    for (Field* f = form().fields.next; f != &form().fields; f = f->next) numbers.push_back(f->number);
     EXPECT_EQ(numbers, (std::vector<int>{2, 5, 7}));
     std::vector<int> backwards;
-    for (Field* f = ring_sentinel.prev; f != &ring_sentinel; f = f->prev) backwards.push_back(f->number);
+    for (Field* f = form().fields.prev; f != &form().fields; f = f->prev) backwards.push_back(f->number);
     EXPECT_EQ(backwards, (std::vector<int>{7, 5, 2}));
 
     // Moving on steps over the sentinel.
-    auto forward = [](Field* f) { return f->next == &ring_sentinel ? ring_sentinel.next : f->next; };
-    auto backward = [](Field* f) { return f->prev == &ring_sentinel ? ring_sentinel.prev : f->prev; };
-    Field* seven = find_field(&ring_sentinel, 7);
-    Field* two = find_field(&ring_sentinel, 2);
+    auto forward = [](Field* f) { return f->next == &form().fields ? form().fields.next : f->next; };
+    auto backward = [](Field* f) { return f->prev == &form().fields ? form().fields.prev : f->prev; };
+    Field* seven = find_field(&form().fields, 7);
+    Field* two = find_field(&form().fields, 2);
     ASSERT_NE(seven, nullptr);
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(forward(seven), two);
     EXPECT_EQ(backward(two), seven);
-    EXPECT_EQ(find_field(&ring_sentinel, 3), nullptr);
+    EXPECT_EQ(find_field(&form().fields, 3), nullptr);
 
-    Field* f = find_field(&ring_sentinel, 2);
+    Field* f = find_field(&form().fields, 2);
     EXPECT_EQ(f->width, 5);
     EXPECT_EQ(f->column, 1);
     EXPECT_EQ(f->row, 2);
     EXPECT_EQ(f->flags, KIND_TEXT);
     EXPECT_EQ(f->home, 0);
-    EXPECT_EQ(f->count, 0);
-    EXPECT_EQ(f->limit, 0);
-    EXPECT_EQ(f->aux, 0);
+    EXPECT_EQ(f->history.count, 0);
+    EXPECT_EQ(f->history.limit, 0);
+    EXPECT_EQ(f->history.off, false);
+    EXPECT_EQ(f->choices.current, 0);
+    EXPECT_EQ(f->choices.count, 0);
+    EXPECT_EQ(f->choices.initial, 0);
     EXPECT_STREQ(f->value, "");
     EXPECT_STREQ(f->strings->text, "");
     EXPECT_TRUE(ring_empty(f->strings));
@@ -214,16 +218,16 @@ TEST_F(ModelRecords, FieldAndItsHeadAreSizedForExactlyTheWidth) {
     const std::size_t overhead = heap_in_use() - before - 1;  // the heap's charge per block
     model_free(probe);
 
-    insert_position(&position_root, 4, 6, 1, 1);
+    insert_position(&form().positions, 4, 6, 1, 1);
     before = heap_in_use();
-    build_field_ring(&ring_sentinel, position_root.right);
+    build_field_ring(&form().fields, form().positions.right);
     EXPECT_EQ(heap_in_use() - before, (sizeof(Field) + 7 + overhead) + (sizeof(StringNode) + 7 + overhead));
 }
 
 TEST_F(ModelRecords, EmptyTreeMakesAnEmptyRing) {
-    build_field_ring(&ring_sentinel, &position_root);
-    EXPECT_EQ(ring_sentinel.next, &ring_sentinel);
-    EXPECT_EQ(ring_sentinel.prev, &ring_sentinel);
+    build_field_ring(&form().fields, &form().positions);
+    EXPECT_EQ(form().fields.next, &form().fields);
+    EXPECT_EQ(form().fields.prev, &form().fields);
 }
 
 TEST_F(ModelRecords, RingInsertGoesRightAfterTheNodeAndDropOldestTakesFromThePrevSide) {
@@ -318,11 +322,11 @@ TEST_F(ModelRecords, HistoryAddMovesAnEqualStringToTheFront) {
 
 TEST_F(ModelRecords, GrowthIsRefusedQuietlyWhileTheReserveIsShort) {
     StringNode* head = make_ring({"a", "b"});
-    append_line(&kill_list, "kept");
+    append_line(&form().kill_list, "kept");
     heap_set_limit(heap_in_use() + 8192);
 
-    EXPECT_EQ(push_line(&kill_list, "lost"), nullptr);
-    EXPECT_EQ(lines_of(&kill_list), (Texts{"kept"}));
+    EXPECT_EQ(push_line(&form().kill_list, "lost"), nullptr);
+    EXPECT_EQ(lines_of(&form().kill_list), (Texts{"kept"}));
     EXPECT_EQ(history_add(head, "new"), -1);
     EXPECT_EQ(history_add(head, "b"), 1);  // found strings still move
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
@@ -330,7 +334,7 @@ TEST_F(ModelRecords, GrowthIsRefusedQuietlyWhileTheReserveIsShort) {
     EXPECT_EQ(history_add(head, "b"), -1);
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
     // The reserve itself still serves the allocations that must not fail.
-    EXPECT_NE(append_line(&screen_lines, "row"), nullptr);
+    EXPECT_NE(append_line(&form().screen_lines, "row"), nullptr);
     EXPECT_TRUE(memory_low(8192));
     heap_set_limit(std::size_t{64} << 20);
     EXPECT_FALSE(memory_low(8192));
@@ -346,12 +350,12 @@ TEST_F(ModelRecords, EachAllocationEndsTheProgramWithItsSite) {
     StringNode* ring = make_ring({});
     StringNode collected;
     ring_init(&collected);
-    insert_position(&position_root, 4, 6, 1, 1);
+    insert_position(&form().positions, 4, 6, 1, 1);
     const std::vector<SiteCase> cases = {
-        {1, [] { append_line(&screen_lines, "x"); }},
-        {2, [&] { add_entry(&definition_list, 1, KIND_TEXT, 0, 0, "d", &collected); }},
-        {3, [] { insert_position(&position_root, 9, 1, 1, 1); }},
-        {4, [] { build_field_ring(&ring_sentinel, &position_root); }},
+        {1, [] { append_line(&form().screen_lines, "x"); }},
+        {2, [&] { add_entry(&form().definitions, 1, KIND_TEXT, 0, 0, "d", &collected); }},
+        {3, [] { insert_position(&form().positions, 9, 1, 1, 1); }},
+        {4, [] { build_field_ring(&form().fields, &form().positions); }},
         {5, [&] { ring_insert(ring, "x"); }},
         {5, [&] { model_alloc(1, OOM_RING_NODE); }},
     };

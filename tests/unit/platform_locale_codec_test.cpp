@@ -121,6 +121,51 @@ TEST_F(CodecTest, ScreenPadsCharactersDrawnNarrowAndMarksWhatIsNoCharacter) {
     EXPECT_EQ(codec_out(invalid_code), "\xFF");
 }
 
+// The blanks of narrow characters wait for the end of their run of text:
+// the end of the write, or a control byte (the ESC of a sequence). The
+// cursor goes by the columns the terminal draws.
+TEST_F(CodecTest, BlanksOfNarrowCharactersComeAtTheEndOfTheirRun) {
+    const std::string zurich = "Z\xC3\xBCrich caf\xC3\xA9";  // Zürich café
+    std::string internal = codec_in(zurich);
+    const std::string place = "\x1b[1;20H";
+    struct {
+        const char* what;
+        std::string internal, narrow, wide;
+    } cases[] = {
+        {"a run", internal, zurich + "  ", zurich},
+        {"a run ended by a sequence", internal + place + "x", zurich + "  " + place + "x", zurich + place + "x"},
+        {"a character between two runs", codec_in("\xC3\xA9") + "\r\n" + codec_in("\xC3\xBC"),
+         "\xC3\xA9 \r\n\xC3\xBC ", "\xC3\xA9\r\n\xC3\xBC"},
+        {"a double-byte character keeps its columns", "\x89\xEF" + internal, "\xE4\xBC\x9A" + zurich + "  ",
+         "\xE4\xBC\x9A" + zurich},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        codec_set_wide_terminal(false);
+        EXPECT_EQ(codec_out(c.internal, CodecTarget::SCREEN), c.narrow);
+        codec_set_wide_terminal(true);
+        EXPECT_EQ(codec_out(c.internal, CodecTarget::SCREEN), c.wide);
+    }
+    // A character split between two writes ends the second one's run.
+    codec_set_wide_terminal(false);
+    CodecEncoder encoder(CodecTarget::SCREEN);
+    std::string out;
+    encoder.put(internal.data(), 2, out);  // Z and the lead byte of ü
+    encoder.put(internal.data() + 2, 1, out);
+    encoder.put("ab", 2, out);
+    EXPECT_EQ(out, "Z\xC3\xBC ab");
+
+    // Columns drawn up to a place in the value: ü takes one of its two.
+    std::size_t after_u = 3;  // Z and ü's two bytes
+    EXPECT_EQ(codec_screen_columns(internal.data(), after_u), 2);
+    EXPECT_EQ(codec_screen_columns(internal.data(), internal.size()), 11);
+    EXPECT_EQ(codec_screen_columns("\x89\xEF" "a", 3), 3);
+    codec_set_wide_terminal(true);
+    EXPECT_EQ(codec_screen_columns(internal.data(), internal.size()), 13);
+    codec_reset();
+    EXPECT_EQ(codec_screen_columns("\x89\xEF" "a", 3), 3) << "without conversion every byte is a column";
+}
+
 // Random external bytes, mostly Japanese and ASCII, some outside CP932 and
 // some invalid.
 std::string random_external(std::mt19937& rng) {
@@ -171,7 +216,18 @@ TEST_F(CodecTest, RoundTripOverRandomBytesWholeAndInPieces) {
             encoder.put(in.data(), c, out);
             encoder.put(in.data() + c, in.size() - c, out);
             encoder.finish(out);
-            ASSERT_EQ(out, codec_out(in, target)) << "case " << i;
+            if (target == CodecTarget::DATA) {
+                ASSERT_EQ(out, codec_out(in, target)) << "case " << i;
+            } else {
+                // Each piece is a run of text of its own: its blanks for
+                // narrow characters come at its end, so only where they
+                // stand may differ from the whole.
+                std::string whole = codec_out(in, target);
+                ASSERT_EQ(out.size(), whole.size()) << "case " << i;
+                std::erase(out, ' ');
+                std::erase(whole, ' ');
+                ASSERT_EQ(out, whole) << "case " << i;
+            }
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/text_file.h"
 #include "script/script_reader.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ protected:
     std::string first_screen_line(const std::string& name) {
         TextFileHandle file(open_script(name.c_str()));
         if (!file) return "(not found)";
-        read_script(file.get());
-        if (!screen_lines.next) return "(none)";
-        std::string line = screen_lines.next->text;
+        read_script(reader(), file.get());
+        if (!form().screen_lines.next) return "(none)";
+        std::string line = form().screen_lines.next->text;
         return line.substr(0, line.find_last_not_of(' ') + 1);
     }
 

@@ -17,7 +17,8 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ namespace {
 TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
     std::vector<std::string> names = state_reset_names();
     const std::vector<std::string> expected = {
-        "start-up",      "exit handlers", "commands",          "history file",    "form loop",
-        "line editing",  "key maps",      "settings",          "script reader",   "blocks",
+        "start-up",      "exit handlers", "commands",          "history file",    "test form",
+        "line editing",  "key maps",      "settings",          "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
-        "locale codec",
+        "locale codec",  "painting",
         "heap",
     };
     for (const std::string& name : expected) {
@@ -66,9 +67,15 @@ TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
          }},
         {"settings", [] { settings.tab_width = 9; }, [] { return settings.tab_width == 4; }},
         {"history settings", [] { history_settings.dedup = false; }, [] { return history_settings.dedup; }},
-        {"script reader", [] { reader_state.current_field = 5; }, [] { return reader_state.current_field == 0; }},
-        {"blocks", [] { run_counter_place.width = 3; }, [] { return run_counter_place.width == 0; }},
-        {"form model", [] { append_line(&screen_lines, "x"); }, [] { return screen_lines.next == nullptr; }},
+        // The tests' form and its reader are made afresh with the rest.
+        {"test form reader", [] { reader().current_field = 5; }, [] { return reader().current_field == 0; }},
+        {"test form", [] { append_line(&form().screen_lines, "x"); }, [] { return form().screen_lines.next == nullptr; }},
+        {"blocks", [] {
+             char word[] = "a";
+             char* words[] = {word};
+             set_program_arguments(1, words);
+         },
+         [] { return program_argument_count() == 0; }},
         {"key maps", [] { default_key_map.keys[CMD_QUIT] = 0x01; },
          [&] { return default_key_map.keys[CMD_QUIT] == quit_key; }},
         {"error record", [] { error_record.number = ERR_LINE_KIND; }, [] { return error_record.number == 0; }},

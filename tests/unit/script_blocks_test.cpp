@@ -11,6 +11,7 @@
 #include "platform/heap.h"
 #include "script/blocks.h"
 #include "script/settings.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int error_of(F f) {
 }
 
 const PositionNode* find_position(int number) {
-    const PositionNode* node = position_root.right;
+    const PositionNode* node = form().positions.right;
     while (node && node->number != number) node = number < node->number ? node->left : node->right;
     return node;
 }
@@ -84,9 +85,9 @@ TEST_F(ScriptFormatLine, ScreenTextAndFieldPlaces) {
         SCOPED_TRACE(c.name);
         reset_global_state();
         settings.tab_width = static_cast<int16_t>(c.tab);
-        read_format_line(scratch, c.line.c_str(), 4);
+        read_format_line(form(), scratch, c.line.c_str(), 4);
         EXPECT_EQ(std::string(scratch), c.screen);
-        EXPECT_EQ(position_count(position_root.right), static_cast<int>(c.places.size()));
+        EXPECT_EQ(position_count(form().positions.right), static_cast<int>(c.places.size()));
         for (const Place& p : c.places) {
             const PositionNode* node = find_position(p.number);
             ASSERT_NE(node, nullptr) << p.number;
@@ -118,13 +119,13 @@ TEST_F(ScriptFormatLine, Errors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         reset_global_state();
-        EXPECT_EQ(error_of([&] { read_format_line(scratch, c.line.c_str(), 1); }), c.error);
+        EXPECT_EQ(error_of([&] { read_format_line(form(), scratch, c.line.c_str(), 1); }), c.error);
     }
 }
 
 TEST_F(ScriptFormatLine, FieldPlacedTwiceNamesTheField) {
-    read_format_line(scratch, ">7", 1);
-    EXPECT_EQ(error_of([&] { read_format_line(scratch, "x >7", 2); }), 101);
+    read_format_line(form(), scratch, ">7", 1);
+    EXPECT_EQ(error_of([&] { read_format_line(form(), scratch, "x >7", 2); }), 101);
     EXPECT_STREQ(error_record.context, " (\x91\xe6 7 \x97\x93)");  // " (第 7 欄)"
     const PositionNode* node = find_position(7);
     ASSERT_NE(node, nullptr);
@@ -132,21 +133,21 @@ TEST_F(ScriptFormatLine, FieldPlacedTwiceNamesTheField) {
 }
 
 TEST_F(ScriptFormatLine, FieldZeroIsTheRunCounterPlace) {
-    read_format_line(scratch, "run >0>>", 3);
-    EXPECT_EQ(run_counter_place.column, 5);
-    EXPECT_EQ(run_counter_place.row, 3);
-    EXPECT_EQ(run_counter_place.width, 4);
-    EXPECT_EQ(position_root.right, nullptr);
-    read_format_line(scratch, ">00", 6);  // a second one replaces the first
-    EXPECT_EQ(run_counter_place.column, 1);
-    EXPECT_EQ(run_counter_place.row, 6);
-    EXPECT_EQ(run_counter_place.width, 3);
+    read_format_line(form(), scratch, "run >0>>", 3);
+    EXPECT_EQ(form().run_counter.column, 5);
+    EXPECT_EQ(form().run_counter.row, 3);
+    EXPECT_EQ(form().run_counter.width, 4);
+    EXPECT_EQ(form().positions.right, nullptr);
+    read_format_line(form(), scratch, ">00", 6);  // a second one replaces the first
+    EXPECT_EQ(form().run_counter.column, 1);
+    EXPECT_EQ(form().run_counter.row, 6);
+    EXPECT_EQ(form().run_counter.width, 3);
 }
 
 TEST_F(ScriptFormatLine, MarksFollowTheSettings) {
     set_field_mark('!');
     set_narrowing_mark('~');
-    read_format_line(scratch, "!!3~ >2", 1);
+    read_format_line(form(), scratch, "!!3~ >2", 1);
     EXPECT_STREQ(scratch, "   >2");
     const PositionNode* node = find_position(3);
     ASSERT_NE(node, nullptr);
@@ -156,20 +157,20 @@ TEST_F(ScriptFormatLine, MarksFollowTheSettings) {
 
 TEST_F(ScriptFormatLine, TextIsKeptWithin255Bytes) {
     // Plain text is cut at 255 bytes.
-    read_format_line(scratch, std::string(300, 'a').c_str(), 1);
+    read_format_line(form(), scratch, std::string(300, 'a').c_str(), 1);
     EXPECT_EQ(std::string(scratch), std::string(255, 'a'));
 
     // A double-byte character that would take byte 255 ends the text.
-    read_format_line(scratch, (std::string(254, 'a') + "\x82\xa0" "b").c_str(), 1);
+    read_format_line(form(), scratch, (std::string(254, 'a') + "\x82\xa0" "b").c_str(), 1);
     EXPECT_EQ(std::string(scratch), std::string(254, 'a'));
 
     // Tab blanks stop at 255 bytes.
     settings.tab_width = 8;
-    read_format_line(scratch, (std::string(250, 'a') + "\tb").c_str(), 1);
+    read_format_line(form(), scratch, (std::string(250, 'a') + "\tb").c_str(), 1);
     EXPECT_EQ(std::string(scratch), std::string(250, 'a') + std::string(5, ' '));
 
     // A placeholder's blanks, and its width, are cut at 255 bytes.
-    read_format_line(scratch, (std::string(250, 'a') + ">1>>>>>>>>>").c_str(), 2);
+    read_format_line(form(), scratch, (std::string(250, 'a') + ">1>>>>>>>>>").c_str(), 2);
     EXPECT_EQ(std::string(scratch), std::string(250, 'a') + std::string(5, ' '));
     const PositionNode* node = find_position(1);
     ASSERT_NE(node, nullptr);
@@ -177,7 +178,7 @@ TEST_F(ScriptFormatLine, TextIsKeptWithin255Bytes) {
     EXPECT_EQ(node->width, 5);
 
     // An escape sequence whose letter is byte 255 still fits.
-    read_format_line(scratch, (std::string(250, 'a') + "\\e[12m").c_str(), 3);
+    read_format_line(form(), scratch, (std::string(250, 'a') + "\\e[12m").c_str(), 3);
     EXPECT_EQ(std::string(scratch), std::string(250, 'a') + "\x1b[12m");
 }
 
@@ -192,7 +193,7 @@ struct Piece {
 std::ostream& operator<<(std::ostream& os, const Piece& p) { return os << "{" << p.tag << ", \"" << p.text << "\"}"; }
 
 const LineNode* last_entry() {
-    const LineNode* entry = output_entries.next;
+    const LineNode* entry = form().output_entries.next;
     while (entry && entry->next) entry = entry->next;
     return entry;
 }
@@ -264,7 +265,7 @@ TEST_F(ScriptOutputLine, PiecesOfEachLine) {
         reset_global_state();
         setenv("ZVOUT_SET", "val", 1);
         arguments(c.args);
-        read_output_line(scratch, c.line.c_str());
+        read_output_line(form(), scratch, c.line.c_str());
         const LineNode* entry = last_entry();
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->text[0], c.no_line_end ? 1 : 0);
@@ -291,18 +292,18 @@ TEST_F(ScriptOutputLine, Errors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         reset_global_state();
-        EXPECT_EQ(error_of([&] { read_output_line(scratch, c.line); }), c.error);
+        EXPECT_EQ(error_of([&] { read_output_line(form(), scratch, c.line); }), c.error);
         EXPECT_STREQ(error_record.context, c.context);
     }
 }
 
 TEST_F(ScriptOutputLine, EntriesKeepReadingOrderAndMarksFollowTheSettings) {
-    read_output_line(scratch, "first");
+    read_output_line(form(), scratch, "first");
     set_field_mark('!');
     set_parameter_mark('$');
     arguments({"arg"});
-    read_output_line(scratch, ">1 %1 !1 $1");
-    const LineNode* first = output_entries.next;
+    read_output_line(form(), scratch, ">1 %1 !1 $1");
+    const LineNode* first = form().output_entries.next;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(pieces_of(first), (std::vector<Piece>{{-1, "first"}}));
     ASSERT_NE(first->next, nullptr);
@@ -325,18 +326,18 @@ TEST_F(ScriptOutputLine, LongLiteralTextIsSplitInvisibly) {
     const std::string a200(200, 'a');
     const std::string b100(100, 'b');
     arguments({b100});
-    read_output_line(scratch, (a200 + "%1" + a200.substr(0, 50)).c_str());
+    read_output_line(form(), scratch, (a200 + "%1" + a200.substr(0, 50)).c_str());
     EXPECT_EQ(literal_text(last_entry()), a200 + b100 + a200.substr(0, 50));
 
     // All arguments inserted one by one, with their blanks.
     arguments({b100, b100, b100});
-    read_output_line(scratch, "%0");
+    read_output_line(form(), scratch, "%0");
     EXPECT_EQ(literal_text(last_entry()), b100 + " " + b100 + " " + b100);
 
     // A double-byte character is never split between pieces.
     std::string line(254, 'c');
     line += "\x82\xa0";
-    read_output_line(scratch, line.c_str());
+    read_output_line(form(), scratch, line.c_str());
     const LineNode* entry = last_entry();
     EXPECT_EQ(literal_text(entry), line);
     EXPECT_EQ(std::string(entry->pieces->next->text), std::string(254, 'c'));
@@ -344,12 +345,12 @@ TEST_F(ScriptOutputLine, LongLiteralTextIsSplitInvisibly) {
 
 TEST_F(ScriptOutputLine, InsertedTextLongerThanAPieceIsCut) {
     setenv("ZVOUT_LONG", std::string(300, 'v').c_str(), 1);
-    read_output_line(scratch, "x%ZVOUT_LONG%y");
+    read_output_line(form(), scratch, "x%ZVOUT_LONG%y");
     EXPECT_EQ(literal_text(last_entry()), std::string("x").append(255, 'v').append("y"));
 
     // The cut never splits a double-byte character.
     setenv("ZVOUT_LONG", (std::string(254, 'v') + "\x82\xa0" + std::string(50, 'w')).c_str(), 1);
-    read_output_line(scratch, "%ZVOUT_LONG%");
+    read_output_line(form(), scratch, "%ZVOUT_LONG%");
     EXPECT_EQ(literal_text(last_entry()), std::string(254, 'v'));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "script/settings.h"
 #include "tests/param_name.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ Texts along_prev(const StringNode* head) {
 
 int entry_count() {
     int n = 0;
-    for (FieldEntry* e = definition_list.next; e; e = e->next) ++n;
+    for (FieldEntry* e = form().definitions.next; e; e = e->next) ++n;
     return n;
 }
 
@@ -66,12 +67,12 @@ protected:
 
     int define(const char* line) {
         std::memset(scratch, 0x55, sizeof scratch);
-        return parse_field_definition(line, scratch);
+        return parse_field_definition(form(), line, scratch);
     }
     void define_all(const std::vector<const char*>& lines) {
         for (const char* line : lines) define(line);
     }
-    FieldEntry* entry(int number) { return find_entry(&definition_list, number); }
+    FieldEntry* entry(int number) { return find_entry(&form().definitions, number); }
 
     char scratch[256];
 };

@@ -12,8 +12,9 @@
 #include "model/records.h"
 #include "script/key_definitions.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 #include "tests/param_name.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class KeysDefinition : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_error_record();
-        init_form_model();
+        new_form();
         init_key_maps();
         reset_function_keys();
         reset_terminal_strings();
@@ -92,9 +93,11 @@ TEST_F(KeysDefinition, LettersWithoutOffsetStartAtSlotZeroAndFoldCase) {
     EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_START], 0x19);
     k("26Z");
     EXPECT_EQ(default_key_map.keys[26], 0x1A);
-    k("27NP");  // Home and End, the last two slots
+    k("27NP");  // Home and End
     EXPECT_EQ(default_key_map.keys[CMD_START], 0x0E);
     EXPECT_EQ(default_key_map.keys[CMD_END], 0x10);
+    k("29 I");  // completion, the last slot
+    EXPECT_EQ(default_key_map.keys[CMD_COMPLETE], 0x09);
 }
 
 TEST_F(KeysDefinition, ExtraMapsAreAppendedInOrderAndStartEmpty) {
@@ -139,10 +142,10 @@ TEST_F(KeysDefinition, PrefixLetterCaseDoesNotMatter) {
 }
 
 TEST_F(KeysDefinition, PrefixStringMayFillUpToTheLastSlot) {
-    k("=Q 27 \"^M^[\"");
+    k("=Q 28 \"^M^[\"");
     KeyMap* map = nth(&prefix_key_maps, 0);
-    EXPECT_EQ(map->keys[27], 0x0D);
-    EXPECT_EQ(map->keys[28], 0x1B);
+    EXPECT_EQ(map->keys[28], 0x0D);
+    EXPECT_EQ(map->keys[29], 0x1B);
 }
 
 struct ErrorCase {
@@ -191,22 +194,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'F', "1 'a' 'b\\", 24, ""},
         ErrorCase{'F', "21 'ab", 24, ""},
         ErrorCase{'F', "100 'ab^", 24, ""},
-        ErrorCase{'k', "=Q 27 'abc'", 25, " (`c" BEYOND},
-        ErrorCase{'k', "=Q 28 '^Mz'", 25, " (`z" BEYOND},
-        ErrorCase{'k', "28 AB", 26, " (`B" BEYOND},
-        ErrorCase{'k', "+ 20 ABCDEFGHIJ", 26, " (`J" BEYOND},
+        ErrorCase{'k', "=Q 28 'abc'", 25, " (`c" BEYOND},
+        ErrorCase{'k', "=Q 29 '^Mz'", 25, " (`z" BEYOND},
+        ErrorCase{'k', "29 AB", 26, " (`B" BEYOND},
+        ErrorCase{'k', "+ 20 ABCDEFGHIJK", 26, " (`K" BEYOND},
         ErrorCase{'k', "5 Q1", 27, " (`1')"},
         ErrorCase{'k', "5 \x82", 27, " (`\x82')"},  // a lead byte alone
         ErrorCase{'k', "+ -", 27, " (`-')"},
         ErrorCase{'k', "=", 28, ""},
         ErrorCase{'k', "=1 'x'", 29, " (`1')"},
         ErrorCase{'k', "= Q 'x'", 29, " (` ')"},
-        ErrorCase{'k', "=Q 29 'x'", 30, ""},
+        ErrorCase{'k', "=Q 30 'x'", 30, ""},
         ErrorCase{'k', "=Q 3 x", 31, ""},
         ErrorCase{'k', "=Q 3", 31, ""},
         ErrorCase{'k', "=Q 'abc", 32, ""},
-        ErrorCase{'k', "29 A", 33, ""},
-        ErrorCase{'k', "+29 A", 33, ""},
+        ErrorCase{'k', "30 A", 33, ""},
+        ErrorCase{'k', "+30 A", 33, ""},
         ErrorCase{'k', "", 34, ""},
         ErrorCase{'k', " 5 ", 34, ""},
         ErrorCase{'k', "+", 34, ""},

@@ -13,15 +13,17 @@
 #include "script/option_lines.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
 // Applies an option line (the text after its '-'); returns the error number.
 int option(const std::string& text, int current_field = 0) {
     char scratch[256];
+    reader().current_field = static_cast<int16_t>(current_field);
     try {
-        read_option_line(text.c_str(), scratch, current_field);
+        read_option_line(reader(), text.c_str(), scratch);
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
         return error_record.number;
@@ -61,17 +63,17 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
         {"r 5 -L30", [] { return settings.run_counter == 5 && settings.screen_lines == 30; }},
         {"h", [] { return !history_settings.history_recording; }},
         {"h # no number", [] { return !history_settings.history_recording; }},
-        {"h 5", [] { return history_settings.history_recording && find_entry(&no_history_list, 5) != nullptr; }},
-        {"h5 -h 5", [] { return entry_count(no_history_list) == 1; }},
-        {"m 50", [] { return history_settings.history_limit == 50 && entry_count(history_limit_list) == 0; }},
+        {"h 5", [] { return history_settings.history_recording && find_entry(&form().no_history, 5) != nullptr; }},
+        {"h5 -h 5", [] { return entry_count(form().no_history) == 1; }},
+        {"m 50", [] { return history_settings.history_limit == 50 && entry_count(form().history_limits) == 0; }},
         {"m 50 -l", [] { return history_settings.history_limit == 50 && settings.keep_values; }},
         {"m 3 10", [] {
-             const FieldEntry* e = find_entry(&history_limit_list, 3);
+             const FieldEntry* e = find_entry(&form().history_limits, 3);
              return history_settings.history_limit == 30 && e && e->kind == 10;
          }},
         {"m 3 10 -m3 20", [] {
-             const FieldEntry* e = find_entry(&history_limit_list, 3);
-             return entry_count(history_limit_list) == 1 && e && e->kind == 20;
+             const FieldEntry* e = find_entry(&form().history_limits, 3);
+             return entry_count(form().history_limits) == 1 && e && e->kind == 20;
          }},
         {"u-", [] { return !history_settings.dedup; }},
         {"u- -u +", [] { return history_settings.dedup; }},
@@ -211,7 +213,7 @@ TEST_F(ScriptOptionLine, FileNamesAreHeldInTheBoundedHeap) {
         char scratch[256];
         int status = 0;
         try {
-            read_option_line(text, scratch, 0);
+            read_option_line(reader(), text, scratch);
         } catch (const ProgramExit& e) {
             status = e.status;
         }

@@ -18,6 +18,7 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "script/settings.h"
+#include "tests/unit/test_form.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
             return -1;
         }
         try {
-            read_script(file);
+            read_script(reader(), file);
         } catch (const ProgramExit& e) {
             text_close(file);
             return e.status;
@@ -84,13 +85,13 @@ protected:
 
     std::vector<std::string> screen() const {
         std::vector<std::string> rows;
-        for (const LineNode* n = screen_lines.next; n; n = n->next) rows.emplace_back(n->text);
+        for (const LineNode* n = form().screen_lines.next; n; n = n->next) rows.emplace_back(n->text);
         return rows;
     }
 
     int output_count() const {
         int n = 0;
-        for (const LineNode* e = output_entries.next; e; e = e->next) ++n;
+        for (const LineNode* e = form().output_entries.next; e; e = e->next) ++n;
         return n;
     }
 
@@ -282,14 +283,14 @@ TEST_F(ScriptReader, LinesAreDispatchedByKind) {
     EXPECT_EQ(output_count(), 2);
     EXPECT_FALSE(settings.keep_values);  // -l was an output line
     EXPECT_EQ(settings.tab_width, 8);
-    EXPECT_EQ(reader_state.current_field, 1);
-    EXPECT_EQ(reader_state.screen_row, 5);
-    const FieldEntry* entry = find_entry(&definition_list, 1);
+    EXPECT_EQ(reader().current_field, 1);
+    EXPECT_EQ(reader().screen_row, 5);
+    const FieldEntry* entry = find_entry(&form().definitions, 1);
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->strings->text, "default");
     EXPECT_STREQ(entry->strings->next->text, "newer");
     EXPECT_EQ(error_record.line, 18);
-    EXPECT_EQ(reader_state.depth, 0);
+    EXPECT_EQ(reader().depth, 0);
 }
 
 TEST_F(ScriptReader, ErrorsNameTheFileAndLine) {
@@ -343,7 +344,7 @@ TEST_F(ScriptReader, RowsRunOnAcrossBlocksAndIncludes) {
     dir.write("rows.zvl", "format\nfirst\nsecond\n.\n-I inc\nformat\n>3\n.\n");
     EXPECT_EQ(run("rows"), 0);
     EXPECT_EQ(screen().size(), 4u);
-    const PositionNode* root = position_root.right;
+    const PositionNode* root = form().positions.right;
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->number, 2);
     EXPECT_EQ(root->row, 3);
@@ -366,8 +367,8 @@ TEST_F(ScriptReader, EightNestedScriptsAreRead) {
     TempDir dir;
     write_chain(dir, 8);
     EXPECT_EQ(run("s1"), 0);
-    EXPECT_EQ(reader_state.current_field, 8);  // carried back from the deepest
-    EXPECT_EQ(reader_state.depth, 0);
+    EXPECT_EQ(reader().current_field, 8);  // carried back from the deepest
+    EXPECT_EQ(reader().depth, 0);
     EXPECT_STREQ(error_record.source, "s1.zvl");
     EXPECT_EQ(error_record.line, 2);
 }
@@ -478,10 +479,10 @@ TEST_F(ScriptReader, StringFilesFillTheCurrentField) {
     dir.write("choices.txt", "one\nONE\n");
     dir.write("f.zvl", ">1\n-S words.txt\n>2s 'a' 'A' 'b' 'B'\n-S choices.txt\n");
     EXPECT_EQ(run("f"), 0);
-    const FieldEntry* text = find_entry(&definition_list, 1);
+    const FieldEntry* text = find_entry(&form().definitions, 1);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(ring_texts(text->strings), (std::vector<std::string>{" gamma", "alpha", "beta"}));
-    const FieldEntry* select = find_entry(&definition_list, 2);
+    const FieldEntry* select = find_entry(&form().definitions, 2);
     ASSERT_NE(select, nullptr);
     std::vector<std::string> choices = ring_texts(select->strings);
     ASSERT_GE(choices.size(), 2u);
@@ -496,7 +497,7 @@ TEST_F(ScriptReader, StringFileWithoutDeduplicationKeepsRepeats) {
     dir.write("w.txt", "x\ny\nx\n");
     dir.write("f.zvl", ">1\n-u- -S w.txt\n");
     EXPECT_EQ(run("f"), 0);
-    EXPECT_EQ(ring_texts(find_entry(&definition_list, 1)->strings), (std::vector<std::string>{"x", "y", "x"}));
+    EXPECT_EQ(ring_texts(find_entry(&form().definitions, 1)->strings), (std::vector<std::string>{"x", "y", "x"}));
 }
 
 TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
@@ -513,7 +514,7 @@ TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
     reset_global_state();
     char scratch[256];
     try {
-        include_file("w.txt", scratch, false, 9);
+        include_file(reader(), "w.txt", scratch, false, 9);
         ADD_FAILURE();
     } catch (const ProgramExit&) {
     }
@@ -523,7 +524,7 @@ TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
     // An empty string file needs no entry.
     reset_global_state();
     dir.write("empty.txt", "\n\x01\n");
-    EXPECT_STREQ(include_file("empty.txt -l", scratch, false, 9), " -l");
+    EXPECT_STREQ(include_file(reader(), "empty.txt -l", scratch, false, 9), " -l");
 }
 
 TEST_F(ScriptReader, StringFileRefusedForLowMemory) {
@@ -545,7 +546,7 @@ TEST_F(ScriptReader, StringFileRefusedForLowMemory) {
     heap_set_limit(heap_in_use() + 8192 + 20000);
     EXPECT_EQ(run("quiet"), 0);
     EXPECT_TRUE(settings.keep_values);
-    std::size_t kept = ring_texts(find_entry(&definition_list, 1)->strings).size();
+    std::size_t kept = ring_texts(find_entry(&form().definitions, 1)->strings).size();
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, 2000u);
 }

@@ -7,7 +7,7 @@
 
 #include "editing/key_map.h"
 #include "text/function_keys.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 //   "\e[H"                   after a clear string that ends with "\e[2J"
 //   "\e[%d;%dH"              term_move: cursor to a row and column
 //   "\e[%dC"                 term_right: cursor right by some columns
+//   "\e[K"                   term_message_row: erase the row from the cursor
 //   "\e[%d;1H\e[1J\e[K\e[1;1H"  term_clear of the form's lines only
 //   "\e[s" "\e[?1049h"       term_save_screen
 //   "\e[?1049l" "\e[u"       term_restore_screen
@@ -59,6 +60,17 @@ void term_move(int row, int column);
 // below its last row is not written (escape sequences in the text take no
 // column; a double-byte character is never cut in two).
 void term_text(const char* text);
+// Cursor to where byte `offset` of a text painted from `column` is drawn:
+// a character the terminal draws narrower than its columns in the form
+// leaves its blanks for the end of the run, so the cursor goes by the
+// columns drawn.
+void term_move_into(int row, int column, const char* text, int offset);
+// A screen line from its first column (as term_move and term_text), cut at
+// `stops` (ascending columns where fields begin): when the part before a
+// stop is drawn narrower than its columns in the form, its run of text ends
+// there and the cursor goes to the stop, so that what follows keeps the
+// column the form gives it. Through the console writer when `console`.
+void term_screen_line(int row, const char* text, const int* stops, int count, bool console);
 // The text padded with blanks to `width` bytes, after it (left) or before
 // it, as term_text; a longer text is written whole (as "%-*s" and "%*s").
 void term_padded(const char* text, int width, bool left);
@@ -68,11 +80,13 @@ void term_number(int value, int width);
 void term_update_window();
 // Tests: the window's size; 0 for no limit.
 void term_set_window(int rows, int columns);
+int term_window_rows();
+int term_window_columns();
+// The message row, the window's last: the row erased, then the text, cut at
+// the window's edge. Nothing without a window size.
+void term_message_row(const char* text);
 // Cursor right by n columns; nothing for n <= 0 ("\e[0C" would move one).
 void term_right(int n);
-// A screen line through the console writer: the cursor to the line's
-// first column, then its text.
-void term_console_line(int row, const char* text);
 // Clears the screen for a painting: with form_lines_only, only lines 1 to
 // `lines` are erased, so that the lines below keep what earlier programs
 // wrote; else TS_CLEAR is sent.

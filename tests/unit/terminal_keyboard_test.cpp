@@ -1,19 +1,23 @@
-// The key reader: fed keys and standard input both go through the decoder;
+// The key reader: fed bytes and standard input both go through the decoder;
 // a held ESC is given out when nothing follows it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <unistd.h>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "platform/signals.h"
+#include "tests/unit/fed_keys.h"
 #include "text/function_keys.h"
 
 namespace {
 
-std::string read_all() {
+// Every key up to the end of input.
+std::string read_all(Keyboard& keyboard) {
     std::string keys;
-    for (int key = read_key(); key != KEY_END; key = read_key()) keys.push_back(static_cast<char>(key));
+    for (int key = keyboard.read_key(); key != KEY_END; key = keyboard.read_key())
+        keys.push_back(static_cast<char>(key));
     return keys;
 }
 
@@ -24,60 +28,75 @@ protected:
         fkey_set_other(FK_DOWN + 1, "\x18", 1);
         fkey_set_other(FK_UP + 1, "abcde", 5);
         fkey_set(1, "F1", "dir\r", 4);
-        keyboard_reset();
+        terminal_keyboard().reset();
+        typed_ = std::make_unique<FedKeyboard>();
     }
     void TearDown() override {
-        keyboard_reset();
+        terminal_keyboard().reset();
         reset_function_keys();
     }
+    void feed(const std::string& bytes) { typed_->fed.add(bytes); }
+    void feed_timeout() { typed_->fed.timeout(); }
+    // A reader afresh: nothing fed, nothing held.
+    void renew() { typed_ = std::make_unique<FedKeyboard>(); }
+    int key() { return typed_->keyboard.read_key(); }
+    std::string all() { return read_all(typed_->keyboard); }
+
+    std::unique_ptr<FedKeyboard> typed_;
 };
 
 TEST_F(KeysReader, FedBytesAreDecoded) {
-    keyboard_feed("x\x1b[By\x1b[A");
-    EXPECT_EQ(read_all(), "x\x18yabcde");
-    EXPECT_EQ(read_key(), KEY_END);
+    feed("x\x1b[By\x1b[A");
+    EXPECT_EQ(all(), "x\x18yabcde");
+    EXPECT_EQ(key(), KEY_END);
 }
 
 TEST_F(KeysReader, FedFunctionKeyTypesItsStringOnlyWhenInstalled) {
-    keyboard_feed("\x1bOP.");
-    EXPECT_EQ(read_all(), ".");
+    feed("\x1bOP.");
+    EXPECT_EQ(all(), ".");
     fkey_install();
-    keyboard_feed("\x1bOP.");
-    EXPECT_EQ(read_all(), "dir\r.");
+    feed("\x1bOP.");
+    EXPECT_EQ(all(), "dir\r.");
 }
 
 TEST_F(KeysReader, EscapeAtTheEndOfTheFedBytesIsAKey) {
-    keyboard_feed("ab\x1b");
-    EXPECT_EQ(read_key(), 'a');
-    EXPECT_EQ(read_key(), 'b');
-    EXPECT_EQ(read_key(), 0x1B);
-    EXPECT_EQ(read_key(), KEY_END);
-    keyboard_feed("\x1b[");  // a sequence begun and never ended means nothing
-    EXPECT_EQ(read_key(), KEY_END);
+    feed("ab\x1b");
+    EXPECT_EQ(key(), 'a');
+    EXPECT_EQ(key(), 'b');
+    EXPECT_EQ(key(), 0x1B);
+    EXPECT_EQ(key(), KEY_END);
+    feed("\x1b[");  // a sequence begun and never ended means nothing
+    EXPECT_EQ(key(), KEY_END);
 }
 
 TEST_F(KeysReader, FeedingAgainAppendsAndResetForgetsEverything) {
-    keyboard_feed("a");
-    keyboard_feed("\x1b[B");
-    EXPECT_EQ(read_key(), 'a');
-    keyboard_feed("z");
-    EXPECT_EQ(read_all(), "\x18z");
-    keyboard_feed("q\x1b[");
-    EXPECT_EQ(read_key(), 'q');
-    keyboard_reset();
-    keyboard_feed("A");  // the half sequence held before the reset is gone
-    EXPECT_EQ(read_all(), "A");
+    feed("a");
+    feed("\x1b[B");
+    EXPECT_EQ(key(), 'a');
+    feed("z");
+    EXPECT_EQ(all(), "\x18z");
+    feed("q\x1b[");
+    EXPECT_EQ(key(), 'q');
+    renew();
+    feed("A");  // the half sequence held before is gone
+    EXPECT_EQ(all(), "A");
+    // A reset of the reader forgets the keys decoded but not yet given out.
+    feed("\x1b[A");
+    EXPECT_EQ(key(), 'a');
+    typed_->keyboard.reset();
+    feed("Z");
+    EXPECT_EQ(all(), "Z");
 }
 
 TEST_F(KeysReader, FedTimeoutEndsAHeldEscapeOrHalfSequence) {
-    keyboard_feed("x\x1b");
-    keyboard_feed_timeout();  // ESC alone: given out, the next bytes are plain
-    keyboard_feed("[B\x1b[");
-    keyboard_feed_timeout();  // a half sequence: dropped
-    keyboard_feed("B");
-    keyboard_feed_timeout();  // nothing held: no effect
-    keyboard_feed("\x1b[B");
-    EXPECT_EQ(read_all(), "x\x1b[BB\x18");
+    feed("x\x1b");
+    feed_timeout();  // ESC alone: given out, the next bytes are plain
+    feed("[B\x1b[");
+    feed_timeout();  // a half sequence: dropped
+    feed("B");
+    feed_timeout();  // nothing held: no effect
+    feed("\x1b[B");
+    EXPECT_EQ(all(), "x\x1b[BB\x18");
 }
 
 // Standard input replaced by a pipe for one test.
@@ -115,7 +134,7 @@ TEST_F(KeysReaderInput, SequencesFromTheTerminalAreDecoded) {
     EXPECT_EQ(read_key(), 0x18);
     EXPECT_EQ(read_key(), 'a');
     hang_up();
-    EXPECT_EQ(read_all(), "bcde");
+    EXPECT_EQ(read_all(terminal_keyboard()), "bcde");
 }
 
 TEST_F(KeysReaderInput, LoneEscapeIsGivenOutWhenNothingFollows) {

@@ -1,10 +1,10 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/key_service.h"
-#include "platform/keyboard.h"
+#include "terminal/key_service.h"
+#include "terminal/keyboard.h"
 #include "platform/system.h"
 
 // Sequences recognised (ESC written as ^[; "m" is an optional modifier

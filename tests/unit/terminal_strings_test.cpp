@@ -9,7 +9,7 @@
 
 #include "platform/streams.h"
 #include "script/settings.h"
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 namespace {
 

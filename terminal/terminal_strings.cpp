@@ -1,14 +1,15 @@
-#include "text/terminal_strings.h"
+#include "terminal/terminal_strings.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/cp932_table.h"
+#include "platform/locale_codec.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "platform/terminal_mode.h"
-#include "text/sjis.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ int window_columns = 0;
 int cursor_row = 1;
 int cursor_column = 1;
 
-// The bytes of `text` that fit from the cursor to the window's edge.
-std::size_t fitting(const char* text) {
-    std::size_t n = std::strlen(text);
+// The bytes of the first n of `text` that fit from the cursor to the
+// window's edge.
+std::size_t fitting(const char* text, std::size_t n) {
     if (window_columns <= 0) return n;
     if (window_rows > 0 && cursor_row > window_rows) return 0;
     int room = window_columns - cursor_column + 1;
@@ -58,7 +59,7 @@ std::size_t fitting(const char* text) {
             i = j < n ? j + 1 : n;
             continue;
         }
-        int width = is_lead(text[i]) && i + 1 < n ? 2 : 1;
+        int width = cp932_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < n ? 2 : 1;
         if (used + width > room) break;
         used += width;
         i += static_cast<std::size_t>(width);
@@ -145,10 +146,54 @@ void term_right(int n) {
     cursor_column += n;
 }
 
-void term_text(const char* text) {
-    std::size_t n = fitting(text);
-    screen_stream().write(text, n);
-    cursor_column += static_cast<int>(std::strlen(text));
+namespace {
+
+// Writes n bytes of screen text as far as they fit, through the screen
+// writer or, for quick screen lines, the console writer.
+void put_text(const char* text, std::size_t n, bool console) {
+    std::size_t fit = fitting(text, n);
+    if (console) {
+        std::string cut(text, fit);
+        console_write(cut.c_str());
+    } else {
+        screen_stream().write(text, fit);
+    }
+    cursor_column += static_cast<int>(n);
+}
+
+void put_move(int row, int column, bool console) {
+    if (!console) return term_move(row, column);
+    char place[32];
+    csi(place, row, 'H', column);
+    console_write(place);
+    cursor_row = row;
+    cursor_column = column;
+}
+
+}  // namespace
+
+void term_text(const char* text) { put_text(text, std::strlen(text), false); }
+
+void term_move_into(int row, int column, const char* text, int offset) {
+    term_move(row, column + codec_screen_columns(text, static_cast<std::size_t>(offset)));
+}
+
+void term_screen_line(int row, const char* text, const int* stops, int count, bool console) {
+    put_move(row, 1, console);
+    std::size_t n = std::strlen(text);
+    std::size_t from = 0;
+    for (int k = 0; k < count; ++k) {
+        if (stops[k] < 1) continue;
+        std::size_t to = static_cast<std::size_t>(stops[k] - 1);
+        if (to <= from || to >= n) continue;
+        // A piece drawn as wide as its bytes leaves the cursor where the
+        // next one belongs: it goes on in the same write.
+        if (codec_screen_columns(text + from, to - from) == static_cast<int>(to - from)) continue;
+        put_text(text + from, to - from, console);
+        put_move(row, stops[k], console);
+        from = to;
+    }
+    put_text(text + from, n - from, console);
 }
 
 void term_padded(const char* text, int width, bool left) {
@@ -188,14 +233,14 @@ void term_set_window(int rows, int columns) {
     window_columns = columns;
 }
 
-void term_console_line(int row, const char* text) {
-    char place[32];
-    csi(place, row, 'H', 1);
-    console_write(place);
-    cursor_row = row;
-    cursor_column = 1;
-    std::string cut(text, fitting(text));
-    console_write(cut.c_str());
+int term_window_rows() { return window_rows; }
+int term_window_columns() { return window_columns; }
+
+void term_message_row(const char* text) {
+    if (window_rows <= 0 || window_columns <= 0) return;
+    term_move(window_rows, 1);
+    screen_stream().puts("\x1b[K");  // first: the text may reach the last column
+    term_text(text);
 }
 
 // Today's terminals leave the cursor where it was on "\e[2J"; the consoles

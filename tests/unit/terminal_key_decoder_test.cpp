@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "terminal/key_decoder.h"
+#include "terminal/keyboard.h"
 #include "text/function_keys.h"
 #include "tests/param_name.h"
 

@@ -1,4 +1,4 @@
-#include "platform/key_service.h"
+#include "terminal/key_service.h"
 
 unsigned char fkey_table[FKEY_TABLE_SIZE];
 

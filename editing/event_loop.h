@@ -1,0 +1,63 @@
+// The one place that waits for input while a field is edited. The loop
+// takes events from a source, turns keys into actions (a typed byte, a
+// double-byte character, a command code) and hands each to the editor of
+// the field, which changes its state and says whether the field is left;
+// the editor then draws the field from its state.
+#pragma once
+
+#include "terminal/input_events.h"
+
+// What an editor is handed.
+struct Action {
+    enum Kind { BYTE, PAIR, COMMAND } kind;
+    int key;     // BYTE, PAIR: the (first) byte
+    int second;  // PAIR: the second byte of the character
+    int code;    // COMMAND: the command code (CMD_...)
+};
+
+// How an editor takes a key: as text, as the first byte of a double-byte
+// character (the loop waits for the second byte), or through the key map.
+enum class KeyUse { TEXT, LEAD, COMMAND };
+
+// An editor's answer to an action: stay in the field, or leave it with a
+// code for the form loop.
+struct Outcome {
+    bool leave;
+    int code;
+};
+inline Outcome stay() { return {false, 0}; }
+inline Outcome leave_with(int code) { return {true, code}; }
+
+// The editor of one field kind, holding what it keeps between keys.
+class FieldEditor {
+public:
+    // Once, before the field is first drawn.
+    virtual void open() {}
+    // How the key is taken; may replace it (a template folds letters).
+    virtual KeyUse use(int& key) const = 0;
+    virtual Outcome take(const Action& action) = 0;
+    // Draws the field from the editor's state; after every action kept.
+    virtual void draw() = 0;
+    // After the whole form was painted again (a resize), before draw.
+    virtual void form_repainted() {}
+
+protected:
+    ~FieldEditor() = default;
+};
+
+// What the owner of the loop does around the editor: paint the whole form
+// again after a resize, and draw what follows each key (into the same
+// write as the key's echo).
+struct LoopHooks {
+    void (*repaint)(void* context) = nullptr;
+    void (*after_key)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Runs the editor until it leaves the field; returns its code. The end of
+// input is CMD_QUIT.
+int run_editor(FieldEditor& editor, EventSource& events, const LoopHooks& hooks = {});
+
+// The command for a key through the key maps; a prefix key waits for its
+// second key (the end of input: CMD_QUIT).
+int read_command(int key, EventSource& events, const LoopHooks& hooks = {});

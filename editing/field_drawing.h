@@ -1,0 +1,31 @@
+// How a field looks on the screen: its value, the labels of a selection and
+// the highlight of the current choice or number. The whole-form paint and
+// the editors draw through these, so a field looks the same either way.
+#pragma once
+
+#include <cstdint>
+
+#include "model/records.h"
+
+// The terminal string of the highlight (TS_UNDERLINE or TS_REVERSE) of a
+// number or selection field with these flags.
+int highlight_of(uint16_t flags);
+
+// A value at its place, padded with blanks to the width: numbers on the
+// left (right-aligned), every other value on the right.
+enum class Align { LEFT, RIGHT };
+void draw_value(int row, int column, const char* value, int width, Align align);
+
+// The labels of a selection from the cursor on, one after another with no
+// separator, the current one between `highlight` and TS_FIELD. With
+// `field_after_each` every label is followed by TS_FIELD.
+void draw_labels(StringNode* first_label, int limit, int current, int highlight, bool field_after_each);
+// Blanks over the labels, from their place.
+void blank_labels(StringNode* first_label, int limit, int column, int row);
+
+// The label of choice i (0-based) and its value, from the first label.
+StringNode* choice_label(StringNode* first_label, int i);
+
+// A field as the whole-form paint shows it: its value, or a selection's
+// labels (also while it is typed into).
+void draw_field(const Field* f);

@@ -1,0 +1,15 @@
+#include "model/form.h"
+
+Form::Form()
+    : fields{},
+      screen_lines{},
+      output_entries{},
+      run_counter{},
+      kill_list{},
+      positions{nullptr, nullptr, -1, 0, 0, 0},
+      definitions{},
+      no_history{},
+      history_limits{} {
+    fields.prev = &fields;
+    fields.next = &fields;
+}

@@ -1,0 +1,132 @@
+#include "terminal/keyboard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+#include "platform/state_reset.h"
+#include "platform/streams.h"
+
+namespace {
+
+// How long the rest of a multi-byte character typed on the terminal is
+// waited for, whatever ESCDELAY says.
+constexpr int CHARACTER_WAIT_MS = 50;
+
+// Standard input and the wake-up pipe.
+class TerminalBytes final : public KeyBytes {
+public:
+    // Reads one byte; with a wait limit, gives up after it. The wait also
+    // watches the wake-up pipe, which it empties: a terminating signal ends
+    // the program through its exit handlers, a resize is handed up.
+    Got read(unsigned char& byte, int wait_ms) override {
+        for (;;) {
+            check_termination();
+            pollfd fds[2] = {{0, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
+            int r = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
+            if (r == 0) return Got::TIMEOUT;
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return Got::END;
+            }
+            if (fds[1].fd >= 0 && fds[1].revents != 0 && drain_wakeup()) {
+                check_termination();
+                return Got::RESIZE;
+            }
+            if (fds[0].revents == 0) continue;  // woken by a signal: checked above
+            ssize_t n = ::read(0, &byte, 1);
+            if (n == 1) return Got::BYTE;
+            if (n < 0 && errno == EINTR) continue;
+            return Got::END;
+        }
+    }
+};
+
+}  // namespace
+
+// Hands the CP932 bytes the assembler gave on to the decoder.
+void Keyboard::decode_assembled() {
+    for (char b : assembled_) decoder_.feed(static_cast<unsigned char>(b), ready_);
+    assembled_.clear();
+}
+
+// Takes one byte as typed: the CP932 bytes of a whole character go on to
+// the decoder.
+void Keyboard::take_typed(unsigned char byte) {
+    assembler_.feed(static_cast<char>(byte), assembled_);
+    decode_assembled();
+}
+
+// No more bytes come for now: a character left unfinished goes on as the
+// codes of its bytes.
+void Keyboard::give_up_typed() {
+    assembler_.flush(assembled_);
+    decode_assembled();
+}
+
+// Feeds the decoder until it has key bytes ready (0), or gives the event
+// that came first. A sequence begun stays held across a resize.
+int Keyboard::fill_ready() {
+    ready_.clear();
+    ready_pos_ = 0;
+    while (ready_.empty()) {
+        unsigned char byte = 0;
+        // A held ESC waits for the rest of its sequence. The bytes of one
+        // character come together, but a slow link may part them: a
+        // character begun waits at least CHARACTER_WAIT_MS for the rest.
+        int wait = -1;
+        if (decoder_.pending()) wait = escape_delay_ms();
+        if (assembler_.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
+        KeyBytes::Got got = bytes_.read(byte, wait);
+        if (got == KeyBytes::Got::RESIZE) return KEY_RESIZE;
+        if (got == KeyBytes::Got::BYTE) {
+            take_typed(byte);
+        } else if (assembler_.waiting()) {
+            give_up_typed();
+        } else if (decoder_.pending()) {
+            decoder_.timeout(ready_);
+        } else if (got == KeyBytes::Got::END) {
+            return KEY_END;
+        }
+    }
+    return 0;
+}
+
+void Keyboard::reset() {
+    assembler_ = KeyAssembler();
+    assembled_.clear();
+    decoder_.reset();
+    ready_.clear();
+    ready_pos_ = 0;
+}
+
+int Keyboard::read_key() {
+    flush_all_streams();
+    if (ready_pos_ >= ready_.size()) {
+        int event = fill_ready();
+        if (event != 0) return event;
+    }
+    return ready_[ready_pos_++];
+}
+
+InputEvent Keyboard::next() {
+    int key = read_key();
+    if (key == KEY_RESIZE) return {EventKind::resize, 0};
+    if (is_key_event(key)) return {EventKind::end, 0};
+    return {EventKind::key, key};
+}
+
+Keyboard& terminal_keyboard() {
+    static TerminalBytes bytes;
+    static Keyboard keyboard(bytes);
+    return keyboard;
+}
+
+int read_key() { return terminal_keyboard().read_key(); }
+
+EventSource& keyboard_events() { return terminal_keyboard(); }
+
+static void keyboard_reset() { terminal_keyboard().reset(); }
+static const StateReset state_reset{"keyboard", ResetStage::platform, keyboard_reset};
