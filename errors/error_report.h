@@ -46,14 +46,23 @@ void reset_error_record();
 void set_error_place(const char* source, int line);
 // Stores the out-of-memory site and ends with status 2.
 [[noreturn]] void raise_out_of_memory(OomSite site);
-// Writes "zarvel error: can't open `%s'\n" to standard error and ends with 1.
-[[noreturn]] void fail_cannot_open(const char* name);
-// The same for a file searched in several directories: in a language other
-// than Japanese a line "searched: " follows with the directories tried
-// (`searched`, when not empty).
-[[noreturn]] void fail_cannot_open_searched(const char* name, const char* searched);
-// Writes "zarvel error: can't write `%s'\n" to standard error and ends with 1.
-[[noreturn]] void fail_cannot_write(const char* name);
+// Writes "zarvel error: can't open `%s': %s\n" (the name and the reason,
+// an errno value or NOT_A_REGULAR_FILE) to standard error and ends with 1.
+[[noreturn]] void fail_cannot_open(const char* name, int reason);
+// Writes "zarvel error: can't write `%s': %s\n" and ends with 1.
+[[noreturn]] void fail_cannot_write(const char* name, int reason);
+// Writes "zarvel error: can't execute `%s': %s\n" and ends with 1.
+[[noreturn]] void fail_cannot_execute(const char* name, int reason);
+// The reason's text in the message language: the C library's in English,
+// a short one of the program's own in Japanese.
+std::string reason_text(int reason);
+// Whether the message language (LC_ALL, LC_MESSAGES, LANG: the first set
+// and non-empty) is Japanese.
+bool messages_in_japanese();
+// The same for a script searched in several directories: in a language
+// other than Japanese a line "searched: " follows with the directories
+// tried (`searched`, when not empty).
+[[noreturn]] void fail_cannot_open_searched(const char* name, int reason, const char* searched);
 // Flushes what was written to the stream; when any of it could not be
 // written (a full disk, a closed descriptor), ends as fail_cannot_write.
 void flush_or_fail(OutStream& stream, const char* name);

@@ -1,5 +1,6 @@
 #include "script/script_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,7 @@ TextFile* open_script(const char* name, std::string* searched_out) {
     if (dot < 0) {
         if (len + 4 >= PATH_LIMIT) {
             set_source_name(path);
+            errno = ENAMETOOLONG;
             return nullptr;
         }
         std::memcpy(path + len, ".zvl", 5);
@@ -81,6 +83,8 @@ TextFile* open_script(const char* name, std::string* searched_out) {
     set_source_name(path);
 
     if (TextFile* file = text_open(path)) return file;
+    // A search that fails tells why the name as given could not be opened.
+    const int reason = errno;
     if (is_absolute(path)) return nullptr;
     searched.assign(1, '.');
 
@@ -97,7 +101,10 @@ TextFile* open_script(const char* name, std::string* searched_out) {
         scan_separators(dir.data(), dir.size(), has_separator, ends_in_separator);
         bool append_slash = has_separator ? !ends_in_separator : (!dir.empty() && dir.back() != ':');
         if (append_slash) dir += '/';
-        if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) return nullptr;
+        if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) {
+            errno = reason;
+            return nullptr;
+        }
         // The empty directory is the current one, tried already.
         if (!dir.empty()) {
             searched += ", ";
@@ -108,12 +115,15 @@ TextFile* open_script(const char* name, std::string* searched_out) {
             set_source_name(dir.c_str());
             return file;
         }
-        if (*p == '\0') return nullptr;
+        if (*p == '\0') {
+            errno = reason;
+            return nullptr;
+        }
     }
 }
 
-void fail_script_not_found(const char* name, const std::string& searched) {
-    fail_cannot_open_searched(name, searched.c_str());
+void fail_script_not_found(const char* name, int reason, const std::string& searched) {
+    fail_cannot_open_searched(name, reason, searched.c_str());
 }
 
 bool match_keyword(const char* keyword, const char* text) {
@@ -202,7 +212,7 @@ const char* include_file(ScriptReader& reader, const char* text, char* scratch, 
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
         if (optional) return after;
-        fail_script_not_found(scratch, searched);
+        fail_script_not_found(scratch, errno, searched);
     }
     if (field == 0) {
         read_script(reader, file.get());

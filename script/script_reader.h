@@ -24,8 +24,8 @@ struct ScriptReader {
 // for the current one; empty when the name was absolute).
 TextFile* open_script(const char* name, std::string* searched = nullptr);
 // Writes the can't-open message for a script the search did not find, with
-// the directories it tried, and ends with status 1.
-[[noreturn]] void fail_script_not_found(const char* name, const std::string& searched);
+// the reason and the directories it tried, and ends with status 1.
+[[noreturn]] void fail_script_not_found(const char* name, int reason, const std::string& searched);
 // Reads and dispatches every line of the open file (does not close it).
 void read_script(ScriptReader& reader, TextFile* file);
 // Options I and S: reads the file named at `text` (blanks skipped) into the

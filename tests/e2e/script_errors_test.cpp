@@ -314,7 +314,7 @@ struct SearchCase {
 // The can't-open message for a script; the directories searched follow it
 // in a language other than Japanese.
 std::string not_found(const std::string& name, const std::string& searched) {
-    std::string text = "zarvel error: can't open `" + name + "'\n";
+    std::string text = "zarvel error: can't open `" + name + "': No such file or directory\n";
     if (!searched.empty() && !japanese()) text += "searched: " + searched + "\n";
     return text;
 }
@@ -473,14 +473,14 @@ TEST(E2eIncludes, LongWordsAreSearchedAndReportedWhole) {
         dir.write("form.zvl", FORM + "-I " + word + "\n");
         RunResult r = run_script(dir, {"-D", "form"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + word + "'\n");
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + word + "': File name too long\n");
     }
     {
         TempDir dir;  // 254 bytes, the most a word may hold
         dir.write("form.zvl", FORM + "-I w%LONG_E2E%\n");
         RunResult r = run_script(dir, {"-D", "form"}, {{"LONG_E2E", std::string(253, 'w')}});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + std::string(254, 'w') + "'\n");
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + std::string(254, 'w') + "': File name too long\n");
     }
     {
         TempDir dir;  // a longer physical line goes on as a line of its own
@@ -506,7 +506,7 @@ TEST(E2eFiles, UnopenableHistoryAndOutputFiles) {
         dir.write("form.zvl", FORM + option + " /zarvel-e2e-nowhere/file.txt\n");
         RunResult r = run_script(dir, {"-D", "form"});
         EXPECT_EQ(r.status, 1) << option;
-        EXPECT_EQ(r.err, "zarvel error: can't open `/zarvel-e2e-nowhere/file.txt'\n") << option;
+        EXPECT_EQ(r.err, "zarvel error: can't open `/zarvel-e2e-nowhere/file.txt': No such file or directory\n") << option;
     }
 }
 

@@ -255,7 +255,10 @@ TEST(E2eScriptArgument, MissingScriptIsReportedWithTheNameSearched) {
         if (searched.size() > 1) searched = "., " + dir.path();
         if (!searched.empty() && !e2e::messages_in_japanese()) searched = "searched: " + searched + "\n";
         else searched.clear();
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "'\n" + searched);
+        // A name too long for the extension is the program's own limit:
+        // too long a name all the same.
+        const char* reason = c.shown.size() >= 76 && c.shown.back() == 'a' ? "File name too long" : "No such file or directory";
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "': " + reason + "\n" + searched);
         EXPECT_EQ(r.out, "");
     }
 }
@@ -339,7 +342,7 @@ TEST(E2eStdinScript, DebugReportNeedsNoTerminal) {
     const std::vector<Case> cases = {
         {{"-D", "form"}, PLAIN_FORM, ""},
         {{"-D", "form"}, "fmt\n", report("form.zvl 1", 108)},
-        {{"form"}, PLAIN_FORM, "zarvel error: can't open `/dev/tty'\n"},
+        {{"form"}, PLAIN_FORM, "zarvel error: can't open `/dev/tty': "},  // and the reason
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -356,7 +359,7 @@ TEST(E2eStdinScript, DebugReportNeedsNoTerminal) {
         if (c.err.empty())
             EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
         else
-            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }

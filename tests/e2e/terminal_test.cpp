@@ -186,7 +186,8 @@ TEST(TerminalCommandLine, HelpAndVersionThatCannotBeWrittenEndWithOne) {
             RunResult r = e2e::run(o);
             EXPECT_EQ(r.signal, 0);
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "zarvel error: can't write `standard output'\n");
+            const char* reason = kind == RunOptions::Stdout::Closed ? "Bad file descriptor" : "Broken pipe";
+            EXPECT_EQ(r.err, std::string("zarvel error: can't write `standard output': ") + reason + "\n");
         }
     }
 }

@@ -435,7 +435,8 @@ TEST_F(ScriptReader, MissingIncludes) {
     setenv("LC_ALL", "C", 1);
     message_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
-    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent'\nsearched: .\n");
+    EXPECT_EQ(message_stream().capture_take(),
+              "zarvel error: can't open `absent': No such file or directory\nsearched: .\n");
     if (all) setenv("LC_ALL", saved_all.c_str(), 1);
     else unsetenv("LC_ALL");
     EXPECT_EQ(error_record.number, 0);
