@@ -233,7 +233,7 @@ bool run_commands(const Form& form) {
     // Command lines that cannot be written (a closed standard output, a full
     // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {
-        if (!std_output().flush()) fail_cannot_write("standard output", std_output().error());
+        flush_or_fail(std_output(), "standard output");
         return true;
     }
     // Closed and opened again for appending, so that what this run wrote

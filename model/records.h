@@ -51,6 +51,8 @@ struct FieldEntry {
     int16_t first;
     int16_t second;
     StringNode* strings;
+    const char* source;  // the file and line the entry was read from
+    int16_t line;
 };
 
 struct PositionNode {

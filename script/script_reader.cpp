@@ -46,7 +46,10 @@ static bool is_absolute(const char* name) {
     return is_path_separator(name[0]) || (name[0] != '\0' && name[1] == ':');
 }
 
-TextFile* open_script(const char* name) {
+TextFile* open_script(const char* name, std::string* searched_out) {
+    std::string unused;
+    std::string& searched = searched_out ? *searched_out : unused;
+    searched.clear();
     char path[PATH_LIMIT + 8];
     int len = sjis_cut_length(name, SCRIPT_NAME_MAX);
     std::memcpy(path, name, static_cast<std::size_t>(len));
@@ -83,6 +86,7 @@ TextFile* open_script(const char* name) {
     // A search that fails tells why the name as given could not be opened.
     const int reason = errno;
     if (is_absolute(path)) return nullptr;
+    searched.assign(1, '.');
 
     const char* list = env_get("ZARVELPATH");
     if (!list) list = DEFAULT_SEARCH_PATH;
@@ -101,6 +105,11 @@ TextFile* open_script(const char* name) {
             errno = reason;
             return nullptr;
         }
+        // The empty directory is the current one, tried already.
+        if (!dir.empty()) {
+            searched += ", ";
+            searched.append(dir, 0, append_slash ? dir.size() - 1 : dir.size());
+        }
         dir += path;
         if (TextFile* file = text_open(dir.c_str())) {
             set_source_name(dir.c_str());
@@ -111,6 +120,10 @@ TextFile* open_script(const char* name) {
             return nullptr;
         }
     }
+}
+
+void fail_script_not_found(const char* name, int reason, const std::string& searched) {
+    fail_cannot_open_searched(name, reason, searched.c_str());
 }
 
 bool match_keyword(const char* keyword, const char* text) {
@@ -243,12 +256,13 @@ const char* include_file(ScriptReader& reader, const char* text, char* scratch, 
     int16_t saved_line = error_record.line;
     error_record.line = 0;
 
-    TextFileHandle file(open_script(scratch));
+    std::string searched;
+    TextFileHandle file(open_script(scratch, &searched));
     if (!file) {
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
         if (optional) return after;
-        fail_cannot_open(scratch, errno);
+        fail_script_not_found(scratch, errno, searched);
     }
     if (field == 0) {
         read_script(reader, file.get());

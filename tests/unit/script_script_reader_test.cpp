@@ -454,9 +454,16 @@ TEST_F(ScriptReader, MissingIncludes) {
 
     reset_global_state();
     dir.write("hard.zvl", "# x\n-I %ZVSCR_NAME%\n");
+    // In English the directories tried follow (here only the current one).
+    const char* all = std::getenv("LC_ALL");
+    std::string saved_all = all ? all : "";
+    setenv("LC_ALL", "C", 1);
     message_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
-    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent': No such file or directory\n");
+    EXPECT_EQ(message_stream().capture_take(),
+              "zarvel error: can't open `absent': No such file or directory\nsearched: .\n");
+    if (all) setenv("LC_ALL", saved_all.c_str(), 1);
+    else unsetenv("LC_ALL");
     EXPECT_EQ(error_record.number, 0);
     unsetenv("ZVSCR_NAME");
 }
