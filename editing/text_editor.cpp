@@ -1,5 +1,6 @@
 #include "editing/text_editor.h"
 
+#include <climits>
 #include <cstring>
 
 #include "editing/key_map.h"
@@ -9,23 +10,23 @@
 
 namespace {
 
-// Draws the field, whole or from the character before the cursor to its
-// end, then places the cursor and shows it. Places in the value go by the
-// columns the terminal draws (the blanks of narrow characters come at the
-// end of the field).
-void draw_text(const LineState& line, int column, int row, int cursor, bool first, bool full) {
+// A draw that only places the cursor.
+constexpr int NO_REDRAW = INT_MAX;
+
+// Draws the field from byte `from` to its end (NO_REDRAW: none of it), then
+// places the cursor and shows it. Places in the value go by the columns the
+// terminal draws (the blanks of narrow characters come at the end of the
+// field).
+void draw_text(const LineState& line, int column, int row, int cursor, bool first, int from) {
     const char* value = line.text;
     int width = line.width;
     term_send(TS_CURSOR_OFF);
-    if (full) {
-        if (first || cursor <= 2) {
-            term_move(row, column);
-            term_padded(value, width, true);
-        } else {
-            int start = sjis_byte_type(value, cursor - 1) == 2 ? cursor - 2 : cursor - 1;
-            term_move_into(row, column, value, start);
-            term_padded(value + start, width - start, true);
-        }
+    if (from == 0) {
+        term_move(row, column);
+        term_padded(value, width, true);
+    } else if (from != NO_REDRAW) {
+        term_move_into(row, column, value, from);
+        term_padded(value + from, width - from, true);
     }
     // A stored cursor on a second byte is shown on its lead byte.
     int shown = cursor;
@@ -58,8 +59,19 @@ KeyUse TextEditor::use(int& key) const {
 }
 
 void TextEditor::draw() {
-    draw_text(line_, column_, row_, pos_, first_, full_);
-    full_ = true;
+    draw_text(line_, column_, row_, pos_, first_, redraw_from_);
+    redraw_from_ = NO_REDRAW;
+}
+
+// Every change an action makes lies at or after the character before the
+// new cursor (insertions at the cursor, deletions at or before it, refills
+// at the end of the text), so the field is redrawn from there: from its
+// start in the first-key state or near the start. The earliest such place
+// of the actions since the last draw is kept (a paste is many).
+void TextEditor::note_redraw() {
+    int from = 0;
+    if (!first_ && pos_ > 2) from = sjis_byte_type(line_.text, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
+    if (from < redraw_from_) redraw_from_ = from;
 }
 
 void TextEditor::clamp_first() {
@@ -82,11 +94,13 @@ Outcome TextEditor::take(const Action& action) {
     }
     first_ = false;
     cursor_ = static_cast<int16_t>(pos_);
+    note_redraw();
     return stay();
 }
 
 Outcome TextEditor::take_command(int code) {
     bool acted = true;
+    bool moved = false;  // only the cursor moved: the text is not drawn
     switch (code) {
     case CMD_NONE:
         acted = false;
@@ -102,30 +116,30 @@ Outcome TextEditor::take_command(int code) {
     case CMD_CHAR_LEFT:
         clamp_first();
         pos_ = prev_char(line_, pos_);
-        full_ = false;
+        moved = true;
         break;
     case CMD_CHAR_RIGHT:
         clamp_first();
         pos_ = next_char(line_, pos_);
-        full_ = false;
+        moved = true;
         break;
     case CMD_WORD_LEFT:
         clamp_first();
         pos_ = word_left(line_, pos_);
-        full_ = false;
+        moved = true;
         break;
     case CMD_WORD_RIGHT:
         clamp_first();
         pos_ = word_right(line_, pos_);
-        full_ = false;
+        moved = true;
         break;
     case CMD_START:
         pos_ = 0;
-        full_ = false;
+        moved = true;
         break;
     case CMD_END:
         pos_ = line_.length;
-        full_ = false;
+        moved = true;
         break;
     case CMD_DELETE_CHAR:
         edited_ = 1;
@@ -167,5 +181,6 @@ Outcome TextEditor::take_command(int code) {
     }
     if (acted) first_ = false;
     cursor_ = static_cast<int16_t>(pos_);
+    if (!moved) note_redraw();
     return stay();
 }

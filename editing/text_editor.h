@@ -16,9 +16,11 @@ public:
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
     void draw() override;
+    void form_repainted() override { note_redraw(); }
 
 private:
     Outcome take_command(int code);
+    void note_redraw();
     void clamp_first();
     Outcome leave(int code);
 
@@ -29,5 +31,5 @@ private:
     int16_t& edited_;
     int pos_ = 0;
     bool first_ = true;  // no action yet: the stored cursor may lie past the text
-    bool full_ = true;   // the next draw writes the text, not only the cursor
+    int redraw_from_ = 0;  // where the next draw starts writing the text (beyond it: none)
 };
