@@ -97,9 +97,10 @@ void BM_Save(benchmark::State& state) {
     char dir[] = "/tmp/bench_loadXXXXXX";
     if (!mkdtemp(dir)) std::abort();
     const std::string path = std::string(dir) + "/form.his";
+    int error = 0;
     for (auto _ : state) {
         std::string text = format_histories(form());
-        if (text.size() < files["form.his"].size() || file_replace(path, text) != ReplaceResult::Done) std::abort();
+        if (text.size() < files["form.his"].size() || file_replace(path, text, error) != ReplaceResult::Done) std::abort();
     }
     std::remove(path.c_str());
     rmdir(dir);

@@ -1,5 +1,6 @@
 #include "driver/commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -66,8 +67,7 @@ void run_one(const char* command) {
         message_stream().printf("%% signal %d\n", result.number);
         break;
     case ShellResult::NOT_STARTED:
-        message_stream().printf("zarvel error: can't execute `%s'\n", shell_path());
-        exit_program(1);
+        fail_cannot_execute(shell_path(), result.number);
     }
 }
 
@@ -78,7 +78,7 @@ OutStream& output_stream() { return output_file_open ? output_file : std_output(
 void open_output_file() {
     if (!settings.has_output_file) return;
     if (!output_file.open_file(settings.output_file.c_str(), settings.output_append)) {
-        fail_cannot_open(settings.output_file.c_str());
+        fail_cannot_open(settings.output_file.c_str(), errno);
     }
     output_file_open = true;
 }
@@ -145,17 +145,17 @@ void run_commands(const Form& form) {
     // Command lines that cannot be written (a closed standard output, a full
     // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {
-        if (!std_output().flush()) fail_cannot_write("standard output");
+        if (!std_output().flush()) fail_cannot_write("standard output", std_output().error());
         return;
     }
     // Closed and opened again for appending, so that what this run wrote
     // is in the file and the next run adds to it.
     if (!output_file.close()) {
         output_file_open = false;
-        fail_cannot_write(settings.output_file.c_str());
+        fail_cannot_write(settings.output_file.c_str(), output_file.error());
     }
     if (!output_file.open_file(settings.output_file.c_str(), true)) {
         output_file_open = false;
-        fail_cannot_open(settings.output_file.c_str());
+        fail_cannot_open(settings.output_file.c_str(), errno);
     }
 }

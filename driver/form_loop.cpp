@@ -1,6 +1,7 @@
 #include "driver/form_loop.h"
 
 #include "driver/commands.h"
+#include "driver/history_file.h"
 #include "driver/paint.h"
 #include "driver/run_output.h"
 #include "driver/startup.h"
@@ -260,6 +261,7 @@ void reset_fields(Form& form, bool keep) {
 void record_histories(Form& form) {
     for (Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!is_editable_text(f) || history_off(f)) continue;
+        history_note_recorded(f->number, f->value, history_limit(f));
         if (history_add(f->strings, f->value) != 0) continue;
         ++history_count(f);
         if (history_count(f) > history_limit(f)) {
@@ -331,7 +333,7 @@ int form_loop(Form& form, EventSource& events) {
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
             reset_fields(form, settings.keep_values);
-            ++settings.run_counter;
+            if (settings.run_counter < INT16_MAX) ++settings.run_counter;  // stays at the most it holds
         }
     } catch (const ProgramExit&) {
         // Ended from within (a terminating signal while a key is awaited, a

@@ -1,20 +1,70 @@
 #include "driver/history_file.h"
 
+#include <algorithm>
+#include <list>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/form.h"
+#include "model/history_settings.h"
+#include "model/records.h"
+#include "platform/file_lock.h"
 #include "platform/file_replace.h"
+#include "platform/locale_codec.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
+#include "platform/text_file.h"
+#include "script/field_definition.h"
+#include "script/lexical.h"
+#include "script/script_reader.h"
 #include "script/settings.h"
 #include "text/sjis.h"
 
 namespace {
 
+constexpr int LOCK_WAIT_MS = 2000;
+
 bool history_open = false;
 const Form* history_form = nullptr;  // whose histories the exit handler saves
-std::string history_path;  // the file itself
-std::string history_name;  // as the script named it, for the message
+FileTarget history_target;  // the file itself, links followed
+std::string history_name;   // as the script named it, for the message
+
+// Strings of a field, oldest first, of which only as many are kept as can
+// still show in its history: with de-duplication an earlier equal one goes,
+// and past the limit the oldest. Added to a history in this order, they
+// leave it as all of them would.
+class Newest {
+public:
+    void add(const char* text, int limit) {
+        if (limit <= 0) return;
+        if (history_settings.dedup) {
+            if (auto found = where_.find(text); found != where_.end()) {
+                auto node = found->second;
+                where_.erase(found);
+                strings_.erase(node);
+            }
+        }
+        strings_.emplace_back(text);
+        if (history_settings.dedup) where_.emplace(strings_.back(), std::prev(strings_.end()));
+        while (strings_.size() > static_cast<std::size_t>(limit)) {
+            where_.erase(strings_.front());
+            strings_.pop_front();
+        }
+    }
+    const std::list<std::string>& strings() const { return strings_; }
+
+private:
+    std::list<std::string> strings_;
+    // Where each string stands, with de-duplication (the keys are the
+    // strings in the list, which stay where they are).
+    std::unordered_map<std::string_view, std::list<std::string>::iterator> where_;
+};
+
+// This session's recorded values per field.
+std::map<int, Newest> recorded;
 
 void append_quoted(std::string& out, const char* text) {
     out += "\t\"";
@@ -33,37 +83,121 @@ void append_quoted(std::string& out, const char* text) {
     out += "\"\n";
 }
 
+void append_field(std::string& out, int number, const StringNode* head) {
+    if (head->next == head) return;
+    out += settings.history_mark;
+    out += std::to_string(number);
+    out += 'h';
+    for (const StringNode* node = head->prev; node != head; node = node->prev) append_quoted(out, node->text);
+    out += '\n';
+}
+
+// The strings of each field of the form in a history file, in the order
+// they stand; `limits` gives the fields and their history limits.
+std::map<int, Newest> read_history_strings(const std::string& name, const std::map<int, int>& limits) {
+    std::map<int, Newest> strings;
+    TextFileHandle file(text_open(name.c_str()));
+    if (!file) return strings;
+    char line[SCRIPT_LINE_SIZE];
+    char text[SCRIPT_LINE_SIZE];
+    int field = 0;
+    while (text_read_line(file.get(), line, sizeof line)) {
+        cut_line_end(line);
+        const char* p = skip_blanks(line);
+        if (*p == settings.history_mark && is_digit(p[1])) {
+            int number = 0;
+            for (++p; is_digit(*p) && number < 100000; ++p) number = number * 10 + (*p - '0');
+            if (fold_lower(*p) != 'h') {
+                field = 0;
+                continue;
+            }
+            field = number;
+            p = skip_blanks(p + 1);
+        }
+        if (field == 0 || (*p != '"' && *p != '\'')) continue;
+        auto limit = limits.find(field);
+        if (limit != limits.end() && read_quoted_string(text, p)) strings[field].add(text, limit->second);
+    }
+    return strings;
+}
+
+// Adds a value as a run does: de-duplicated, the oldest dropped past the
+// limit (an indexed ring drops its own past the largest one).
+void add_as_run(StringNode* head, int& count, int limit, const char* text) {
+    if (history_add(head, text) != 0) return;
+    count = std::min(count + 1, HISTORY_KEEP_MOST);
+    if (count > limit) {
+        ring_drop_oldest(head, count - limit);
+        count = limit;
+    }
+}
+
+// Holds the lock until the save is over, however it ends.
+struct HeldLock {
+    FileLock lock;
+    ~HeldLock() { file_unlock(lock); }
+};
+
 }  // namespace
 
 void open_history_file(const Form& form) {
     if (!settings.has_history_file) return;
     const std::string& name = settings.history_file;
-    // Opened for appending only to learn that it can be written: the old
-    // histories stay until the new ones replace them at exit.
-    OutStream probe;
-    if (!probe.open_file(name.c_str(), true)) fail_cannot_open(name.c_str());
-    probe.close();
+    FileTarget target = file_target(name);
+    if (target.kind == TargetKind::Unusable) fail_cannot_open(name.c_str(), target.error);
+    int error = 0;
+    bool made = false;
+    if (!file_check_writable(target, error, made)) fail_cannot_open(name.c_str(), error);
+    // A file made here holds nothing this session lacks: it counts as read.
+    if (made) text_file_count_as_read(target.path.c_str());
+    if (target.kind == TargetKind::Missing) target.kind = TargetKind::Regular;
     history_name = name;
-    history_path = file_resolved_path(name);
+    history_target = target;
     history_open = true;
     history_form = &form;
 }
 
 bool history_file_open() { return history_open; }
 
+void history_note_recorded(int field, const char* text, int limit) { recorded[field].add(text, limit); }
+
 std::string format_histories(const Form& form) {
     std::string out;
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        if (is_editable_text(f)) append_field(out, f->number, f->strings);
+    }
+    return out;
+}
+
+std::string merge_histories(const Form& form, const std::string& file_name) {
+    std::map<int, int> limits;
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        if (is_editable_text(f)) limits[f->number] = history_limit(f);
+    }
+    std::map<int, Newest> in_file = read_history_strings(file_name, limits);
+    std::string out;
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!is_editable_text(f)) continue;
-        const StringNode* head = f->strings;
-        if (head->next == head) continue;
-        out += settings.history_mark;
-        out += std::to_string(f->number);
-        out += 'h';
-        for (const StringNode* node = head->prev; node != head; node = node->prev) {
-            append_quoted(out, node->text);
+        StringNode head;
+        ring_init(&head);
+        history_index_begin(&head);
+        int count = 0;
+        int limit = history_limit(f);
+        // The file's strings come in as a script reads them, each in front
+        // of the ones before, and the limit applies as at linking.
+        for (const std::string& text : in_file[f->number].strings()) {
+            if (history_add(&head, text.c_str()) == 0) count = std::min(count + 1, HISTORY_KEEP_MOST);
         }
-        out += '\n';
+        if (count > limit) {
+            ring_drop_oldest(&head, count - limit);
+            count = limit;
+        }
+        if (auto found = recorded.find(f->number); found != recorded.end()) {
+            for (const std::string& text : found->second.strings()) add_as_run(&head, count, limit, text.c_str());
+        }
+        history_index_end();
+        append_field(out, f->number, &head);
+        ring_clear(&head);
     }
     return out;
 }
@@ -71,21 +205,37 @@ std::string format_histories(const Form& form) {
 void save_histories() {
     if (!history_open) return;
     history_open = false;
-    std::string text = format_histories(*history_form);
-    ReplaceResult replaced = file_replace(history_path, text);
-    if (replaced == ReplaceResult::Done) return;
-    // No file can be made beside it (a directory without write permission):
-    // write the file in place. A write that failed part-way (a full disk, the
-    // file size limit) is not tried again in place, so the old file stays whole.
-    if (replaced == ReplaceResult::NoTemporary && file_write_in_place(history_path, text)) return;
-    if (replaced == ReplaceResult::NoTemporary) fail_cannot_open(history_name.c_str());
-    fail_cannot_write(history_name.c_str());
+    const std::string& path = history_target.path;
+    int error = 0;
+    if (history_target.kind == TargetKind::Stream) {
+        // A device or a FIFO takes the text as it is and is never replaced.
+        std::string text = format_histories(*history_form);
+        if (!file_write_stream(path, codec_encoding_mark(text) + text, error)) {
+            fail_cannot_write(history_name.c_str(), error);
+        }
+        return;
+    }
+    HeldLock held{file_lock(path, LOCK_WAIT_MS)};
+    if (held.lock.result == LockResult::TimedOut) {
+        message_stream().printf("zarvel: `%s' stays locked by another session: saved without the lock\n",
+                                history_name.c_str());
+    }
+    // Read as this session found it: its rings hold everything. Saved by
+    // another session since (or never read): this session's values are
+    // added to what the file holds now.
+    std::string text = text_file_unchanged_since_read(path.c_str()) ? format_histories(*history_form)
+                                                                     : merge_histories(*history_form, path);
+    text = codec_encoding_mark(text) + text;
+    // No file can be made beside it, or the new one cannot be written whole:
+    // the old one stays as it is, never written over in place.
+    if (file_replace(path, text, error) != ReplaceResult::Done) fail_cannot_write(history_name.c_str(), error);
 }
 
 void reset_history_file() {
     history_open = false;
     history_form = nullptr;
-    history_path.clear();
+    history_target = FileTarget{};
     history_name.clear();
+    recorded.clear();
 }
 static const StateReset state_reset{"history file", ResetStage::driver, reset_history_file};

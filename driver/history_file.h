@@ -1,5 +1,7 @@
 // The history file: every text field's history in script syntax, written at
-// exit to a temporary file that then replaces the history file.
+// exit to a temporary file that then replaces the history file. Sessions
+// sharing the file take turns under a lock, and a session whose file was
+// saved by another since it was read adds its own values to what is there.
 #pragma once
 
 #include <string>
@@ -7,12 +9,18 @@
 #include "model/form.h"
 
 // Start-up check: ends the program with the can't-open message when the
-// history file cannot be opened for writing. The file is not emptied. The
-// form's histories are the ones saved at exit.
+// history file cannot be written (or is a directory, a socket, a block
+// device). A missing file is made, empty and private; an existing one is
+// not emptied. The form's histories are the ones saved at exit.
 void open_history_file(const Form& form);
 bool history_file_open();
+// A value a field's history recorded at a run, in the order of the runs.
+void history_note_recorded(int field, const char* text, int limit);
 // The exit handler.
 void save_histories();
 // The history text of the whole field ring, as written to the file.
 std::string format_histories(const Form& form);
+// The history text that the file's text gets when this session's recorded
+// values are added to it, field by field, as a run adds them.
+std::string merge_histories(const Form& form, const std::string& file_name);
 void reset_history_file();

@@ -3,9 +3,13 @@
 #include "driver/startup.h"
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
+#include "platform/standard_descriptors.h"
 #include "platform/streams.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard stream gets a stand-in,
+    // and a closed standard output still fails as it would have.
+    if (open_closed_standard_descriptors() & 2u) std_output().mark_closed();
     // The locale says the encoding outside; inside everything is Shift-JIS.
     codec_init_from_locale();
     // The form shows on the terminal even when standard error is redirected.

@@ -18,7 +18,7 @@ void write_held_lines(bool ending) {
     if (!out.held()) return;
     out.release();
     screen_stream().flush();  // the form is off the screen first
-    if (!out.flush() && !ending) fail_cannot_write("standard output");
+    if (!out.flush() && !ending) fail_cannot_write("standard output", out.error());
 }
 
 void wait_after_run(EventSource& events) {

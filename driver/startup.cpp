@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -92,8 +93,7 @@ void read_stdin_script(ScriptReader& reader) {
     error_record.line = 0;
     read_script(reader, text_stdin());
     if (!reopen_stdin_on_console()) {
-        message_stream().puts("zarvel error: can't open `/dev/tty'\n");
-        exit_program(1);
+        fail_cannot_open("/dev/tty", errno);
     }
 }
 
@@ -109,7 +109,7 @@ void read_scripts(Form& form, const char* name) {
         error_record.line = 0;
     }
     TextFileHandle file(open_script(name));
-    if (!file) fail_cannot_open(error_record.source);
+    if (!file) fail_cannot_open(error_record.source, errno);
     read_script(reader, file.get());
 }
 
@@ -120,11 +120,22 @@ void stop_for_full_code_area() {
     exit_program(1);
 }
 
+// A file read past the reader's bounds: an endless line, or more text than
+// the heap allows.
+void stop_for_text_limit(TextLimit limit) {
+    if (limit == TextLimit::LINE_TOO_LONG) {
+        ++error_record.line;  // the line being read, not yet counted
+        raise_error(ERR_LINE_TOO_LONG);
+    }
+    raise_out_of_memory(OOM_FILE_TEXT);
+}
+
 // Start-up in its order, then the form loop; returns the loop's status.
 int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
+    text_set_limit_handler(stop_for_text_limit);
     shell_setup_words(argc, argv);
     init_key_maps();
 
@@ -204,7 +215,9 @@ int zarvel_main(int argc, char** argv, EventSource& events) {
         status = 2;
     }
     // A handler that itself ends the program decides the status only when
-    // the form loop had ended the program (0, or 255 after a quit).
+    // the form loop had ended the program (0, or 255 after a quit). A
+    // terminating signal no longer cuts into them.
+    termination_checks_off();
     int handler_status = run_exit_handlers();
     if (handler_status >= 0 && (status == 0 || status == 255)) status = handler_status;
     finish_all_streams();

@@ -46,15 +46,14 @@ void raise_out_of_memory(OomSite site) {
     throw ProgramExit{2};
 }
 
-void fail_cannot_open(const char* name) {
-    message_stream().printf("zarvel error: can't open `%s'\n", name);
+[[noreturn]] static void fail_with_reason(const char* what, const char* name, int reason) {
+    message_stream().printf("zarvel error: can't %s `%s': %s\n", what, name, reason_text(reason).c_str());
     exit_program(1);
 }
 
-void fail_cannot_write(const char* name) {
-    message_stream().printf("zarvel error: can't write `%s'\n", name);
-    exit_program(1);
-}
+void fail_cannot_open(const char* name, int reason) { fail_with_reason("open", name, reason); }
+void fail_cannot_write(const char* name, int reason) { fail_with_reason("write", name, reason); }
+void fail_cannot_execute(const char* name, int reason) { fail_with_reason("execute", name, reason); }
 
 void set_source_name(const char* name) {
     copy_cut(error_record.source, name, sizeof error_record.source - 1);
@@ -79,7 +78,7 @@ void set_message_file(const std::string& program_path) {
 
 // The message language: the first set and non-empty of LC_ALL, LC_MESSAGES
 // and LANG; Japanese when it starts with "ja".
-static bool messages_in_japanese() {
+bool messages_in_japanese() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = env_get(name);
         if (value && *value) return std::strncmp(value, "ja", 2) == 0;
@@ -136,6 +135,8 @@ std::string program_message(MessageNumber number, const char* fallback) {
 }
 
 void report_error() {
+    // The message file is read within bounds; passing one only ends it.
+    text_set_limit_handler(nullptr);
     if (error_record.oom_site != 0) {
         message_stream().printf("zarvel error: out of memory (#%d)\n", error_record.oom_site);
         message_stream().flush();

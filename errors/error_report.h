@@ -33,10 +33,19 @@ void reset_error_record();
     __attribute__((format(printf, 2, 3)));
 // Stores the out-of-memory site and ends with status 2.
 [[noreturn]] void raise_out_of_memory(OomSite site);
-// Writes "zarvel error: can't open `%s'\n" to standard error and ends with 1.
-[[noreturn]] void fail_cannot_open(const char* name);
-// Writes "zarvel error: can't write `%s'\n" to standard error and ends with 1.
-[[noreturn]] void fail_cannot_write(const char* name);
+// Writes "zarvel error: can't open `%s': %s\n" (the name and the reason,
+// an errno value or NOT_A_REGULAR_FILE) to standard error and ends with 1.
+[[noreturn]] void fail_cannot_open(const char* name, int reason);
+// Writes "zarvel error: can't write `%s': %s\n" and ends with 1.
+[[noreturn]] void fail_cannot_write(const char* name, int reason);
+// Writes "zarvel error: can't execute `%s': %s\n" and ends with 1.
+[[noreturn]] void fail_cannot_execute(const char* name, int reason);
+// The reason's text in the message language: the C library's in English,
+// a short one of the program's own in Japanese.
+std::string reason_text(int reason);
+// Whether the message language (LC_ALL, LC_MESSAGES, LANG: the first set
+// and non-empty) is Japanese.
+bool messages_in_japanese();
 
 // Sets the source name (cut to 79 bytes) read by the report.
 void set_source_name(const char* name);

@@ -31,6 +31,7 @@ static StringNode index_tombstone;
 static std::vector<IndexSlot> index_slots;  // size a power of two, or empty
 static std::size_t index_live = 0;
 static std::size_t index_taken = 0;  // live slots and tombstones
+static int index_nodes = 0;  // nodes of the ring indexed
 
 static std::size_t index_hash(const char* text) { return std::hash<std::string_view>{}(text); }
 
@@ -95,12 +96,16 @@ static void index_clear() {
     index_slots.shrink_to_fit();
     index_live = 0;
     index_taken = 0;
+    index_nodes = 0;
 }
 
 static void index_rebuild() {
     index_clear();
     // Walking from the oldest to the newest leaves the first along next.
-    for (StringNode* p = index_head->prev; p != index_head; p = p->prev) index_set(p);
+    for (StringNode* p = index_head->prev; p != index_head; p = p->prev) {
+        index_set(p);
+        ++index_nodes;
+    }
 }
 
 static void reset_history_index() { history_index_end(); }
@@ -228,7 +233,10 @@ StringNode* ring_insert(StringNode* node, const char* text) {
     node->next->prev = fresh;
     node->next = fresh;
     // Right after the head it is the first node holding its text.
-    if (node == index_head) index_set(fresh);
+    if (node == index_head) {
+        index_set(fresh);
+        ++index_nodes;
+    }
     return fresh;
 }
 
@@ -267,7 +275,10 @@ void ring_drop_oldest(StringNode* head, int n) {
         head->prev = oldest->prev;
         oldest->prev->next = head;
         // The oldest node is the first holding its text only if it is the only one.
-        if (head == index_head) index_forget(oldest);
+        if (head == index_head) {
+            index_forget(oldest);
+            --index_nodes;
+        }
         model_free(oldest);
     }
 }
@@ -311,6 +322,9 @@ int history_add(StringNode* head, const char* text) {
     }
     if (memory_low(GROWTH_RESERVE)) return -1;
     ring_insert(head, text);
+    // A ring read from a file (a history of a million strings) keeps no more
+    // than any limit can: linking would drop the oldest ones anyway.
+    if (head == index_head && index_nodes > HISTORY_KEEP_MOST) ring_drop_oldest(head, 1);
     return 0;
 }
 

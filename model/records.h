@@ -114,6 +114,10 @@ FieldEntry* add_entry(FieldEntry* list, int number, uint16_t kind, int first, in
 FieldEntry* find_entry(FieldEntry* list, int number);
 void delete_entry(FieldEntry* list, int number);
 
+// The most strings a history can keep (the largest limit): an indexed ring
+// drops its oldest past it.
+constexpr int HISTORY_KEEP_MOST = 32767;
+
 // String rings.
 // A node with room for the longer of `text` and `room` bytes, and the
 // terminator; linked to itself.
@@ -129,7 +133,8 @@ void ring_drop_oldest(StringNode* head, int n);
 void ring_clear(StringNode* head);
 int history_add(StringNode* head, const char* text);
 // While a string file is loaded into one ring, an index of its texts makes
-// history_add's search constant-time; the results stay the same.
+// history_add's search constant-time; the results stay the same, except
+// that the ring keeps no more than HISTORY_KEEP_MOST strings.
 void history_index_begin(StringNode* head);
 void history_index_end();
 // Whether the index is active on this ring.

@@ -33,7 +33,13 @@ void append_code(uint16_t code, std::string& out);
 // While keys are assembled, a character refused for a full area is
 // dropped quietly.
 void set_typing(bool typing);
-// Marks a user-defined code as taken (by a Shift-JIS file holding it).
-void claim_user_code(unsigned char lead, unsigned char trail);
+// A user-defined code a Shift-JIS file holds: marked as taken with the
+// meaning CP932 gives it and returned, or, when the run has given it to
+// another character already, another code for the file's character (0 when
+// the area is full).
+uint16_t claim_file_user_code(unsigned char lead, unsigned char trail);
+// Whether a codeset name names the locale's encoding ("utf8" and "UTF-8"
+// alike).
+bool is_locale_codeset(const std::string& name);
 
 }  // namespace codec_steps

@@ -1,5 +1,6 @@
 // The rule that picks the encoding a file is read in: the locale's, or
-// Shift-JIS as it is.
+// Shift-JIS as it is; and the mark that makes a file be read in the
+// locale's encoding whatever it holds.
 #include "platform/codec_steps.h"
 #include "platform/locale_codec.h"
 
@@ -44,17 +45,42 @@ bool mostly_external(std::string_view bytes) {
     return external > sjis_only;
 }
 
+const char ENCODING_MARK[] = "# coding: ";
+
+// Whether the file begins with the mark of the locale's encoding.
+bool marked_external(std::string_view bytes) {
+    std::string_view mark(ENCODING_MARK);
+    if (bytes.substr(0, mark.size()) != mark) return false;
+    std::size_t end = bytes.find_first_of("\r\n", mark.size());
+    if (end == std::string_view::npos) return false;
+    return is_locale_codeset(std::string(bytes.substr(mark.size(), end - mark.size())));
+}
+
 }  // namespace
 
 std::string codec_in_file(std::string_view bytes) {
     if (!converting()) return std::string(bytes);
-    if (codec_valid_external(bytes) || mostly_external(bytes)) return codec_in(bytes);
-    // Shift-JIS as it is; the user-defined codes it holds are its own.
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (marked_external(bytes) || codec_valid_external(bytes) || mostly_external(bytes)) return codec_in(bytes);
+    // Shift-JIS as it is; the user-defined codes it holds are its own. One
+    // that the run has given to another character already gets a code of
+    // its own instead.
+    std::string text(bytes);
+    auto* p = reinterpret_cast<unsigned char*>(text.data());
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (!lead_byte(p[i])) continue;
-        if (user_lead(p[i]) && trail_byte(p[i + 1])) claim_user_code(p[i], p[i + 1]);
+        if (user_lead(p[i]) && trail_byte(p[i + 1])) {
+            uint16_t code = claim_file_user_code(p[i], p[i + 1]);
+            if (code > 0xFF) {
+                p[i] = static_cast<unsigned char>(code >> 8);
+                p[i + 1] = static_cast<unsigned char>(code);
+            }
+        }
         ++i;
     }
-    return std::string(bytes);
+    return text;
+}
+
+std::string codec_encoding_mark(std::string_view internal) {
+    if (!converting() || codec_valid_external(codec_out(internal))) return "";
+    return std::string(ENCODING_MARK) + codec_codeset() + "\n";
 }

@@ -5,17 +5,41 @@
 
 #include <string>
 
-// The file itself when the path names a link (so that replacing it keeps
-// the link), else the path as given.
-std::string file_resolved_path(const std::string& path);
+// The reason given for a path that names something no file can be written
+// to as a whole (a directory, a socket, a block device); errno values are
+// the other reasons.
+constexpr int NOT_A_REGULAR_FILE = -1;
+
+enum class TargetKind {
+    Missing,   // nothing there yet: a regular file is made
+    Regular,   // replaced by a new file
+    Stream,    // a character device or a FIFO: written in place, never replaced
+    Unusable,  // a directory, a socket, a block device; or the path fails (error)
+};
+struct FileTarget {
+    std::string path;  // the final target, links followed
+    TargetKind kind = TargetKind::Missing;
+    int error = 0;     // with Unusable: the reason
+};
+// Follows symbolic links to the file they end at (a dangling link ends at
+// the name it points to) and tells what is there.
+FileTarget file_target(const std::string& path);
+
+// Whether the target can be written, by opening it so (a missing file is
+// made, empty, with mode 0600 whatever the umask: `made` tells); false with
+// the reason.
+bool file_check_writable(const FileTarget& target, int& error, bool& made);
+
 enum class ReplaceResult {
     Done,
     NoTemporary,  // no file could be made beside it; nothing was written
     Failed,       // writing, syncing, closing or renaming failed
 };
-// Writes text to a new file beside `path`, created exclusively, synced,
-// given the old file's mode, and renamed over `path`. Unless it is Done,
-// `path` is as it was and nothing is left behind.
-ReplaceResult file_replace(const std::string& path, const std::string& text);
-// Empties the file and writes text into it.
-bool file_write_in_place(const std::string& path, const std::string& text);
+// Writes text to a new file beside `path`, created exclusively (mode 0600),
+// synced, given the old file's mode, owner and group (as far as the process
+// may set them), and renamed over `path`. Unless it is Done, `path` is as it
+// was, nothing is left behind, and `error` holds the reason.
+ReplaceResult file_replace(const std::string& path, const std::string& text, int& error);
+// Writes text into a character device or FIFO as it is; false (with the
+// reason) when opening or writing fails.
+bool file_write_stream(const std::string& path, const std::string& text, int& error);

@@ -81,6 +81,8 @@ void heap_free(void* block) {
 
 std::size_t heap_in_use() { return heap_used; }
 
+std::size_t heap_limit_bytes() { return heap_limit; }
+
 void heap_release_all() {
     while (live.next != &live) {
         Links* block = live.next;

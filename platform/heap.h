@@ -15,6 +15,8 @@ void heap_free(void* block);
 // Whether a block of `size` bytes could be allocated now.
 bool heap_can_alloc(std::size_t size);
 std::size_t heap_in_use();
+// The most bytes the heap gives in all.
+std::size_t heap_limit_bytes();
 // Frees nothing; forgets the accounting (for tests that reset the world).
 void heap_reset_accounting();
 // Frees every block still held (the reset of the whole global state, once

@@ -242,14 +242,16 @@ void claim_user_code(unsigned char lead, unsigned char trail) {
     codec.by_cp.emplace(g.cp, static_cast<uint16_t>(lead << 8 | trail));
 }
 
-// The next free user code, or 0 when the area is full.
+// The next free user code, or 0 when the area is full. Codes are handed
+// out from the top of the area down: a Shift-JIS file's own user-defined
+// characters are mostly at its bottom.
 uint16_t take_user_code(int preferred) {
     int index = -1;
     if (preferred >= 0 && !codec.user_taken[preferred]) {
         index = preferred;
     } else {
-        while (codec.next_user < USER_CODES && codec.user_taken[codec.next_user]) ++codec.next_user;
-        if (codec.next_user < USER_CODES) index = codec.next_user;
+        while (codec.next_user < USER_CODES && codec.user_taken[USER_CODES - 1 - codec.next_user]) ++codec.next_user;
+        if (codec.next_user < USER_CODES) index = USER_CODES - 1 - codec.next_user;
     }
     if (index < 0) {
         ++codec.refused;
@@ -312,6 +314,25 @@ uint16_t code_for_invalid(unsigned char b) {
     return code;
 }
 
+// A Shift-JIS file's user-defined character: its own code, claimed, unless
+// the run has given that code to another character already (an argument's,
+// say); then another code, standing for the file's character. 0 when the
+// area is full.
+uint16_t claim_file_user_code(unsigned char lead, unsigned char trail) {
+    int index = user_index(lead, trail);
+    uint32_t cp = USER_PUA_FIRST + static_cast<uint32_t>(index);
+    if (codec.user_taken[index]) {
+        const Glyph& g = double_glyph(lead, trail);
+        if (!(g.kind == GLYPH_CHAR && g.cp == cp)) {
+            char ext[8];
+            int len = encode_external(cp, ext);
+            return len > 0 ? code_for_char(cp, ext, len) : 0;
+        }
+    }
+    claim_user_code(lead, trail);
+    return static_cast<uint16_t>(lead << 8 | trail);
+}
+
 void append_code(uint16_t code, std::string& out) {
     if (code == 0) return;
     if (code > 0xFF) out += static_cast<char>(code >> 8);
@@ -367,7 +388,9 @@ int put_glyph(const Glyph& g, const char* raw, int raw_len, CodecTarget target, 
         if (g.kind == GLYPH_NONE) {
             out.append(raw, static_cast<std::size_t>(raw_len));
         } else if (g.kind == GLYPH_CHAR && g.len == 0) {
-            put_placeholder(raw_len, out);  // not in the codeset
+            // Not in the codeset: its Shift-JIS bytes, which read back as
+            // invalid bytes and so come out the same again.
+            out.append(raw, static_cast<std::size_t>(raw_len));
         } else {
             out.append(g.ext, g.len);
         }
@@ -451,7 +474,8 @@ uint16_t code_for_invalid(unsigned char b) { return ::code_for_invalid(b); }
 uint16_t code_for_char(uint32_t cp, const char* bytes, int len) { return ::code_for_char(cp, bytes, len); }
 void append_code(uint16_t code, std::string& out) { ::append_code(code, out); }
 void set_typing(bool typing) { codec.typing = typing; }
-void claim_user_code(unsigned char lead, unsigned char trail) { ::claim_user_code(lead, trail); }
+uint16_t claim_file_user_code(unsigned char lead, unsigned char trail) { return ::claim_file_user_code(lead, trail); }
+bool is_locale_codeset(const std::string& name) { return normal_codeset(name.c_str()) == normal_codeset(codec.codeset.c_str()); }
 
 }  // namespace codec_steps
 

@@ -64,7 +64,8 @@ bool codec_valid_external(std::string_view bytes);
 
 // Where converted text goes. Data (standard output, files, commands, file
 // names) gets every code back as the exact bytes it came from, and a
-// CP932 byte that is no character as it is. The screen gets the width rule
+// CP932 byte that is no character, or a character the codeset lacks, as
+// it is. The screen gets the width rule
 // above, and '?' for anything that is no printable character, one per
 // column it takes in the form.
 enum class CodecTarget { DATA, SCREEN };
@@ -72,10 +73,16 @@ enum class CodecTarget { DATA, SCREEN };
 // Whole texts. Without conversion each returns its argument unchanged.
 std::string codec_in(std::string_view external);
 std::string codec_out(std::string_view internal, CodecTarget target = CodecTarget::DATA);
-// A file's text: read in the locale's encoding when it is valid there,
-// else taken as Shift-JIS unchanged (its user-defined codes then keep
-// their own meaning for the run).
+// A file's text: read in the locale's encoding when it is valid there or
+// its first line is the encoding mark naming that encoding, else taken as
+// Shift-JIS unchanged (its user-defined codes then keep their own meaning
+// for the run).
 std::string codec_in_file(std::string_view bytes);
+// The first line that a file holding `internal` needs, so that the next
+// run reads it back byte for byte: "# coding: " and the codeset when the
+// text's bytes outside are not valid in the locale's encoding (an invalid
+// byte it was given), else "".
+std::string codec_encoding_mark(std::string_view internal);
 // The bytes a file name given inside stands for outside.
 std::string codec_file_name(const char* internal);
 // The program's arguments, converted in; argv itself without conversion.

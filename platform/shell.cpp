@@ -21,10 +21,10 @@ constexpr const char* DEFAULT_SHELL = "/bin/sh";
 std::string shell = DEFAULT_SHELL;
 
 // Starts the shell with -c command with default signal dispositions and nothing
-// blocked; returns the child's id, or -1 when it cannot be started.
-pid_t start_shell(const char* command) {
+// blocked; returns the child's id, or -1 (error set) when it cannot be started.
+pid_t start_shell(const char* command, int& error) {
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    if ((error = posix_spawnattr_init(&attributes)) != 0) return -1;
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
@@ -44,12 +44,13 @@ pid_t start_shell(const char* command) {
     // posix_spawn reports a failed exec as well as a failed fork.
     int failed = posix_spawn(&child, shell.c_str(), nullptr, &attributes, words, environ);
     posix_spawnattr_destroy(&attributes);
+    error = failed;
     return failed ? -1 : child;
 }
 
 // Waits for the child. A terminating signal that interrupts the wait is
 // passed on to the child once, and the wait goes on until it has ended.
-bool wait_for(pid_t child, int& status) {
+bool wait_for(pid_t child, int& status, int& error) {
     bool passed_on = false;
     for (;;) {
         if (int sig = pending_termination(); sig != 0 && !passed_on) {
@@ -59,6 +60,7 @@ bool wait_for(pid_t child, int& status) {
         pid_t done = waitpid(child, &status, 0);
         if (done == child) return true;
         if (done < 0 && errno == EINTR) continue;
+        error = errno;
         return false;
     }
 }
@@ -78,11 +80,12 @@ ShellResult run_shell_command(const char* command) {
     terminal_restore();
     int status = 0;
     std::string external = codec_out(command);
-    pid_t child = start_shell(external.c_str());
-    bool ok = child > 0 && wait_for(child, status);
+    int error = 0;
+    pid_t child = start_shell(external.c_str(), error);
+    bool ok = child > 0 && wait_for(child, status, error);
     terminal_raw_again();
     check_termination();
-    if (!ok) return {ShellResult::NOT_STARTED, 0};
+    if (!ok) return {ShellResult::NOT_STARTED, error};
     if (WIFSIGNALED(status)) return {ShellResult::SIGNALED, WTERMSIG(status)};
     return {ShellResult::EXITED, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
 }

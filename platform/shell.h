@@ -6,7 +6,7 @@ struct ShellResult {
     enum Kind {
         EXITED,       // the shell ended by itself; number is its exit status
         SIGNALED,     // the shell was ended by a signal; number is the signal
-        NOT_STARTED,  // the shell could not be started (fork or exec failed)
+        NOT_STARTED,  // the shell could not be started (fork or exec failed); number is the errno value
     };
     Kind kind;
     int number;

@@ -12,6 +12,7 @@ namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
 volatile std::sig_atomic_t pending_resize = 0;
+bool checks_off = false;
 // A pipe that the handler writes a byte into, so that a key reader waiting
 // in poll wakes up even when the signal came just before the wait began.
 int wakeup_pipe[2] = {-1, -1};
@@ -52,6 +53,9 @@ void signals_install() {
     }
     set_disposition(SIGTERM, note_termination);
     set_disposition(SIGHUP, note_termination);
+    // Until the form takes Ctrl-C as a key, an interrupt ends the program
+    // (a script read that never ends, say) through the exit handlers.
+    set_disposition(SIGINT, note_termination);
     // A change of the window's size reaches the key reader as KEY_RESIZE.
     set_disposition(SIGWINCH, note_window_change);
     // A closed standard output must not end the program past its exit
@@ -84,8 +88,10 @@ void note_resize() {
 }
 
 void check_termination() {
-    if (pending_signal != 0) exit_program(128 + pending_signal);
+    if (pending_signal != 0 && !checks_off) exit_program(128 + pending_signal);
 }
+
+void termination_checks_off() { checks_off = true; }
 
 void signals_reset() {
     set_disposition(SIGTERM, SIG_DFL);
@@ -95,6 +101,7 @@ void signals_reset() {
     set_disposition(SIGWINCH, SIG_DFL);
     set_disposition(SIGXFSZ, SIG_DFL);
     pending_signal = 0;
+    checks_off = false;
     drain_wakeup();
 }
 static const StateReset state_reset{"signals", ResetStage::platform, signals_reset};

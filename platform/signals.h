@@ -1,5 +1,6 @@
-// Signals: SIGINT is ignored (Ctrl-C reaches the editors as a key); SIGTERM
-// and SIGHUP end the program through the exit handlers; SIGWINCH is noted as
+// Signals: SIGTERM and SIGHUP end the program through the exit handlers, and
+// so does SIGINT until start-up ignores it (Ctrl-C then reaches the editors
+// as a key); SIGWINCH is noted as
 // a resize. The handlers only
 // note the signal; the key reader and the command runner act on it.
 #pragma once
@@ -20,5 +21,8 @@ void note_resize();
 // When a terminating signal was noted, ends the program (ProgramExit) so
 // that the exit handlers run; main then re-raises the signal.
 void check_termination();
+// The program is ending already (its exit handlers run): from here on
+// check_termination does nothing, so that no handler is cut short.
+void termination_checks_off();
 // Tests: default dispositions again and no signal noted.
 void signals_reset();

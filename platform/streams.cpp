@@ -66,7 +66,10 @@ void OutStream::printf(const char* format, ...) {
 bool OutStream::flush() {
     if (sink_) return sink_->flush();
     if (capturing_ || held_ || buffer_.empty()) return !failed_;
-    if (fd_ < 0 || !write_all(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+    if (fd_ < 0 || !write_all(fd_, buffer_.data(), buffer_.size())) {
+        if (!failed_) error_ = fd_ < 0 ? EBADF : errno;
+        failed_ = true;
+    }
     buffer_.clear();
     return !failed_;
 }
@@ -86,7 +89,13 @@ bool OutStream::open_file(const char* path, bool append) {
     fd_ = fd;
     owned_ = true;
     failed_ = false;
+    error_ = 0;
     return true;
+}
+
+void OutStream::mark_closed() {
+    if (sink_) return sink_->mark_closed();
+    fd_ = -1;
 }
 
 bool OutStream::close() {

@@ -48,6 +48,11 @@ public:
     // Returns false when flushing or closing failed.
     bool close();
     bool failed() const { return failed_; }
+    // The reason of the first failure (an errno value); 0 when none.
+    int error() const { return sink_ ? sink_->error() : error_; }
+    // The descriptor was closed when the program started (a stand-in holds
+    // its number): every write fails as it would have.
+    void mark_closed();
     // Holding: what is written stays in the buffer, flushes write nothing,
     // until release (after which the next flush writes it all, in order).
     void hold() { held_ = true; }
@@ -64,6 +69,7 @@ private:
     int fd_ = -1;
     bool owned_ = false;
     bool failed_ = false;
+    int error_ = 0;
     bool capturing_ = false;
     bool held_ = false;
     std::string buffer_;

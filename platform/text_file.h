@@ -6,6 +6,12 @@
 // When the locale's encoding is converted, a file is read whole at its first
 // line: valid in the locale's encoding, it is converted in; otherwise it is
 // taken as Shift-JIS as it is.
+//
+// No file is read past bounds: a physical line may hold at most
+// TEXT_LINE_BOUND bytes, and a file read whole no more bytes than the
+// heap's limit (heap.h). Passing one runs the limit handler, which ends the
+// program; without one the file ends there. A terminating signal ends the
+// program between two lines, and within a long read.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +26,23 @@ struct TextFile {
     bool whole = false;   // read whole and converted: lines come from text
     std::string text;
     std::size_t next = 0;  // where the next line starts in text
+    std::size_t line_bytes = 0;  // of the physical line being read
+    std::size_t total = 0;       // bytes read so far
+    bool ended = false;          // a bound was passed without a handler
 };
 
+constexpr std::size_t TEXT_LINE_BOUND = 64 * 1024;
+enum class TextLimit { LINE_TOO_LONG, OUT_OF_MEMORY };
+void text_set_limit_handler(void (*handler)(TextLimit));
+
 // Opens a file for reading, the path given as the program holds it;
-// nullptr when it cannot be opened.
+// nullptr (errno telling why) when it cannot be opened.
 TextFile* text_open(const char* path);
+// Whether the file now at `path` is one this run has opened, unchanged
+// since (the same file, size and times).
+bool text_file_unchanged_since_read(const char* path);
+// Counts the file now at `path` as opened by this run.
+void text_file_count_as_read(const char* path);
 // Tests and fuzzing: while a set of files is installed, text_open finds only
 // the names in it (exactly as given) and reads them from memory; nullptr
 // gives the disk back. The set must outlive every file opened from it.

@@ -1,5 +1,6 @@
 #include "script/script_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -68,6 +69,7 @@ TextFile* open_script(const char* name) {
     if (dot < 0) {
         if (len + 4 >= PATH_LIMIT) {
             set_source_name(path);
+            errno = ENAMETOOLONG;
             return nullptr;
         }
         std::memcpy(path + len, ".zvl", 5);
@@ -78,6 +80,8 @@ TextFile* open_script(const char* name) {
     set_source_name(path);
 
     if (TextFile* file = text_open(path)) return file;
+    // A search that fails tells why the name as given could not be opened.
+    const int reason = errno;
     if (is_absolute(path)) return nullptr;
 
     const char* list = env_get("ZARVELPATH");
@@ -93,13 +97,19 @@ TextFile* open_script(const char* name) {
         scan_separators(dir.data(), dir.size(), has_separator, ends_in_separator);
         bool append_slash = has_separator ? !ends_in_separator : (!dir.empty() && dir.back() != ':');
         if (append_slash) dir += '/';
-        if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) return nullptr;
+        if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) {
+            errno = reason;
+            return nullptr;
+        }
         dir += path;
         if (TextFile* file = text_open(dir.c_str())) {
             set_source_name(dir.c_str());
             return file;
         }
-        if (*p == '\0') return nullptr;
+        if (*p == '\0') {
+            errno = reason;
+            return nullptr;
+        }
     }
 }
 
@@ -188,7 +198,7 @@ const char* include_file(ScriptReader& reader, const char* text, char* scratch, 
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
         if (optional) return after;
-        fail_cannot_open(scratch);
+        fail_cannot_open(scratch, errno);
     }
     if (field == 0) {
         read_script(reader, file.get());

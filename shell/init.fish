@@ -17,9 +17,11 @@ function __zarvel_widget --description 'Turn the command line into a Zarvel form
         return 1
     end
     # The form reads the option line below as a script first: its command
-    # lines go to the file. The screen goes to the terminal, messages to err.
+    # lines go to the file, and Return builds them and leaves (Ctrl-Q too),
+    # since they are wanted on the prompt. The screen goes to the terminal,
+    # messages to err.
     set -lx ZARVEL_WIDGET_OUT $out
-    echo '-f %ZARVEL_WIDGET_OUT%' | command zarvel $words 2>$err
+    echo '-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q' | command zarvel $words 2>$err
     set -l zstatus $status
     if test $zstatus -eq 0 -a -s $out
         commandline -r -- (string collect <$out)

@@ -14,8 +14,10 @@ zarvel-widget() {
     out=$(mktemp) || return 1
     err=$(mktemp) || { rm -f -- "$out"; return 1 }
     # The form reads the option line below as a script first: its command
-    # lines go to the file. The screen goes to the terminal, messages to err.
-    ZARVEL_WIDGET_OUT=$out command zarvel "${words[@]}" 2>"$err" <<<'-f %ZARVEL_WIDGET_OUT%'
+    # lines go to the file, and Return builds them and leaves (Ctrl-Q too),
+    # since they are wanted on the prompt. The screen goes to the terminal,
+    # messages to err.
+    ZARVEL_WIDGET_OUT=$out command zarvel "${words[@]}" 2>"$err" <<<'-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q'
     zstatus=$?
     if (( zstatus == 0 )) && [[ -s $out ]]; then
         BUFFER=$(<"$out")

@@ -129,6 +129,9 @@ Session::Session(const RunOptions& options) : options_(options) {
         if (dup2(in, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(126);
         if (tty > 2) close(tty);
         if (!options_.cwd.empty() && chdir(options_.cwd.c_str()) != 0) _exit(126);
+        if (options_.umask >= 0) ::umask(static_cast<mode_t>(options_.umask));
+        if (options_.close_stdin) close(0);
+        if (options_.close_stderr) close(2);
         if (options_.stdout_kind == RunOptions::Stdout::Closed) close(1);
         int broken[2];
         if (options_.stdout_kind == RunOptions::Stdout::BrokenPipe) {
@@ -231,12 +234,7 @@ void Session::type(const std::string& bytes, int pause_ms) {
     while (!reaped_ && elapsed_ms(wait_start) < 2000) {
         termios mode{};
         if (tcgetattr(slave_, &mode) == 0 && !(mode.c_lflag & ICANON)) break;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            reaped_ = true;
-            wait_status_ = status;
-            break;
-        }
+        if (reap(WNOHANG)) break;
         pump(5);
     }
     std::size_t done = 0;
@@ -274,22 +272,27 @@ void Session::send_signal(int sig) {
     if (pid_ > 0 && !reaped_) kill(pid_, sig);
 }
 
+long Session::elapsed() const { return static_cast<long>(elapsed_ms(started_)); }
+
+bool Session::reap(int options) {
+    if (reaped_) return true;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid_, &status, options, &usage) != pid_) return false;
+    reaped_ = true;
+    wait_status_ = status;
+    max_rss_kb_ = usage.ru_maxrss;
+    ended_after_ms_ = static_cast<long>(elapsed_ms(started_));
+    return true;
+}
+
 RunResult Session::finish() {
     if (finished_) return result_;
     for (;;) {
-        if (!reaped_) {
-            int status = 0;
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                reaped_ = true;
-                wait_status_ = status;
-            }
-        }
-        if (reaped_) break;
+        if (reap(WNOHANG)) break;
         if (elapsed_ms(started_) >= options_.timeout_ms) {
             kill(pid_, SIGKILL);
-            waitpid(pid_, &wait_status_, 0);
-            reaped_ = true;
+            reap(0);
             result_.timed_out = true;
             break;
         }
@@ -307,6 +310,8 @@ RunResult Session::finish() {
     result_.out = out_;
     result_.err = err_;
     result_.tty = tty_;
+    result_.max_rss_kb = max_rss_kb_;
+    result_.ended_after_ms = ended_after_ms_;
     if (WIFEXITED(wait_status_)) result_.status = WEXITSTATUS(wait_status_);
     if (WIFSIGNALED(wait_status_)) result_.signal = WTERMSIG(wait_status_);
     termios now{};

@@ -44,6 +44,9 @@ struct RunOptions {
     long long file_size_limit = -1;  // RLIMIT_FSIZE of the child in bytes; -1: unchanged
     // Standard output captured, closed, or a pipe whose reading end is closed.
     enum class Stdout { Captured, Closed, BrokenPipe } stdout_kind = Stdout::Captured;
+    bool close_stdin = false;   // started with descriptor 0 closed
+    bool close_stderr = false;  // started with descriptor 2 closed (nothing is captured)
+    int umask = -1;             // the child's umask; -1: unchanged
 };
 
 struct RunResult {
@@ -54,6 +57,8 @@ struct RunResult {
     int signal = 0;       // terminating signal, or 0
     bool timed_out = false;
     bool mode_restored = false;  // the pty's termios after the exit equals the one before
+    long max_rss_kb = 0;  // the program's peak resident memory (wait4)
+    long ended_after_ms = 0;  // from the start to the moment its end was seen
 };
 
 class Session {
@@ -73,6 +78,8 @@ public:
     // Closes the pty master: the terminal goes away under the program.
     void hang_up();
     int pid() const { return pid_; }
+    // Milliseconds since the program was started.
+    long elapsed() const;
     // Waits for the exit (killing the program after the timeout).
     RunResult finish();
 
@@ -92,6 +99,9 @@ private:
     std::string in_pending_;      // bytes not yet written to it
     bool reaped_ = false;         // the child has been waited for
     int wait_status_ = 0;
+    bool reap(int options);       // waits for the child (WNOHANG or 0); true once reaped
+    long max_rss_kb_ = 0;
+    long ended_after_ms_ = 0;
     bool out_open_ = false, err_open_ = false, tty_open_ = false;
     std::chrono::steady_clock::time_point started_;
 };

@@ -280,7 +280,7 @@ TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
     dir.write("h.zvl", "-H nodir/h.his\nformat\nName: >1>>>\n.\n");
     RunResult r = e2e::run(in_dir(dir, {"h"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `nodir/h.his'\n");
+    EXPECT_EQ(r.err, "zarvel error: can't open `nodir/h.his': No such file or directory\n");
     EXPECT_TRUE(r.mode_restored);
 }
 
@@ -305,12 +305,15 @@ TEST(LoopMainPath, FormWithoutHistoriesLeavesEmptyHistoryFile) {
     TempDir dir;
     dir.write("e.zvl", "-H e.his\nformat\nName: >1>>>\n.\n");
     dir.write("e.his", ">1h\t\"stale\"\n\n");
-    // Quitting at once: no history at all reaches the file (the stale one
-    // was never included).
+    // Quitting at once: the form has no histories of its own. The file's
+    // one was never included, so the session adds to it instead of taking
+    // it away (another session may have saved it).
     RunResult r = e2e::run(in_dir(dir, {"e"}), {ESC});
     EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(dir.exists("e.his"));
-    EXPECT_EQ(dir.read("e.his"), "");
+    EXPECT_EQ(dir.read("e.his"), ">1h\t\"stale\"\n\n");
+    dir.write("e.his", "stale");
+    r = e2e::run(in_dir(dir, {"e"}), {ESC});
+    EXPECT_EQ(dir.read("e.his"), "") << "nothing of a history in it";
 }
 
 TEST(LoopMainPath, QuickOutputWritesScreenLinesToTheTerminal) {

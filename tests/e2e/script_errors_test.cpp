@@ -317,7 +317,7 @@ TEST_P(E2eScriptSearch, OpensTheNameTheRulesGive) {
     while ((at = expected.find("$T")) != std::string::npos) expected.replace(at, 2, dir.path());
     EXPECT_EQ(r.status, 1);
     if (expected[0] == '!')
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + expected.substr(1) + "'\n");
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + expected.substr(1) + "': No such file or directory\n");
     else
         EXPECT_EQ(r.err, report(expected, 1, 108));
 }
@@ -430,7 +430,7 @@ TEST(E2eIncludes, MissingIncludeNamesTheWordAsWritten) {
     dir.write("form.zvl", FORM + "-I? missing1 -I missing2\n");
     RunResult r = run_script(dir, {"-D", "form"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `missing2'\n");
+    EXPECT_EQ(r.err, "zarvel error: can't open `missing2': No such file or directory\n");
 }
 
 TEST(E2eIncludes, EnvironmentReferencesInNames) {
@@ -449,14 +449,14 @@ TEST(E2eIncludes, LongWordsAreSearchedAndReportedWhole) {
         dir.write("form.zvl", FORM + "-I " + word + "\n");
         RunResult r = run_script(dir, {"-D", "form"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + word + "'\n");
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + word + "': File name too long\n");
     }
     {
         TempDir dir;  // 254 bytes, the most a word may hold
         dir.write("form.zvl", FORM + "-I w%LONG_E2E%\n");
         RunResult r = run_script(dir, {"-D", "form"}, {{"LONG_E2E", std::string(253, 'w')}});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + std::string(254, 'w') + "'\n");
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + std::string(254, 'w') + "': File name too long\n");
     }
     {
         TempDir dir;  // a longer physical line goes on as a line of its own
@@ -482,7 +482,7 @@ TEST(E2eFiles, UnopenableHistoryAndOutputFiles) {
         dir.write("form.zvl", FORM + option + " /zarvel-e2e-nowhere/file.txt\n");
         RunResult r = run_script(dir, {"-D", "form"});
         EXPECT_EQ(r.status, 1) << option;
-        EXPECT_EQ(r.err, "zarvel error: can't open `/zarvel-e2e-nowhere/file.txt'\n") << option;
+        EXPECT_EQ(r.err, "zarvel error: can't open `/zarvel-e2e-nowhere/file.txt': No such file or directory\n") << option;
     }
 }
 

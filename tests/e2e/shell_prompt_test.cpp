@@ -148,8 +148,7 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     t.press({"M-z"});
     ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
     t.type("my dir");
-    t.press({"Enter"});  // a run: the form comes back for the next
-    t.press({"Escape"});
+    t.press({"Enter"});  // builds the line and leaves the form
     ASSERT_TRUE(t.wait_for("$ " + LINE)) << t.screen();
     EXPECT_EQ(t.row(1), "$ " + LINE);
     EXPECT_EQ(t.cursor(), std::make_pair(static_cast<int>(LINE.size()) + 3, 1));
@@ -195,7 +194,7 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     t.press({"M-z"});
     ASSERT_TRUE(t.wait_for("Touch")) << t.screen();
     t.type("ran");
-    t.press({"Enter", "Escape"});
+    t.press({"Enter"});
     for (int i = 0; i < 200 && !work_.exists("ran"); ++i) usleep(20000);
     EXPECT_TRUE(work_.exists("ran")) << t.screen();
     EXPECT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
@@ -296,7 +295,7 @@ TEST(StandardErrorRedirected, FormShowsOnTheTerminalAndTheFileHoldsNoScreenByte)
     t.press({"Escape"});
     int status = -1;
     ASSERT_TRUE(t.wait_exit(status)) << t.screen();
-    EXPECT_EQ(dir.read("err.txt"), "zarvel error: can't open `nosuch.zvl'\n");
+    EXPECT_EQ(dir.read("err.txt"), "zarvel error: can't open `nosuch.zvl': No such file or directory\n");
 }
 
 // The same through the harness, with run mode's reports: every screen byte

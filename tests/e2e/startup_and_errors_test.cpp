@@ -239,7 +239,10 @@ TEST(E2eScriptArgument, MissingScriptIsReportedWithTheNameSearched) {
         TempDir dir;
         RunResult r = run_in(dir, c.args);
         EXPECT_EQ(r.status, 1) << c.shown;
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "'\n");
+        // A name too long for the extension is the program's own limit:
+        // too long a name all the same.
+        const char* reason = c.shown.size() >= 76 && c.shown.back() == 'a' ? "File name too long" : "No such file or directory";
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "': " + reason + "\n");
         EXPECT_EQ(r.out, "");
     }
 }

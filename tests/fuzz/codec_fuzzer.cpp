@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the locale codec as text from outside (UTF-8 or
 // EUC-JP, by the first byte) and checks that every byte comes back out
 // exactly, whole and when read and written in two pieces cut anywhere (on
-// the screen up to where the blanks of narrow characters stand).
+// the screen up to where the blanks of narrow characters stand), and as a
+// file written with the encoding mark it needs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         check(out == whole);
     }
+
+    // Written to a file as the history is, it reads back the same.
+    const std::string file = codec_encoding_mark(in) + codec_out(in);
+    std::string read_back = codec_in_file(file);
+    if (codec_refused_count() == 0) check(codec_out(read_back) == file);
 
     // The same bytes taken as Shift-JIS inside must convert without harm.
     std::string screen = codec_out(x, CodecTarget::SCREEN);

@@ -211,7 +211,7 @@ TEST_F(LoopCommandsTest, RunModeShellThatCannotStartEndsWithStatus1) {
     Captured c = run_all();
     EXPECT_TRUE(c.exited);
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.err, "% true\nzarvel error: can't execute `" + missing + "'\n");
+    EXPECT_EQ(c.err, "% true\nzarvel error: can't execute `" + missing + "': No such file or directory\n");
 }
 
 TEST_F(LoopCommandsTest, RunModeUsesCommandBuffer) {
@@ -259,7 +259,7 @@ TEST_F(LoopCommandsTest, OutputFileThatCannotOpenEnds) {
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
     }
-    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `/nonexistent-dir/out.txt'\n");
+    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `/nonexistent-dir/out.txt': No such file or directory\n");
 }
 
 TEST_F(LoopCommandsTest, OutputFileThatCannotBeReopenedEnds) {
@@ -276,5 +276,5 @@ TEST_F(LoopCommandsTest, OutputFileThatCannotBeReopenedEnds) {
     Captured c = run_all();
     EXPECT_TRUE(c.exited);
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.err, "zarvel error: can't open `" + path + "'\n");
+    EXPECT_EQ(c.err, "zarvel error: can't open `" + path + "': No such file or directory\n");
 }

@@ -278,6 +278,15 @@ TEST_F(LoopTest, RunRecordsHistoriesAndShowsDefaultsAgain) {
     EXPECT_EQ(settings.run_counter, 3);
 }
 
+// The run counter stops at the most it holds instead of turning negative.
+TEST_F(LoopTest, RunCounterStopsAtItsLargestValue) {
+    place_fields({{1, 4, 1, 1}});
+    make_text(1, "");
+    settings.run_counter = 32766;
+    run_loop(RUN + RUN + RUN + ESC);
+    EXPECT_EQ(settings.run_counter, 32767);
+}
+
 TEST_F(LoopTest, HistoryLimitOverThreeRuns) {
     place_fields({{1, 4, 1, 1}});
     make_text(1, "");

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "driver/history_file.h"
+#include "model/field_kinds.h"
+#include "model/history_settings.h"
 #include "model/linking.h"
 #include "platform/text_file.h"
 #include "script/script_reader.h"
@@ -28,6 +30,9 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
+
+// What a script's include of the file does to it, as far as the save cares.
+void read_by_script(const std::string& path) { text_close(text_open(path.c_str())); }
 
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
@@ -110,6 +115,7 @@ TEST_F(LoopHistoryFileTest, StartUpKeepsOldFileAndExitReplacesIt) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"old", "new"});
+    read_by_script(path_);
     open_history_file(form());
     ASSERT_TRUE(history_file_open());
     EXPECT_EQ(read_file(path_), ">1h\t\"old\"\n\n");
@@ -149,6 +155,7 @@ TEST_F(LoopHistoryFileTest, SymbolicLinkKeptAndTargetReplaced) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"v"});
+    read_by_script(path_);
     open_history_file(form());
     save_histories();
     struct stat st;
@@ -188,7 +195,7 @@ TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
         EXPECT_EQ(e.status, 1);
     }
     EXPECT_EQ(message_stream().capture_take(),
-              "zarvel error: can't open `" + dir_ + "/no-such-dir/hist.zvl'\n");
+              "zarvel error: can't open `" + dir_ + "/no-such-dir/hist.zvl': No such file or directory\n");
     EXPECT_FALSE(history_file_open());
 }
 
@@ -236,4 +243,66 @@ TEST_F(LoopHistoryFileTest, ReadBackThroughOptionalInclude) {
     EXPECT_EQ(history_of(2), newest_first);
     EXPECT_EQ(field(2)->history.count, 5);
     EXPECT_EQ(history_of(4), std::vector<std::string>{"other"});
+}
+
+// A session whose file another one saved meanwhile adds its own recorded
+// values to what the file holds, as its runs added them: de-duplicated or
+// not, and never more than the field's limit. Only as many values as can
+// still show are kept, which gives the same history as all of them.
+TEST_F(LoopHistoryFileTest, MergeAddsTheSessionsValuesToTheFileAsRunsDo) {
+    struct Case {
+        const char* name;
+        bool dedup;
+        int limit;
+        std::vector<std::string> recorded;  // in the order of the runs
+        std::string expected;               // the field's strings, oldest first
+    };
+    const std::vector<Case> cases = {
+        {"new values after the file's", true, 30, {"c", "d"}, "a b c d"},
+        {"an equal value moves up", true, 30, {"a", "c"}, "b a c"},
+        {"oldest dropped past the limit", true, 3, {"c", "a", "d"}, "c a d"},
+        {"without de-duplication", false, 30, {"a", "a"}, "a b a a"},
+        {"many more runs than the limit", true, 2, {"v1", "v2", "v3", "v2", "v4", "v5", "v4"}, "v5 v4"},
+        {"many, without de-duplication", false, 3, {"v1", "v2", "v1", "v1", "v3"}, "v1 v1 v3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_global_state();
+        history_settings.dedup = c.dedup;
+        use_history_file();
+        settings.history_mark = '>';
+        place_fields({{1, 8, 1, 1}, {2, 8, 1, 2}});
+        make_text(1, "");
+        make_text(2, "");
+        history_limit(field(1)) = static_cast<int16_t>(c.limit);
+        for (const std::string& v : c.recorded) history_note_recorded(1, v.c_str(), c.limit);
+        write_file(path_, ">1h\t\"a\"\n\t\"b\"\n\n>2h\t\"other\"\n\n>7h\t\"gone\"\n\n");
+        std::string expected = ">1h";
+        std::size_t from = 0;
+        while (from < c.expected.size()) {
+            std::size_t space = c.expected.find(' ', from);
+            if (space == std::string::npos) space = c.expected.size();
+            expected += "\t\"" + c.expected.substr(from, space - from) + "\"\n";
+            from = space + 1;
+        }
+        // A field the form lacks goes; another field keeps the file's strings.
+        EXPECT_EQ(merge_histories(form(), path_), expected + "\n>2h\t\"other\"\n\n");
+    }
+}
+
+// The save merges only when the file is not the one the session read: a
+// session alone writes its rings, which hold the file's strings already.
+TEST_F(LoopHistoryFileTest, SaveMergesOnlyWhenAnotherSessionSavedMeanwhile) {
+    write_file(path_, ">1h\t\"a\"\n\n");
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"a", "mine"});
+    history_note_recorded(1, "mine", 30);
+    read_by_script(path_);
+    open_history_file(form());
+    // Another session replaces the file with its own values.
+    write_file(path_ + ".other", ">1h\t\"a\"\n\t\"theirs\"\n\n");
+    ASSERT_EQ(std::rename((path_ + ".other").c_str(), path_.c_str()), 0);
+    save_histories();
+    EXPECT_EQ(read_file(path_), ">1h\t\"a\"\n\t\"theirs\"\n\t\"mine\"\n\n");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -120,9 +121,9 @@ const EndingCase ending_cases[] = {
      "Error <command line> 0: error number 14\n", ""},
     {"error_report_to_stdout", {"-E", "-p", "A", FORM}, 1, "",
      "Error <command line> 0: error number 49\n"},
-    {"script_not_found", {"no_such_form"}, 1, "zarvel error: can't open `no_such_form.zvl'\n", ""},
+    {"script_not_found", {"no_such_form"}, 1, "zarvel error: can't open `no_such_form.zvl': No such file or directory\n", ""},
     // A name byte that reads as a lone Shift-JIS lead byte is still named.
-    {"script_name_with_lone_lead_byte", {"caf\xe9"}, 1, "zarvel error: can't open `caf\xe9.zvl'\n",
+    {"script_name_with_lone_lead_byte", {"caf\xe9"}, 1, "zarvel error: can't open `caf\xe9.zvl': No such file or directory\n",
      ""},
 };
 
@@ -174,7 +175,7 @@ TEST_F(StartMain, OutOfMemoryWhileTheFormIsShownTurnsPasteModeOff) {
 // A handler that ends the program itself, as the history save does when the
 // file cannot be written at exit, sets the status of a form left normally,
 // whether or not a run took place.
-void cannot_write_at_exit() { fail_cannot_open("hist"); }
+void cannot_write_at_exit() { fail_cannot_write("hist", ENOSPC); }
 
 TEST_F(StartMain, HandlerThatFailsDecidesTheStatusOfANormalEnding) {
     for (const char* keys : {"", "\r"}) {
@@ -182,7 +183,7 @@ TEST_F(StartMain, HandlerThatFailsDecidesTheStatusOfANormalEnding) {
         register_exit_handler(cannot_write_at_exit);
         Ending r = run({FORM}, keys);
         EXPECT_EQ(r.status, 1) << (*keys ? "after a run" : "quit before any run");
-        EXPECT_NE(r.err.find("zarvel error: can't open `hist'\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("zarvel error: can't write `hist': No space left on device\n"), std::string::npos) << r.err;
     }
 }
 
@@ -316,7 +317,7 @@ std::string slurp(const std::string& path) {
 TEST(StartStdinScript, WithoutConsoleTheReopenFails) {
     Ending r = run_detached({"-D", "-"}, slurp(FORM), false);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `/dev/tty'\n");
+    EXPECT_EQ(r.err.rfind("zarvel error: can't open `/dev/tty': ", 0), 0u) << r.err;
 }
 
 TEST(StartStdinScript, DashReadsStandardInputThenTheConsole) {

@@ -424,4 +424,27 @@ TEST_F(ModelRecords, IndexedHistoryAddMovesTheFirstOfExistingDuplicates) {
     free_ring(head);
 }
 
+// A ring read from a file never holds more strings than the largest limit
+// keeps: the oldest go as the newer ones come, de-duplicated or not.
+TEST_F(ModelRecords, IndexedRingKeepsNoMoreThanAnyLimitCan) {
+    for (bool dedup : {true, false}) {
+        SCOPED_TRACE(dedup);
+        history_settings.dedup = dedup;
+        StringNode* head = make_ring({"oldest"});
+        history_index_begin(head);
+        for (int i = 0; i < 40000; ++i) {
+            char text[16];
+            std::snprintf(text, sizeof text, "s%d", i % 39000);
+            history_add(head, text);
+        }
+        history_index_end();
+        Texts kept = along_next(head);
+        EXPECT_EQ(kept.size(), 32767u);
+        EXPECT_EQ(kept.front(), "s999");
+        EXPECT_EQ(std::find(kept.begin(), kept.end(), "oldest"), kept.end());
+        free_ring(head);
+    }
+    history_settings.dedup = true;
+}
+
 }  // namespace

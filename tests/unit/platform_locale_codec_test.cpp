@@ -58,14 +58,15 @@ TEST_F(CodecTest, CharactersOutsideCp932GetOneUserCodeEachAndComeBackExact) {
     const std::string yen = "\xC2\xA5";                // ¥: CP932 would make it a backslash
     const std::string wave = "\xE3\x80\x9C";           // 〜: CP932 would make it ～
     const std::string em_dash = "\xE2\x80\x94";        // —: CP932 would make it ―
+    // Handed out from the top of the area down.
     std::string first = code_of(e_acute);
-    EXPECT_EQ(first, "\xF0\x40");
-    EXPECT_EQ(code_of(emoji), "\xF0\x41");
+    EXPECT_EQ(first, "\xF9\xFC");
+    EXPECT_EQ(code_of(emoji), "\xF9\xFB");
     EXPECT_EQ(code_of(e_acute), first) << "the same character keeps its code";
     for (const std::string& c : {yen, wave, em_dash}) {
         std::string code = code_of(c);
         ASSERT_EQ(code.size(), 2u);
-        EXPECT_EQ(static_cast<unsigned char>(code[0]), 0xF0);
+        EXPECT_EQ(static_cast<unsigned char>(code[0]), 0xF9);
     }
     const std::string text = "caf" + e_acute + ".txt " + emoji + yen + wave + em_dash;
     std::string in = codec_in(text);
@@ -321,8 +322,36 @@ TEST_F(CodecTest, FilesAreReadAsUtf8OnlyWhenValid) {
     // A Shift-JIS file's own user-defined character keeps its meaning: the
     // next character outside CP932 gets another code.
     EXPECT_EQ(codec_in_file("x\xF0\x40\xE0"), "x\xF0\x40\xE0");
-    EXPECT_EQ(codec_in("\xC3\xA9"), "\xF0\x41");
+    EXPECT_EQ(codec_in("\xC3\xA9"), "\xF9\xFC");
     EXPECT_EQ(codec_out("\xF0\x40"), "\xEE\x80\x80");  // U+E000
+}
+
+// The codes a run hands out never stand for a Shift-JIS file's own
+// user-defined characters: one taken already (by an argument read before
+// the file) gets another code in the file's text, with the file's meaning.
+TEST_F(CodecTest, ShiftJisUserCodesNeverCollideWithCodesHandedOut) {
+    const std::string e_acute = codec_in("\xC3\xA9");
+    ASSERT_EQ(e_acute, "\xF9\xFC");
+    std::string in = codec_in_file("'\xF9\xFC\x95\x5C' '\xF0\x40'");
+    ASSERT_EQ(in.size(), 11u);
+    const std::string own = in.substr(1, 2);
+    EXPECT_NE(own, e_acute);
+    EXPECT_EQ(in.substr(3), "\x95\x5C' '\xF0\x40'") << "the rest as it was";
+    EXPECT_EQ(codec_out(own), "\xEE\x9D\x97") << "U+E757, what CP932 means by F9 FC";
+    EXPECT_EQ(codec_out(e_acute), "\xC3\xA9");
+}
+
+// A file marked with the locale's encoding is read in it, invalid bytes and
+// all, however few of its lines are valid; a mark of another encoding, or
+// none, leaves the choice to the content.
+TEST_F(CodecTest, EncodingMarkDecidesHowAFileIsRead) {
+    const std::string latin = ">1h\t\"x\xE9y\"\n\n";
+    EXPECT_EQ(codec_encoding_mark(codec_in(latin)), "# coding: UTF-8\n");
+    EXPECT_EQ(codec_encoding_mark(codec_in("\xE6\x9D\xB1")), "") << "valid text needs no mark";
+    const std::string marked = "# coding: UTF-8\n" + latin;
+    EXPECT_EQ(codec_out(codec_in_file(marked)), marked);
+    const std::string other = "# coding: EUC-JP\n" + latin;
+    EXPECT_NE(codec_out(codec_in_file(other)), other);
 }
 
 // A UTF-8 history with one value holding an invalid byte stays UTF-8, and

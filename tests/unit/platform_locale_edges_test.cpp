@@ -104,10 +104,11 @@ TEST_F(LocaleEdges, EnvironmentValuesComeInConverted) {
 
 TEST_F(LocaleEdges, FilesWrittenByNameGoToTheUtf8Name) {
     std::string internal = codec_in(dir_ + "/" + TOKYO_UTF8 + ".his");
-    ASSERT_EQ(file_replace(internal, "text\n"), ReplaceResult::Done);
+    int error = 0;
+    ASSERT_EQ(file_replace(internal, "text\n", error), ReplaceResult::Done);
     EXPECT_EQ(read(TOKYO_UTF8 + ".his"), "text\n");
     // The resolved name is again as the program holds it.
-    EXPECT_EQ(file_resolved_path(internal), codec_in(std::filesystem::canonical(dir_).string()) + "/" + TOKYO_SJIS + ".his");
+    EXPECT_EQ(file_target(internal).path, codec_in(std::filesystem::canonical(dir_).string()) + "/" + TOKYO_SJIS + ".his");
 }
 
 TEST_F(LocaleEdges, TextFileReadsUtf8OrShiftJisByContent) {

@@ -32,7 +32,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
         "line editing",  "key maps",      "settings",          "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
-        "locale codec",  "painting",
+        "locale codec",  "painting",     "text files",
         "heap",
     };
     for (const std::string& name : expected) {

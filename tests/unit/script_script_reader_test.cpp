@@ -431,7 +431,7 @@ TEST_F(ScriptReader, MissingIncludes) {
     dir.write("hard.zvl", "# x\n-I %ZVSCR_NAME%\n");
     message_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
-    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent'\n");
+    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent': No such file or directory\n");
     EXPECT_EQ(error_record.number, 0);
     unsetenv("ZVSCR_NAME");
 }
