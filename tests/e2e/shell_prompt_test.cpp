@@ -202,6 +202,27 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     })) << t.screen();
 }
 
+// The form turns the terminal's bracketed paste off as it leaves; the key's
+// code turns it on again for the line, so a paste of two lines onto the
+// built line still runs nothing.
+TEST_P(ShellPrompt, APasteOntoTheBuiltLineRunsNothing) {
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+    t.type("cp a.txt");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
+    t.type("my dir");
+    t.press({"Enter"});
+    ASSERT_TRUE(t.wait_for("$ " + LINE)) << t.screen();
+    t.tmux({"set-buffer", "-b", "two", "; touch pasted1\ntouch pasted2\n"});
+    t.tmux({"paste-buffer", "-p", "-b", "two"});
+    ASSERT_TRUE(t.wait_for("touch pasted2")) << t.screen();
+    usleep(300000);
+    EXPECT_FALSE(work_.exists("pasted1")) << t.screen();
+    EXPECT_FALSE(work_.exists("pasted2")) << t.screen();
+    EXPECT_FALSE(work_.exists("my dir")) << t.screen();
+}
+
 TEST_P(ShellPrompt, CompletesFormNamesAndOptions) {
     TmuxScreen t(options());
     ASSERT_NO_FATAL_FAILURE(started(t));
