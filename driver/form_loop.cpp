@@ -10,6 +10,7 @@
 #include "editing/field_drawing.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
+#include "editing/message_row.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/linking.h"
@@ -107,29 +108,46 @@ void history_command(LoopState& st, int code, Field* field) {
     sjis_copy(field->value, node->text, field->width);
 }
 
-// The field being edited, for the repaint after a resize.
-struct Editing {
+// A selection field being typed into has its labels blanked for the text
+// its editor draws.
+void blank_typed_labels(const Field* f) {
+    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+}
+
+// The field being edited, for the repaint after a resize and the message
+// row its editor writes on.
+struct Editing final : MessageRow {
+    Editing(const Form& fm, const Field* fd) : form(fm), field(fd) {}
     const Form& form;
     const Field* field;
+
+    void show(const char* text) override {
+        term_send(TS_SCREEN);
+        term_message_row(text);
+        term_send(TS_FIELD);
+    }
+    void restore() override {
+        paint_message_row(form);
+        if (field->row == term_window_rows()) blank_typed_labels(field);
+    }
 };
 
 // The repaint after a resize: the whole form, where a selection field shows
-// its labels; the one being typed into has them blanked again for the text
-// its editor draws.
+// its labels (but the one being typed into).
 void repaint_form(void* context) {
     const Editing* editing = static_cast<const Editing*>(context);
     paint_form(editing->form);
-    const Field* f = editing->field;
-    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+    blank_typed_labels(editing->field);
 }
 
 // The editor of the field's kind; a read-only text field has none and
 // keeps the last code, so that it is passed over in the same direction.
 int edit_field(LoopState& st, Field* f, int last) {
     AnyEditor slot;
-    FieldEditor* editor = st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited);
-    if (!editor) return last;
     Editing editing{st.form, f};
+    FieldEditor* editor =
+        st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited, &editing);
+    if (!editor) return last;
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     hooks.context = &editing;

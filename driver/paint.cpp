@@ -20,24 +20,39 @@ namespace {
 // fitted at the last painting.
 int told_rows = 0;
 int told_columns = 0;
+std::string told_text;     // what it said
+bool told_on_screen = false;  // the last painting said it
 
-void forget_told_size() { told_rows = told_columns = 0; }
+void forget_told_size() {
+    told_rows = told_columns = 0;
+    told_text.clear();
+    told_on_screen = false;
+}
 const StateReset state_reset{"painting", ResetStage::driver, forget_told_size};
 
-// The screen lines, each cut where its fields begin (so that text after a
-// field keeps its column whatever the terminal draws before it).
+// A screen line cut where its fields begin (so that text after a field
+// keeps its column whatever the terminal draws before it).
+void paint_screen_line(const Form& form, int row, const LineNode* line, std::vector<int>& stops) {
+    stops.clear();
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        if (f->row == row) stops.push_back(f->column);
+    }
+    if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
+    std::sort(stops.begin(), stops.end());
+    term_screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), settings.quick_output);
+}
+
 void paint_screen_lines(const Form& form) {
     std::vector<int> stops;
     int row = 1;
     for (const LineNode* line = form.screen_lines.next; line; line = line->next, ++row) {
-        stops.clear();
-        for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
-            if (f->row == row) stops.push_back(f->column);
-        }
-        if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
-        std::sort(stops.begin(), stops.end());
-        term_screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), settings.quick_output);
+        paint_screen_line(form, row, line, stops);
     }
+}
+
+void paint_run_counter(const Form& form) {
+    term_move(form.run_counter.row, form.run_counter.column);
+    term_number(settings.run_counter, form.run_counter.width);
 }
 
 // The last column a field reaches.
@@ -73,6 +88,17 @@ std::string size_text(int columns, int rows) {
     return std::to_string(columns) + "\x81\x7e" /* × */ + std::to_string(rows);
 }
 
+std::string window_too_small_text(int columns, int rows, int window_columns, int window_rows) {
+    // The sizes go into the text here: the message file's text is no format.
+    std::string text = program_message(MSG_WINDOW_TOO_SMALL, "the form needs %s; the window is %s");
+    for (const std::string& size : {size_text(columns, rows), size_text(window_columns, window_rows)}) {
+        std::size_t at = text.find("%s");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, size);
+    }
+    return text;
+}
+
 // In a window smaller than the form the message row says so, once for each
 // size of the window, until the form fits again.
 void tell_window_too_small(const Form& form) {
@@ -88,15 +114,10 @@ void tell_window_too_small(const Form& form) {
     if (told_rows == window_rows && told_columns == window_columns) return;
     told_rows = window_rows;
     told_columns = window_columns;
-    // The sizes go into the text here: the message file's text is no format.
-    std::string text = program_message(MSG_WINDOW_TOO_SMALL, "the form needs %s; the window is %s");
-    for (const std::string& size : {size_text(columns, rows), size_text(window_columns, window_rows)}) {
-        std::size_t at = text.find("%s");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, size);
-    }
+    told_text = window_too_small_text(columns, rows, window_columns, window_rows);
+    told_on_screen = true;
     term_send(TS_SCREEN);
-    term_message_row(text.c_str());
+    term_message_row(told_text.c_str());
 }
 
 }  // namespace
@@ -110,15 +131,35 @@ void paint_form(const Form& form) {
 
     paint_screen_lines(form);
 
-    if (form.run_counter.width > 0) {
-        term_move(form.run_counter.row, form.run_counter.column);
-        term_number(settings.run_counter, form.run_counter.width);
-    }
+    if (form.run_counter.width > 0) paint_run_counter(form);
 
     term_send(TS_FIELD);
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         draw_field(f);
     }
+    told_on_screen = false;
     tell_window_too_small(form);
     term_send(TS_CURSOR_ON);
+}
+
+void paint_message_row(const Form& form) {
+    int row = term_window_rows();
+    if (row <= 0 || term_window_columns() <= 0) return;
+    term_send(TS_SCREEN);
+    if (told_on_screen) {
+        term_message_row(told_text.c_str());
+        term_send(TS_FIELD);
+        return;
+    }
+    term_message_row("");
+    int n = 1;
+    const LineNode* line = form.screen_lines.next;
+    for (; line && n < row; line = line->next) ++n;
+    std::vector<int> stops;
+    if (line) paint_screen_line(form, row, line, stops);
+    if (form.run_counter.width > 0 && form.run_counter.row == row) paint_run_counter(form);
+    term_send(TS_FIELD);
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        if (f->row == row) draw_field(f);
+    }
 }

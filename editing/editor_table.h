@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "editing/field_editors.h"
+#include "editing/message_row.h"
 #include "editing/text_editor.h"
 #include "model/records.h"
 
@@ -13,6 +14,6 @@ using AnyEditor = std::variant<std::monostate, TextEditor, TemplateEditor, Numbe
                                CommandWait>;
 
 // Makes the editor of the field's kind in `slot`; `edited` is the text
-// editor's edited flag. Returns nullptr for a field that no editor edits (a
-// read-only text field).
-FieldEditor* open_editor(AnyEditor& slot, Field* f, int16_t& edited);
+// editor's edited flag, `messages` the message row of the text editor.
+// Returns nullptr for a field that no editor edits (a read-only text field).
+FieldEditor* open_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages = nullptr);

@@ -95,10 +95,12 @@ KeyUse TemplateEditor::use(int& key) const {
     return in_set(set_, key) ? KeyUse::TEXT : KeyUse::COMMAND;
 }
 
+// The cursor goes by the columns the terminal draws, as in a text field.
 void TemplateEditor::draw() {
     term_send(TS_CURSOR_OFF);
-    draw_value(row_, column_, value_, width_, Align::RIGHT);
-    term_move(row_, column_ + pos_);
+    scroll_ = value_scroll(value_, width_, Align::RIGHT, column_, scroll_, pos_);
+    draw_value(row_, column_, value_, width_, Align::RIGHT, scroll_);
+    move_into_value(row_, column_, value_, width_, Align::RIGHT, scroll_, pos_);
     term_send(TS_CURSOR_ON);
 }
 
@@ -198,9 +200,17 @@ KeyUse NumberEditor::use(int& key) const {
     return KeyUse::COMMAND;
 }
 
+// The cursor stands on the last column, where digits come; a field the
+// window cuts shows its end.
 void NumberEditor::draw() {
-    draw_value(row_, column_, value_, width_, Align::RIGHT);
-    term_move(row_, column_ + width_ - 1);
+    if (!value_cut(column_, width_)) {
+        draw_value(row_, column_, value_, width_, Align::RIGHT);
+        term_move(row_, column_ + width_ - 1);
+        return;
+    }
+    int scroll = value_scroll(value_, width_, Align::RIGHT, column_, 0, width_ - 1);
+    draw_value(row_, column_, value_, width_, Align::RIGHT, scroll);
+    move_into_value(row_, column_, value_, width_, Align::RIGHT, scroll, width_ - 1);
 }
 
 Outcome NumberEditor::take(const Action& action) {

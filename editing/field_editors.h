@@ -37,6 +37,7 @@ private:
     uint16_t flags_;
     int length_;
     int pos_ = 0;
+    int scroll_ = 0;  // the first byte shown of a field the window cuts
 };
 
 // Digits, the point and the signs are only ever added or removed at the

@@ -143,7 +143,7 @@ int word_right(const LineState& line, int pos) {
 }
 
 // Removes the character at pos into the deletion ring (or, for
-// DEL_OVERFLOW, the overflow ring) and refills the freed room from the
+// DEL_OVERFLOW, the overflow ring; for DEL_REPLACED, none) and refills the freed room from the
 // overflow ring at the end of the text.
 int delete_char(LineState& line, int pos, int kind) {
     if (pos < 0 || pos >= line.length) return pos;
@@ -151,7 +151,7 @@ int delete_char(LineState& line, int pos, int kind) {
     for (int i = size - 1; i >= 0; --i) {
         if (kind == DEL_OVERFLOW) {
             push_overflow(line.text[pos + i]);
-        } else {
+        } else if (kind != DEL_REPLACED) {
             push_deleted(line.text[pos + i], kind);
         }
     }

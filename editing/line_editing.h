@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-enum { DEL_OVERFLOW = 0, DEL_BEFORE = 1, DEL_AT = 2 };
+// DEL_REPLACED: taken out to put other text in its place (a completion
+// stepping to the next name); kept in no ring, the room refilled.
+enum { DEL_OVERFLOW = 0, DEL_BEFORE = 1, DEL_AT = 2, DEL_REPLACED = 3 };
 
 // The line being edited, passed to every editing step.
 struct LineState {

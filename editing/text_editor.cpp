@@ -3,46 +3,35 @@
 #include <climits>
 #include <cstring>
 
+#include "editing/field_drawing.h"
 #include "editing/key_map.h"
+#include "errors/error_report.h"
 #include "platform/streams.h"
+#include "platform/system.h"
 #include "text/sjis.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
 
-// A draw that only places the cursor.
-constexpr int NO_REDRAW = INT_MAX;
-
-// Draws the field from byte `from` to its end (NO_REDRAW: none of it), then
-// places the cursor and shows it. Places in the value go by the columns the
-// terminal draws (the blanks of narrow characters come at the end of the
-// field).
-void draw_text(const LineState& line, int column, int row, int cursor, bool first, int from) {
-    const char* value = line.text;
-    int width = line.width;
-    term_send(TS_CURSOR_OFF);
-    if (from == 0) {
-        term_move(row, column);
-        term_padded(value, width, true);
-    } else if (from != NO_REDRAW) {
-        term_move_into(row, column, value, from);
-        term_padded(value + from, width - from, true);
-    }
-    // A stored cursor on a second byte is shown on its lead byte.
-    int shown = cursor;
-    if (first && cursor <= line.length && sjis_byte_type(value, cursor) == 2) shown = cursor - 1;
-    term_move_into(row, column, value, shown);
-    term_send(TS_CURSOR_ON);
+// The message that a completion did not fit, with the whole word it would
+// have made (the message file's text is no format: the word goes in here).
+std::string cut_message(const std::string& word) {
+    std::string text = program_message(MSG_COMPLETION_CUT, "the completion does not fit in the field: %s");
+    std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, word);
+    return text;
 }
 
 }  // namespace
 
-TextEditor::TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited)
+TextEditor::TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited,
+                       MessageRow* messages)
     : line_{value, static_cast<int16_t>(std::strlen(value)), static_cast<int16_t>(width)},
       column_(column),
       row_(row),
       cursor_(cursor),
-      edited_(edited) {}
+      edited_(edited),
+      messages_(messages) {}
 
 void TextEditor::open() {
     overflow_clear();
@@ -58,20 +47,138 @@ KeyUse TextEditor::use(int& key) const {
     return KeyUse::COMMAND;
 }
 
+// The field whole, or from the character before the cursor to its end;
+// then the cursor. Places in the value go by the columns the terminal draws
+// (the blanks of narrow characters come at the end of the field). A field
+// the window cuts is drawn whole, scrolled so that the cursor is in sight.
 void TextEditor::draw() {
-    draw_text(line_, column_, row_, pos_, first_, redraw_from_);
-    redraw_from_ = NO_REDRAW;
+    const char* value = line_.text;
+    int width = line_.width;
+    term_send(TS_CURSOR_OFF);
+    if (bell_) term_bell();
+    bell_ = false;
+    draw_message();
+    // A stored cursor on a second byte is shown on its lead byte.
+    int shown = pos_;
+    if (first_ && pos_ <= line_.length && sjis_byte_type(value, pos_) == 2) shown = pos_ - 1;
+    if (value_cut(column_, width)) {
+        int scroll = value_scroll(value, width, Align::LEFT, column_, scroll_, shown);
+        if (full_ || scroll != scroll_) draw_value(row_, column_, value, width, Align::LEFT, scroll);
+        scroll_ = scroll;
+        move_into_value(row_, column_, value, width, Align::LEFT, scroll_, shown);
+    } else {
+        scroll_ = 0;
+        if (full_ && (first_ || pos_ <= 2 || whole_)) {
+            draw_value(row_, column_, value, width, Align::LEFT);
+        } else if (full_) {
+            int start = sjis_byte_type(value, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
+            if (typed_from_ < start) start = typed_from_;
+            term_move_into(row_, column_, value, start);
+            term_padded(value + start, width - start, true);
+        }
+        term_move_into(row_, column_, value, shown);
+    }
+    term_send(TS_CURSOR_ON);
+    full_ = true;
+    whole_ = false;
+    typed_from_ = INT_MAX;
 }
 
-// Every change an action makes lies at or after the character before the
-// new cursor (insertions at the cursor, deletions at or before it, refills
-// at the end of the text), so the field is redrawn from there: from its
-// start in the first-key state or near the start. The earliest such place
-// of the actions since the last draw is kept (a paste is many).
-void TextEditor::note_redraw() {
-    int from = 0;
-    if (!first_ && pos_ > 2) from = sjis_byte_type(line_.text, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
-    if (from < redraw_from_) redraw_from_ = from;
+// The message row: the editor's text when it changed, the form's row again
+// when the text is gone. Giving the row back may draw this field too.
+void TextEditor::draw_message() {
+    if (message_drawn_) return;
+    message_drawn_ = true;
+    if (!messages_) return;
+    if (!message_.empty()) {
+        messages_->show(message_.c_str());
+        message_shown_ = true;
+    } else if (message_shown_) {
+        messages_->restore();
+        message_shown_ = false;
+        full_ = whole_ = true;
+    }
+}
+
+// The form was painted afresh: its message row too.
+void TextEditor::form_repainted() {
+    message_shown_ = false;
+    if (listed_) message_ = completion_listing(completion_, term_window_columns());  // for the new width
+    message_drawn_ = message_.empty();
+    scroll_ = 0;
+}
+
+void TextEditor::set_message(std::string text) {
+    if (text == message_) return;
+    message_ = std::move(text);
+    message_drawn_ = false;
+}
+
+void TextEditor::end_completion() {
+    completing_ = false;
+    listed_ = false;
+    step_ = -1;
+    set_message("");
+}
+
+// Inserts text at the cursor as typing would (a full field pushes its last
+// characters out); false when some of it is not in the field after that:
+// not inserted, or pushed out. A byte that is no character to type stops it.
+bool TextEditor::insert_text(const std::string& text) {
+    bool fits = line_.length + static_cast<int>(text.size()) <= line_.width;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        int after = pos_;
+        if (is_lead(c) && i + 1 < text.size()) {
+            after = insert_double(line_, c, text[i + 1], pos_);
+            i += 2;
+        } else if (is_print(c)) {
+            after = insert_char(line_, c, pos_);
+            ++i;
+        }
+        if (after == pos_) return false;
+        pos_ = after;
+    }
+    return fits;
+}
+
+// CMD_COMPLETE: the word before the cursor completed as a file name. A
+// second one after several names were found puts the next of them in its
+// place; no name rings the bell.
+void TextEditor::complete() {
+    clamp_first();
+    first_ = false;
+    whole_ = true;  // more than the character before the cursor changes
+    bool fits = true;
+    if (completing_) {
+        step_ = completion_next(completion_, step_);
+        while (pos_ > word_start_) pos_ = delete_char(line_, prev_char(line_, pos_), DEL_REPLACED);
+        fits = insert_text(completion_candidate_word(completion_, step_));
+        edited_ = 1;
+    } else {
+        word_start_ = completion_word_start(line_.text, pos_);
+        std::string word(line_.text + word_start_, static_cast<std::size_t>(pos_ - word_start_));
+        const char* home = env_get("HOME");
+        completion_ = complete_file_name(word, ".", home ? home : "");
+        if (completion_.candidates.empty()) {
+            bell_ = true;
+            return;
+        }
+        if (!completion_.insert.empty()) {
+            fits = insert_text(completion_.insert);
+            edited_ = 1;
+        }
+        completing_ = completion_.candidates.size() > 1;
+        step_ = -1;
+    }
+    listed_ = fits && completing_;
+    if (!fits) {
+        std::string whole = step_ >= 0 ? completion_candidate_word(completion_, step_)
+                                       : completion_.typed_directory + completion_.typed_name + completion_.insert;
+        set_message(cut_message(whole));
+    } else if (completing_) {
+        set_message(completion_listing(completion_, term_window_columns()));
+    }
 }
 
 void TextEditor::clamp_first() {
@@ -80,11 +187,17 @@ void TextEditor::clamp_first() {
 
 Outcome TextEditor::leave(int code) {
     cursor_ = static_cast<int16_t>(pos_);
+    end_completion();
+    // No draw follows: the message row is given back now.
+    if (message_shown_ && messages_) messages_->restore();
+    message_shown_ = false;
+    message_drawn_ = true;
     return leave_with(code);
 }
 
 Outcome TextEditor::take(const Action& action) {
     if (action.kind == Action::COMMAND) return take_command(action.code);
+    end_completion();
     edited_ = 1;
     clamp_first();
     if (action.kind == Action::PAIR) {
@@ -94,13 +207,25 @@ Outcome TextEditor::take(const Action& action) {
     }
     first_ = false;
     cursor_ = static_cast<int16_t>(pos_);
-    note_redraw();
+    note_typed();
     return stay();
+}
+
+// A typed character changes the text from the character before the new
+// cursor on. Several before one draw (a paste) are drawn from the first
+// one's place: the earliest is kept.
+void TextEditor::note_typed() {
+    if (pos_ <= 2) {
+        whole_ = true;
+        return;
+    }
+    int from = sjis_byte_type(line_.text, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
+    if (from < typed_from_) typed_from_ = from;
 }
 
 Outcome TextEditor::take_command(int code) {
     bool acted = true;
-    bool moved = false;  // only the cursor moved: the text is not drawn
+    if (code != CMD_COMPLETE) end_completion();
     switch (code) {
     case CMD_NONE:
         acted = false;
@@ -116,30 +241,30 @@ Outcome TextEditor::take_command(int code) {
     case CMD_CHAR_LEFT:
         clamp_first();
         pos_ = prev_char(line_, pos_);
-        moved = true;
+        full_ = false;
         break;
     case CMD_CHAR_RIGHT:
         clamp_first();
         pos_ = next_char(line_, pos_);
-        moved = true;
+        full_ = false;
         break;
     case CMD_WORD_LEFT:
         clamp_first();
         pos_ = word_left(line_, pos_);
-        moved = true;
+        full_ = false;
         break;
     case CMD_WORD_RIGHT:
         clamp_first();
         pos_ = word_right(line_, pos_);
-        moved = true;
+        full_ = false;
         break;
     case CMD_START:
         pos_ = 0;
-        moved = true;
+        full_ = false;
         break;
     case CMD_END:
         pos_ = line_.length;
-        moved = true;
+        full_ = false;
         break;
     case CMD_DELETE_CHAR:
         edited_ = 1;
@@ -176,11 +301,13 @@ Outcome TextEditor::take_command(int code) {
         clamp_first();
         while (pos_ > 0) pos_ = delete_char(line_, prev_char(line_, pos_), DEL_BEFORE);
         break;
+    case CMD_COMPLETE:
+        complete();
+        break;
     default:  // clear, history, cut, copy, typing switch
         return leave(code);
     }
     if (acted) first_ = false;
     cursor_ = static_cast<int16_t>(pos_);
-    if (!moved) note_redraw();
     return stay();
 }

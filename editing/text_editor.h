@@ -1,28 +1,39 @@
 // The editor of text fields (and of selection fields while typing).
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <string>
 
 #include "editing/event_loop.h"
+#include "editing/file_completion.h"
 #include "editing/line_editing.h"
+#include "editing/message_row.h"
 
 class TextEditor final : public FieldEditor {
 public:
     // Edits `value` (width + 1 bytes) in place; `cursor` follows every step,
     // `edited` is set by every change and cleared when the field is left.
-    TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited);
+    // Completions list their names on `messages` (none: not listed).
+    TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited,
+               MessageRow* messages = nullptr);
 
     void open() override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
     void draw() override;
-    void form_repainted() override { note_redraw(); }
+    void form_repainted() override;
 
 private:
     Outcome take_command(int code);
-    void note_redraw();
+    void note_typed();
     void clamp_first();
     Outcome leave(int code);
+    void complete();
+    bool insert_text(const std::string& text);
+    void end_completion();
+    void set_message(std::string text);
+    void draw_message();
 
     LineState line_;
     int column_;
@@ -31,5 +42,22 @@ private:
     int16_t& edited_;
     int pos_ = 0;
     bool first_ = true;  // no action yet: the stored cursor may lie past the text
-    int redraw_from_ = 0;  // where the next draw starts writing the text (beyond it: none)
+    bool full_ = true;   // the next draw writes the text, not only the cursor
+    bool whole_ = false;  // ... all of it, not from the character before the cursor
+    int typed_from_ = INT_MAX;  // ... or from here, where the first character typed since went in
+    int scroll_ = 0;     // the first byte shown of a field the window cuts
+
+    // A completion of several names, which the next CMD_COMPLETE steps
+    // through: the names, where the word begins, the name in place (-1:
+    // none yet). Any other action ends it.
+    MessageRow* messages_;
+    Completion completion_;
+    bool completing_ = false;
+    bool listed_ = false;  // the message is the listing of the names
+    int word_start_ = 0;
+    int step_ = -1;
+    std::string message_;        // for the message row; empty: the row as the form has it
+    bool message_shown_ = false;  // the message row holds a text of this editor
+    bool message_drawn_ = true;   // the message row shows message_
+    bool bell_ = false;           // the next draw rings the bell
 };

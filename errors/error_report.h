@@ -66,6 +66,7 @@ void report_error();
 enum MessageNumber : int16_t {
     MSG_PRESS_A_KEY = 301,      // "-- press a key for the form --"
     MSG_WINDOW_TOO_SMALL = 302, // "the form needs %s; the window is %s" (sizes as 80×14)
+    MSG_COMPLETION_CUT = 303,   // "the completion does not fit in the field: %s" (the whole word)
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.

@@ -245,6 +245,8 @@ void term_message_row(const char* text) {
     term_text(text);
 }
 
+void term_bell() { screen_stream().putc('\a'); }
+
 // Today's terminals leave the cursor where it was on "\e[2J"; the consoles
 // the scripts were written for moved it home, so a clear string ending with
 // it is followed by "\e[H".

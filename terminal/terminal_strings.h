@@ -18,6 +18,7 @@
 //   "\e[%d;%dH"              term_move: cursor to a row and column
 //   "\e[%dC"                 term_right: cursor right by some columns
 //   "\e[K"                   term_message_row: erase the row from the cursor
+//   "\a"                     term_bell: the bell (a completion found nothing)
 //   "\e[%d;1H\e[1J\e[K\e[1;1H"  term_clear of the form's lines only
 //   "\e[s" "\e[?1049h"       term_save_screen
 //   "\e[?1049l" "\e[u"       term_restore_screen
@@ -87,6 +88,8 @@ int term_window_columns();
 // The message row, the window's last: the row erased, then the text, cut at
 // the window's edge. Nothing without a window size.
 void term_message_row(const char* text);
+// Rings the terminal's bell.
+void term_bell();
 // Cursor right by n columns; nothing for n <= 0 ("\e[0C" would move one).
 void term_right(int n);
 // Clears the screen for a painting: with form_lines_only, only lines 1 to

@@ -72,6 +72,31 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
     EXPECT_NE(dir.read(".zarvel-cp.his").find("\t\"/tmp/dest\"\n"), std::string::npos);
 }
 
+// Every form with a field for a path completes file names on Tab; the
+// kill list's paste is on ^T there.
+TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
+    const std::string TAB = "\t";
+    const std::string CUT = "\x19", PASTE = "\x14";  // ^Y, ^T
+    struct {
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+        std::string line;
+    } cases[] = {
+        {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  a.txt targets/\n"},
+        {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10   -name '*' -print\n"},
+        {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   targets// /backup\n"},
+        {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/  backup.tar.gz\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        dir.write("targets/inside", "x");
+        RunResult r = run_example(dir, c.args, c.keys);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line);  // the first command line
+    }
+}
+
 TEST(E2eExamplesTyped, GrepFormRunsGrep) {
     TempDir dir;
     dir.write("notes.txt", "alpha\nthe needle here\n");

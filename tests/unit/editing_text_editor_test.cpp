@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "editing/key_map.h"
 #include "editing/line_editing.h"
+#include "editing/message_row.h"
 #include "editing/text_editor.h"
 #include "platform/streams.h"
 #include "script/settings.h"
@@ -383,3 +388,120 @@ TEST_F(EditingText, PasteAfterAPrefixKeyIsTypedAndThePrefixDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the editor does to the message row, in order.
+struct RecordedRow final : MessageRow {
+    std::vector<std::string> calls;
+    void show(const char* text) override { calls.push_back(std::string("show ") + text); }
+    void restore() override { calls.push_back("restore"); }
+};
+
+#define K_COMPLETE "\x1e"  // bound to CMD_COMPLETE by the fixture
+
+// Completion in a directory of its own (the current one while a test
+// runs) holding alpha, alpine/ and beta; the window is 40 columns wide.
+class EditingCompletion : public EditingText {
+protected:
+    void SetUp() override {
+        EditingText::SetUp();
+        default_key_map.keys[CMD_COMPLETE] = 0x1E;
+        char pattern[] = "/tmp/zarvel-text-complete-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::create_directory(dir_ + "/alpine");
+        std::ofstream(dir_ + "/alpha") << "x";
+        std::ofstream(dir_ + "/beta") << "x";
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        term_set_window(25, 40);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+        EditingText::TearDown();
+    }
+    EditRun complete(Buffer& buf, int width, int16_t& cursor, const std::string& keys, RecordedRow& row) {
+        int16_t edited = 0;
+        ScriptedEvents events(keys);
+        screen_stream().capture_begin();
+        TextEditor editor(buf.bytes.data(), width, 10, 3, cursor, edited, &row);
+        int code = run_editor(editor, events);
+        return {code, screen_stream().capture_take()};
+    }
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+// The message row holds the listing while the completion goes on and is
+// given back at the first other key, or when the field is left.
+TEST_F(EditingCompletion, TheListingStaysWhileSteppingAndGoesWithTheNextKey) {
+    struct {
+        const char* what;
+        std::string keys;
+        std::string value;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"listed, then a typed key", "a" K_COMPLETE K_COMPLETE K_COMPLETE "!" K_NEXT, "alpine/!",
+         {"show alpha  alpine/", "restore"}},
+        {"listed, then a movement", "a" K_COMPLETE K_LEFT K_NEXT, "alp", {"show alpha  alpine/", "restore"}},
+        {"listed, then the field left", "a" K_COMPLETE K_NEXT, "alp", {"show alpha  alpine/", "restore"}},
+        {"a lone name lists nothing", "b" K_COMPLETE K_NEXT, "beta", {}},
+        {"nothing found", "z" K_COMPLETE K_NEXT, "z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer buf("", 20);
+        int16_t cursor = 0;
+        RecordedRow row;
+        EditRun run = complete(buf, 20, cursor, c.keys, row);
+        EXPECT_EQ(run.code, CMD_NEXT_FIELD);
+        EXPECT_EQ(buf.text(), c.value);
+        EXPECT_EQ(row.calls, c.calls);
+        EXPECT_EQ(run.screen.find('\a') != std::string::npos, c.value == "z");
+    }
+}
+
+// Stepping takes the name in place out without the deletion ring: undelete
+// still puts back what the user deleted.
+TEST_F(EditingCompletion, SteppingLeavesTheDeletionRingAlone) {
+    Buffer buf("", 20);
+    int16_t cursor = 0;
+    RecordedRow row;
+    complete(buf, 20, cursor, "q" K_BS "a" K_COMPLETE K_COMPLETE K_COMPLETE K_UNDEL K_NEXT, row);
+    EXPECT_EQ(buf.text(), "alpine/q");
+}
+
+// In a full field a completion pushes the text after the cursor out, as
+// typing does, and says so; at the end only what fits goes in.
+TEST_F(EditingCompletion, WhatDoesNotFitIsSaidOnTheMessageRow) {
+    const std::string SAID = "show the completion does not fit in the field: ";
+    struct {
+        const char* what;
+        std::string value;
+        int width;
+        std::string keys;
+        std::string value_after;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"at the end", "be", 3, K_COMPLETE, "bet", {SAID + "beta", "restore"}},
+        {"in the middle", "b xy", 5, K_LEFT K_LEFT K_LEFT K_COMPLETE, "beta ", {SAID + "beta", "restore"}},
+        {"stepping to a longer name", "al", 4, K_COMPLETE K_COMPLETE, "alph",
+         {"show alpha  alpine/", SAID + "alpha", "restore"}},
+        {"on round the names, then afresh", "al", 4, K_COMPLETE K_COMPLETE K_COMPLETE K_COMPLETE K_BS K_COMPLETE, "alp",
+         {"show alpha  alpine/", SAID + "alpha", SAID + "alpine/", SAID + "alpha", "restore", "show alpha  alpine/",
+          "restore"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer buf(c.value, c.width);
+        int16_t cursor = static_cast<int16_t>(c.value.size());
+        RecordedRow row;
+        complete(buf, c.width, cursor, c.keys + K_NEXT, row);
+        EXPECT_EQ(buf.text(), c.value_after);
+        EXPECT_EQ(row.calls, c.calls);
+    }
+}
