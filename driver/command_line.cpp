@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* VERSION_TEXT = "Zarvel version 1.3";
 
-// The usage line, one line per option, one line per environment variable.
+// The usage line, the options, the environment; every line within 79
+// columns, so that it fits an 80-column terminal.
 const char* const HELP_LINES[] = {
     "Usage: zarvel [options] <script file> [arguments]",
     "  -c CHAR    field mark (default >)",
@@ -21,38 +22,61 @@ const char* const HELP_LINES[] = {
     "  -t N       tab width (default 4)",
     "  -m N       history limit (default 30)",
     "  -r N       first value of the run counter (default 1)",
-    "  -s 0-4     history search: 0 off, 1 prefix, 2 prefix ignoring case, 3 substring, 4 substring ignoring case",
-    "  -u +|-     drop duplicates from the histories (+, the default) or keep them (-)",
+    "  -s 0-4     history search: 0 off, 1 prefix, 2 prefix ignoring case,",
+    "             3 substring, 4 substring ignoring case",
+    "  -u +|-     drop duplicates from the histories (+, the default) or keep them",
     "  -l         keep the values from one run to the next",
     "  -h         record no histories",
-    "  -P         run the built commands with /bin/sh instead of writing them to standard output",
+    "  -q         quote every value inserted in the command lines for the shell",
+    "  -P         run the built commands with /bin/sh instead of writing them to",
+    "             standard output",
     "  -Q         write the screen text straight to the terminal",
     "  -M         no low-memory stop and no input method control",
     "  -J         no input method control",
     "  -E         write the error report to standard output",
-    "  -D         print the debug report (free memory) and end",
-    "  -W         with -P, keep the commands' output on the screen until a key is pressed",
+    "  -D         print the debug report (free memory) and end, status 1",
+    "  -W         with -P, keep the commands' output on the screen until a key",
+    "             is pressed",
     "  --help     print this text and end",
     "  --version  print the version and end",
-    "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z) and end",
+    "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z)",
+    "                              and end",
     "  --completion bash|zsh|fish  print the shell's completion of zarvel and end",
-    "  ZARVELPATH  directories searched for scripts (default /usr/lib/zarvel;/usr/local/lib/zarvel)",
+    "Environment:",
+    "  ZARVELPATH  directories searched for scripts",
+    "              (default /usr/lib/zarvel;/usr/local/lib/zarvel)",
     "  ZARVELHEAP  memory the form may take, in bytes, or with K or M (default 64M)",
     "  ESCDELAY    milliseconds to wait after ESC for the rest of a key's sequence",
-    "  ZARVELWIDE  1: the terminal draws ambiguous-width characters two columns wide",
-    "  LANG, LC_ALL  the locale: the encoding of the terminal and the files, the language of the messages",
+    "  ZARVELWIDE  1: the terminal draws ambiguous-width characters two columns",
+    "              wide",
+    "  LC_ALL, LC_CTYPE, LANG     the encoding of the terminal, files and arguments",
+    "  LC_ALL, LC_MESSAGES, LANG  the language of the messages",
+    "  %NAME% in a script         the variable NAME",
 };
 
-// "--help" and "--version" print to standard output and end with status 0.
-[[noreturn]] void write_help() {
+// Writes a text that ends the program to standard output: status 0, or 1
+// when standard output cannot take it.
+[[noreturn]] void write_and_end(const char* const* lines, std::size_t count) {
     OutStream& out = std_output();
-    for (const char* line : HELP_LINES) out.printf("%s\n", line);
+    for (std::size_t i = 0; i < count; ++i) out.printf("%s\n", lines[i]);
+    flush_or_fail(out, "standard output");
     exit_program(0);
 }
 
+// "--help" and "--version" print to standard output and end with status 0.
+[[noreturn]] void write_help() {
+    write_and_end(HELP_LINES, sizeof HELP_LINES / sizeof HELP_LINES[0]);
+}
+
 [[noreturn]] void write_version() {
-    std_output().printf("%s\n", VERSION_TEXT);
-    exit_program(0);
+    const char* const lines[] = {VERSION_TEXT};
+    write_and_end(lines, 1);
+}
+
+// Names what is wrong with the command line, then writes the usage text.
+[[noreturn]] void usage_for(const char* problem, const char* option) {
+    message_stream().printf(problem, option);
+    write_usage();
 }
 
 }  // namespace
@@ -67,10 +91,22 @@ struct OptionReader {
     int index = 1;     // word being read
     int position = 0;  // letter within the word; 0: at a new word
     const char* argument = nullptr;
+    char letter[4] = "-?";  // the option just read, as "-x", for messages
 };
 
 constexpr int OPT_END = -1;      // no more options; index is the script word
-constexpr int OPT_UNKNOWN = '?'; // unknown letter or missing argument
+constexpr int OPT_UNKNOWN = '?'; // unknown letter
+constexpr int OPT_MISSING = ':'; // a letter without its argument
+
+constexpr const char* UNKNOWN_OPTION = "zarvel: unknown option `%s'\n";
+constexpr const char* MISSING_ARGUMENT = "zarvel: option `%s' needs an argument\n";
+
+// The "--" words: the bare one ends the options; the others are known.
+bool known_long_word(const char* word) {
+    for (const char* known : {"--", "--help", "--version", "--init", "--completion"})
+        if (std::strcmp(word, known) == 0) return true;
+    return false;
+}
 
 // Returns the next option letter, OPT_END, or OPT_UNKNOWN.
 int next_option(OptionReader& r) {
@@ -82,7 +118,8 @@ int next_option(OptionReader& r) {
         if (word[0] != '-' || word[1] == '\0') return OPT_END;
         if (std::strcmp(word, "--help") == 0) write_help();
         if (std::strcmp(word, "--version") == 0) write_version();
-        if (word[1] == '-') {  // any other "--..." ends the options and is skipped
+        if (word[1] == '-') {  // "--" and the known words end the options and are skipped
+            if (!known_long_word(word)) usage_for(UNKNOWN_OPTION, word);
             ++r.index;
             return OPT_END;
         }
@@ -90,6 +127,10 @@ int next_option(OptionReader& r) {
     }
     const char* word = r.argv[r.index];
     char letter = word[r.position++];
+    // A double-byte character is named whole.
+    r.letter[1] = letter;
+    r.letter[2] = is_lead(letter) ? word[r.position] : '\0';
+    r.letter[3] = '\0';
     bool word_done = word[r.position] == '\0';
     const char* spec = letter == ':' ? nullptr : std::strchr(OPTION_STRING, letter);
     if (!spec) {
@@ -116,7 +157,7 @@ int next_option(OptionReader& r) {
     r.position = 0;
     if (r.index + 1 >= r.argc) {
         r.index = r.argc;
-        return OPT_UNKNOWN;
+        return OPT_MISSING;
     }
     r.argument = r.argv[r.index + 1];
     r.index += 2;
@@ -169,6 +210,7 @@ int read_command_line(int argc, char** argv) {
             break;
         case 'l': settings.keep_values = true; break;
         case 'h': history_settings.history_recording = false; break;
+        case 'q': settings.quote_references = true; break;
         case 'P': settings.command_output_mode = 0; break;
         case 'Q': settings.quick_output = true; break;
         case 'M':  // on the command line M also leaves the input method alone
@@ -179,8 +221,9 @@ int read_command_line(int argc, char** argv) {
         case 'E': error_record.to_stdout = true; break;
         case 'D': settings.debug_report = true; break;
         case 'W': settings.wait_after_run = true; break;
-        default:  // K, V, X (no command-line meaning), unknown, missing argument
-            write_usage();
+        case OPT_MISSING: usage_for(MISSING_ARGUMENT, reader.letter);
+        default:  // K, V, X (no command-line meaning), unknown
+            usage_for(UNKNOWN_OPTION, reader.letter);
         }
     }
     if (reader.index >= argc) write_usage();

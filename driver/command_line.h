@@ -1,7 +1,7 @@
 // The command line: options into the settings, then the script argument.
 #pragma once
 
-constexpr const char* OPTION_STRING = "c:b:p:t:m:r:s:u:lhPKVXQMJEDW";
+constexpr const char* OPTION_STRING = "c:b:p:t:m:r:s:u:lhqPKVXQMJEDW";
 
 // Reads the options; writes the usage text and ends with status 1 when the
 // command line does not fit. Returns the index of the script argument.

@@ -3,19 +3,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
+#include "platform/heap.h"
+#include "platform/locale_codec.h"
 #include "platform/shell.h"
 #include "platform/state_reset.h"
 #include "script/settings.h"
+#include "text/shell_quote.h"
 
 namespace {
 
 OutStream output_file;
 bool output_file_open = false;
-char* command_buffer = nullptr;  // run mode: allocated at start-up
+std::string refusal;
 
 struct PieceText {
     const char* text;
@@ -45,6 +50,8 @@ PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]
     return {f->value, length};
 }
 
+bool quoted(const LineNode* piece) { return piece->tag >= 0 && piece->text[0] == PIECE_QUOTED; }
+
 bool run_mode() { return settings.command_output_mode == 0; }
 
 LineNode* first_piece_of(const LineNode* entry) {
@@ -71,6 +78,53 @@ void run_one(const char* command) {
     }
 }
 
+// The command lines of one run, each in a block of the bounded heap, given
+// back however the run ends.
+struct BuiltLines {
+    std::vector<char*> texts;
+    ~BuiltLines() {
+        for (char* text : texts) heap_free(text);
+    }
+};
+
+// The reason for refusing a run: message `number` with the line's number
+// and its length in bytes for its two %s.
+void refuse(MessageNumber number, const char* fallback, int line, std::size_t bytes) {
+    refusal = program_message(number, fallback);
+    for (const std::string& figure : {std::to_string(line), std::to_string(bytes)}) {
+        std::size_t at = refusal.find("%s");
+        if (at == std::string::npos) break;
+        refusal.replace(at, 2, figure);
+    }
+}
+
+// Builds every line of the run; false (and the reason stored) when one
+// cannot be had whole.
+bool build_all(const Form& form, BuiltLines& lines) {
+    int number = 0;
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        ++number;
+        const LineNode* first = first_piece_of(entry);
+        std::size_t length = command_length(form, first);
+        char* text = static_cast<char*>(heap_alloc(length + 1));
+        if (!text) {
+            refuse(MSG_LINE_OUT_OF_MEMORY, "command line %s does not fit in memory: %s bytes", number, length);
+            return false;
+        }
+        lines.texts.push_back(text);
+        build_command(form, text, first);
+        if (run_mode()) {
+            // The system's limit is on the bytes the shell is given.
+            std::size_t external = codec_active() ? codec_out(std::string_view(text, length)).size() : length;
+            if (external > shell_command_limit()) {
+                refuse(MSG_LINE_TOO_LONG, "command line %s is too long: %s bytes", number, external);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 OutStream& output_stream() { return output_file_open ? output_file : std_output(); }
@@ -86,8 +140,7 @@ void open_output_file() {
 void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
-    if (command_buffer) model_free(command_buffer);
-    command_buffer = nullptr;
+    refusal.clear();
 }
 static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
@@ -98,55 +151,56 @@ bool has_text(const char* text) {
     return false;
 }
 
-void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
+const char* command_refusal() { return refusal.c_str(); }
+
+std::size_t command_length(const Form& form, const LineNode* first_piece) {
     char number[16];
-    if (!run_mode()) {
-        OutStream& out = output_stream();
-        for (const LineNode* p = first_piece; p; p = p->next) {
-            PieceText t = piece_text(form, p, number);
-            out.write(t.text, t.length);
-        }
-        return;
-    }
-    // Literals and the run counter may fill the command to COMMAND_MAX
-    // bytes, a field value only to one byte less.
     std::size_t n = 0;
     for (const LineNode* p = first_piece; p; p = p->next) {
         PieceText t = piece_text(form, p, number);
-        bool fits = p->tag <= 0 ? n + t.length <= COMMAND_MAX : n + t.length < COMMAND_MAX;
-        if (!fits) break;
-        std::memcpy(buffer + n, t.text, t.length);
-        n += t.length;
+        n += quoted(p) ? shell_quoted_length(t.text, t.length) : t.length;
+    }
+    return n;
+}
+
+void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
+    char number[16];
+    std::size_t n = 0;
+    for (const LineNode* p = first_piece; p; p = p->next) {
+        PieceText t = piece_text(form, p, number);
+        if (quoted(p)) {
+            n += shell_quote_into(buffer + n, t.text, t.length);
+        } else {
+            std::memcpy(buffer + n, t.text, t.length);
+            n += t.length;
+        }
     }
     buffer[n] = '\0';
 }
 
-char* allocate_command_buffer() {
-    command_buffer = static_cast<char*>(model_alloc(COMMAND_BUFFER_SIZE, OOM_COMMAND_BUFFER));
-    command_buffer[0] = '\0';
-    return command_buffer;
-}
-
-void run_commands(const Form& form) {
-    static char fallback_buffer[COMMAND_BUFFER_SIZE];
-    char* buffer = command_buffer ? command_buffer : fallback_buffer;
+bool run_commands(const Form& form) {
+    refusal.clear();
+    BuiltLines lines;
+    if (!build_all(form, lines)) return false;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
     screen_stream().flush();
+    std::size_t index = 0;
     for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
-        build_command(form, buffer, first_piece_of(entry));
+        const char* text = lines.texts[index++];
         if (run_mode()) {
-            run_one(buffer);
-        } else if (!no_line_end(entry)) {
-            output_stream().putc('\n');
+            run_one(text);
+            continue;
         }
+        output_stream().puts(text);
+        if (!no_line_end(entry)) output_stream().putc('\n');
     }
-    if (run_mode()) return;
+    if (run_mode()) return true;
     // Command lines that cannot be written (a closed standard output, a full
     // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {
-        if (!std_output().flush()) fail_cannot_write("standard output", std_output().error());
-        return;
+        flush_or_fail(std_output(), "standard output");
+        return true;
     }
     // Closed and opened again for appending, so that what this run wrote
     // is in the file and the next run adds to it.
@@ -158,4 +212,5 @@ void run_commands(const Form& form) {
         output_file_open = false;
         fail_cannot_open(settings.output_file.c_str(), errno);
     }
+    return true;
 }

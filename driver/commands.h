@@ -2,19 +2,27 @@
 // them.
 #pragma once
 
+#include <cstddef>
+
 #include "model/form.h"
 #include "platform/streams.h"
 
-constexpr int COMMAND_MAX = 126;
-constexpr int COMMAND_BUFFER_SIZE = 256;
-
-// Builds every output entry's command line from the form's values, and
-// writes it (to standard output or the output file) or runs it.
-void run_commands(const Form& form);
+// Builds every command line of the run whole from the form's values, and
+// only then writes them (to standard output or the output file) or runs
+// them. Returns false, with nothing written or run, when a line cannot be
+// built (the bounded heap has no room for it) or, in run mode, is longer
+// than the system lets a command be; command_refusal() then says which line
+// and why. Ends the program when the shell cannot be started or the output
+// cannot be written.
+bool run_commands(const Form& form);
+// Why the last run was refused, e.g. "command line 2 is too long: 200000
+// bytes" (in the message language); empty after a run that went out.
+const char* command_refusal();
+// The length of the command the pieces make now, values quoted where the
+// pieces ask for it.
+std::size_t command_length(const Form& form, const LineNode* first_piece);
+// Writes that command into buffer (command_length + 1 bytes) and terminates it.
 void build_command(const Form& form, char* buffer, const LineNode* first_piece);
-// Run mode: takes the buffer the command lines are built in (at start-up,
-// so that a run needs no memory of its own) and returns it.
-char* allocate_command_buffer();
 bool has_text(const char* text);
 // The output stream: standard output or the output file.
 OutStream& output_stream();

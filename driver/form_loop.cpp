@@ -342,14 +342,16 @@ int form_loop(Form& form, EventSource& events) {
             if (last == CMD_QUIT) break;
 
             if (settings.input_method_control) fep_end();
-            run_commands(form);
+            bool sent = run_commands(form);
             if (settings.input_method_control) fep_begin();
-            ran = true;
-            if (last == CMD_RUN_EXIT) break;
-            wait_after_run(events);
+            if (sent) ran = true;
+            if (sent && last == CMD_RUN_EXIT) break;
+            if (sent) wait_after_run(events);
 
             if (screen_save_on() && output_on_screen) term_save_screen();
             if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
+            // A refused run keeps the values; the form says why.
+            if (!sent) continue;
             reset_fields(form, settings.keep_values);
             if (settings.run_counter < INT16_MAX) ++settings.run_counter;  // stays at the most it holds
         }

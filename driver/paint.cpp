@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/commands.h"
 #include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
@@ -139,6 +140,11 @@ void paint_form(const Form& form) {
     }
     told_on_screen = false;
     tell_window_too_small(form);
+    // Why the last run was refused, until a run goes out.
+    if (*command_refusal() != '\0') {
+        term_send(TS_SCREEN);
+        term_message_row(command_refusal());
+    }
     term_send(TS_CURSOR_ON);
 }
 

@@ -33,7 +33,7 @@ void shell_setup_words(int argc, char** argv) {
     for (const ShellCode& code : SHELL_CODES) {
         if (std::strcmp(shell, code.shell) != 0) continue;
         std_output().puts(init ? code.init : code.completion);
-        if (!std_output().flush()) fail_cannot_write("standard output", std_output().error());
+        flush_or_fail(std_output(), "standard output");
         exit_program(0);
     }
     message_stream().printf("zarvel error: %s takes bash, zsh or fish\n", word);

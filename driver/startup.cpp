@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "driver/command_line.h"
@@ -92,6 +93,9 @@ void read_stdin_script(ScriptReader& reader) {
     set_source_name("<stdin>");
     error_record.line = 0;
     read_script(reader, text_stdin());
+    // The debug report reads no key: it needs no terminal, so that a script
+    // can be checked where there is none.
+    if (settings.debug_report) return;
     if (!reopen_stdin_on_console()) {
         fail_cannot_open("/dev/tty", errno);
     }
@@ -108,8 +112,9 @@ void read_scripts(Form& form, const char* name) {
         read_stdin_script(reader);
         error_record.line = 0;
     }
-    TextFileHandle file(open_script(name));
-    if (!file) fail_cannot_open(error_record.source, errno);
+    std::string searched;
+    TextFileHandle file(open_script(name, &searched));
+    if (!file) fail_script_not_found(error_record.source, errno, searched);
     read_script(reader, file.get());
 }
 
@@ -170,10 +175,6 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     register_exit_handler(terminal_restore);
 
     signals_ignore_interrupt();
-
-    if (settings.command_output_mode == 0) {
-        allocate_command_buffer();
-    }
 
     if (settings.debug_report) {
         write_debug_report();

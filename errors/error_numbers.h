@@ -110,6 +110,7 @@ enum ErrorNumber : int16_t {
     ERR_FORMAT_BLOCK_OPEN = 106,   // end of file inside a format block
     ERR_OUTPUT_BLOCK_OPEN = 107,   // end of file inside an output block
     ERR_LINE_KIND = 108,           // a script line of no known kind
+    ERR_SCRIPT_LINE_TOO_LONG = 109,  // a script line longer than 255 bytes that is no output, comment, string or history line
     ERR_NO_DEFINITION = 110,       // the current field has no entry in the definition list
     ERR_LINE_TOO_LONG = 111,       // a line of a file longer than the reader takes (TEXT_LINE_BOUND)
 
@@ -131,6 +132,5 @@ enum OomSite : int16_t {
     OOM_FILE_NAME = 12,       // the copy of an output or history file name
     OOM_EXTRA_MAP = 13,       // an extra key map (k+)
     OOM_PREFIX_MAP = 14,      // a prefix key map (k=)
-    OOM_COMMAND_BUFFER = 21,  // the command buffer of run mode
     OOM_FILE_TEXT = 22,       // a file read whole is larger than the heap still allows
 };

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/state_reset.h"
 #include "platform/streams.h"
@@ -27,6 +29,7 @@ static const StateReset state_reset{"error record", ResetStage::errors, reset_er
 void raise_error(ErrorNumber number) {
     error_record.number = static_cast<int16_t>(number);
     error_record.context[0] = '\0';
+    error_record.context_en[0] = '\0';
     throw ProgramExit{1};
 }
 
@@ -37,8 +40,24 @@ void raise_error_ctx(ErrorNumber number, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     copy_cut(error_record.context, text, sizeof error_record.context - 1);
+    error_record.context_en[0] = '\0';
     error_record.number = static_cast<int16_t>(number);
     throw ProgramExit{1};
+}
+
+void raise_error_ctx(ErrorNumber number, const ContextWords& words, int value) {
+    char text[64];
+    std::snprintf(text, sizeof text, words.en, value);
+    copy_cut(error_record.context_en, text, sizeof error_record.context_en - 1);
+    std::snprintf(text, sizeof text, words.ja, value);
+    copy_cut(error_record.context, text, sizeof error_record.context - 1);
+    error_record.number = static_cast<int16_t>(number);
+    throw ProgramExit{1};
+}
+
+void set_error_place(const char* source, int line) {
+    error_record.about_source = source;
+    error_record.about_line = static_cast<int16_t>(line);
 }
 
 void raise_out_of_memory(OomSite site) {
@@ -55,8 +74,24 @@ void fail_cannot_open(const char* name, int reason) { fail_with_reason("open", n
 void fail_cannot_write(const char* name, int reason) { fail_with_reason("write", name, reason); }
 void fail_cannot_execute(const char* name, int reason) { fail_with_reason("execute", name, reason); }
 
+void fail_cannot_open_searched(const char* name, int reason, const char* searched) {
+    message_stream().printf("zarvel error: can't open `%s': %s\n", name, reason_text(reason).c_str());
+    if (*searched && !messages_in_japanese()) message_stream().printf("searched: %s\n", searched);
+    exit_program(1);
+}
+
+void flush_or_fail(OutStream& stream, const char* name) {
+    if (!stream.flush()) fail_cannot_write(name, stream.error());
+}
+
 void set_source_name(const char* name) {
     copy_cut(error_record.source, name, sizeof error_record.source - 1);
+}
+
+const char* kept_source_name() {
+    // Few names: one per file read. A set keeps each once, at a fixed place.
+    static std::set<std::string> names;
+    return names.insert(error_record.source).first->c_str();
 }
 
 void set_message_file(const std::string& program_path) {
@@ -89,29 +124,36 @@ bool messages_in_japanese() {
 // Opens the message file: the one named beside the program, else the same
 // name in ../share/zarvel/ of the program's directory (an installed
 // program). In each place the English file (".en" before ".hlp") comes
-// first unless the message language is Japanese.
-static TextFile* open_message_file() {
+// first unless the message language is Japanese; `english` tells which
+// was opened.
+static TextFile* open_message_file(bool& english) {
     const std::string& path = error_record.message_file;
     std::size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string name = path.substr(dir.size());
-    std::string english;
+    std::string english_name;
     std::size_t n = name.size();
     if (n > 4 && strncasecmp(name.c_str() + n - 4, ".hlp", 4) == 0 && !messages_in_japanese())
-        english = name.substr(0, n - 4) + ".en" + name.substr(n - 4);
+        english_name = name.substr(0, n - 4) + ".en" + name.substr(n - 4);
     for (const std::string& place : {dir, dir + "../share/zarvel/"}) {
-        if (!english.empty())
-            if (TextFile* file = text_open((place + english).c_str())) return file;
+        english = true;
+        if (!english_name.empty())
+            if (TextFile* file = text_open((place + english_name).c_str())) return file;
+        english = false;
         if (TextFile* file = text_open((place + name).c_str())) return file;
     }
+    english = !messages_in_japanese();
     return nullptr;
 }
 
 // Looks the message up; false when no message file can be opened. A number
-// the file does not hold gives `missing`.
-static bool find_message(int number, std::string& message, const char* missing = "unknown error") {
+// the file does not hold gives `missing`. `english` tells the language of
+// the report: that of the file found, or without one, that of the locale.
+static bool find_message(int number, std::string& message, bool& english,
+                         const char* missing = "unknown error") {
+    english = !messages_in_japanese();
     if (error_record.message_file.empty()) return false;
-    TextFile* file = open_message_file();
+    TextFile* file = open_message_file(english);
     if (!file) return false;
     message = missing;
     char line[80];  // lines are read in pieces of 79 bytes
@@ -130,7 +172,8 @@ static bool find_message(int number, std::string& message, const char* missing =
 
 std::string program_message(MessageNumber number, const char* fallback) {
     std::string message;
-    if (!find_message(number, message, fallback)) return fallback;
+    bool english = false;
+    if (!find_message(number, message, english, fallback)) return fallback;
     return message;
 }
 
@@ -145,12 +188,23 @@ void report_error() {
     if (error_record.number == 0) return;
     OutStream& out = error_record.to_stdout ? std_output() : message_stream();
     std::string message;
-    if (!find_message(error_record.number, message)) {
-        out.printf("Error %s %d: error number %d\n", error_record.source, error_record.line,
-                   error_record.number);
+    bool english = false;
+    bool found = find_message(error_record.number, message, english);
+    // The Japanese report names where reading stopped, as it always has; the
+    // English one names the definition an error of linking is about.
+    const char* source = error_record.source;
+    int line = error_record.line;
+    if (english && error_record.about_source) {
+        source = error_record.about_source;
+        line = error_record.about_line;
+    }
+    if (!found) {
+        out.printf("Error %s %d: error number %d\n", source, line, error_record.number);
     } else {
-        out.printf("Error %s %d: ", error_record.source, error_record.line);
-        out.printf("%s%s\n", message.c_str(), error_record.context);
+        const char* context = english && error_record.context_en[0] ? error_record.context_en
+                                                                    : error_record.context;
+        out.printf("Error %s %d: ", source, line);
+        out.printf("%s%s\n", message.c_str(), context);
     }
     out.flush();
 }

@@ -8,17 +8,24 @@
 #include <cstdint>
 #include <string>
 
+#include "errors/error_contexts.h"
 #include "errors/error_numbers.h"
 #include "platform/program_exit.h"
+#include "platform/streams.h"
 
 struct ErrorRecord {
     int16_t number = 0;        // error number; 0 means none
     char context[20] = "";     // context text, at most 19 bytes
+    char context_en[20] = "";  // its English form, for a context with words; else empty
     int16_t oom_site = 0;      // out-of-memory site; 0 means none
     char source[80] = "<command line>";  // file being read, at most 79 bytes
     int16_t line = 0;          // line being read in that file
     std::string message_file;  // path of the message file; empty: none
     bool to_stdout = false;    // setting E: the report goes to standard output
+    // The definition an error found after reading is about (linking); the
+    // English report names it rather than the end of the script.
+    const char* about_source = nullptr;
+    int16_t about_line = 0;
 };
 
 extern ErrorRecord error_record;
@@ -31,6 +38,12 @@ void reset_error_record();
 // value; the text is cut to 19 bytes without splitting a double-byte character.
 [[noreturn]] void raise_error_ctx(ErrorNumber number, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// The same for a context with words: both languages are kept, and the
+// report shows the one of the message file it found.
+[[noreturn]] void raise_error_ctx(ErrorNumber number, const ContextWords& words, int value);
+// Names the file and line the next error is about, when that is not the
+// place being read (an error of linking, about one definition).
+void set_error_place(const char* source, int line);
 // Stores the out-of-memory site and ends with status 2.
 [[noreturn]] void raise_out_of_memory(OomSite site);
 // Writes "zarvel error: can't open `%s': %s\n" (the name and the reason,
@@ -46,9 +59,19 @@ std::string reason_text(int reason);
 // Whether the message language (LC_ALL, LC_MESSAGES, LANG: the first set
 // and non-empty) is Japanese.
 bool messages_in_japanese();
+// The same for a script searched in several directories: in a language
+// other than Japanese a line "searched: " follows with the directories
+// tried (`searched`, when not empty).
+[[noreturn]] void fail_cannot_open_searched(const char* name, int reason, const char* searched);
+// Flushes what was written to the stream; when any of it could not be
+// written (a full disk, a closed descriptor), ends as fail_cannot_write.
+void flush_or_fail(OutStream& stream, const char* name);
 
 // Sets the source name (cut to 79 bytes) read by the report.
 void set_source_name(const char* name);
+// The source name now set, in storage that lives until the program ends,
+// for records that remember where they were read.
+const char* kept_source_name();
 
 // Derives the message file path from the program's path: a path longer than
 // 4 bytes ending in ".exe" (any case) gets ".hlp" in their place, any other
@@ -67,6 +90,8 @@ enum MessageNumber : int16_t {
     MSG_PRESS_A_KEY = 301,      // "-- press a key for the form --"
     MSG_WINDOW_TOO_SMALL = 302, // "the form needs %s; the window is %s" (sizes as 80×14)
     MSG_COMPLETION_CUT = 303,   // "the completion does not fit in the field: %s" (the whole word)
+    MSG_LINE_TOO_LONG = 304,    // "command line %s is too long: %s bytes" (run mode, over the system's limit)
+    MSG_LINE_OUT_OF_MEMORY = 305,  // "command line %s does not fit in memory: %s bytes"
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.

@@ -79,6 +79,7 @@ static void link_plain(Form& form, Field* field, FieldEntry* entry) {
 void link_form(Form& form) {
     // Phase 1: the definitions, in the order the fields were first defined.
     while (FieldEntry* entry = form.definitions.next) {
+        set_error_place(entry->source, entry->line);
         Field* field = find_field(&form.fields, entry->number);
         if (!field) raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, entry->number);
         if (is_template_kind(entry->kind)) {
@@ -108,9 +109,16 @@ void link_form(Form& form) {
             delete_entry(&form.no_history, field->number);
         }
     }
+    set_error_place(nullptr, 0);
     // Phase 3: every per-field option must have found its text field.
-    if (form.history_limits.next) raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, form.history_limits.next->number);
-    if (form.no_history.next) raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, form.no_history.next->number);
+    if (FieldEntry* left = form.history_limits.next) {
+        set_error_place(left->source, left->line);
+        raise_error_ctx(ERR_HISTORY_LIMIT_FIELD, CTX_FIELD, left->number);
+    }
+    if (FieldEntry* left = form.no_history.next) {
+        set_error_place(left->source, left->line);
+        raise_error_ctx(ERR_NO_HISTORY_FIELD, CTX_FIELD, left->number);
+    }
 }
 
 void link_step(Form& form) {

@@ -182,6 +182,8 @@ FieldEntry* add_entry(FieldEntry* list, int number, uint16_t kind, int first, in
     StringNode* head = new_string_node(text, 0, OOM_ENTRY);
     if (collected) ring_take_place(head, collected);
     entry->strings = head;
+    entry->source = kept_source_name();
+    entry->line = error_record.line;
     FieldEntry* last = list;
     while (last->next) last = last->next;
     last->next = entry;

@@ -37,8 +37,12 @@ struct LineNode {
     LineNode* next;
     LineNode* pieces;  // output entries: head of the piece list
     int16_t tag;       // pieces: -1 literal, 0 run counter, N field N
-    char* text;        // stored right after the node
+    // Stored right after the node. Output entries: the no-line-end flag;
+    // literal pieces: their text; the other pieces: PIECE_QUOTED when the
+    // value goes in quoted for the shell, else empty.
+    char* text;
 };
+constexpr char PIECE_QUOTED = 1;
 
 struct FieldEntry {
     FieldEntry* next;
@@ -47,6 +51,8 @@ struct FieldEntry {
     int16_t first;
     int16_t second;
     StringNode* strings;
+    const char* source;  // the file and line the entry was read from
+    int16_t line;
 };
 
 struct PositionNode {

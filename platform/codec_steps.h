@@ -12,8 +12,15 @@
 
 namespace codec_steps {
 
-// Whether the locale's encoding is converted at all.
+// Whether the locale's encoding is converted at all; whether it is
+// converted and is not UTF-8.
 bool converting();
+bool converting_other_than_utf8();
+// One UTF-8 character at p: its length (cp set), 0 when the n bytes are
+// the valid start of one that goes on, -1 when p[0] begins none.
+int utf8_decode(const unsigned char* p, std::size_t n, uint32_t& cp);
+// The bytes of a code point in the locale's encoding; 0 when it has none.
+int encode_external(uint32_t cp, char* out);
 bool lead_byte(unsigned char b);
 bool trail_byte(unsigned char b);
 // A lead byte of CP932's user-defined area.

@@ -1,5 +1,5 @@
-// The rule that picks the encoding a file is read in: the locale's, or
-// Shift-JIS as it is; and the mark that makes a file be read in the
+// The rule that picks the encoding a file is read in: the locale's, UTF-8,
+// or Shift-JIS as it is; and the mark that makes a file be read in the
 // locale's encoding whatever it holds.
 #include "platform/codec_steps.h"
 #include "platform/locale_codec.h"
@@ -45,6 +45,34 @@ bool mostly_external(std::string_view bytes) {
     return external > sjis_only;
 }
 
+// A UTF-8 file where the locale's codeset is another one: each character
+// gets the code it has when it comes in the locale's encoding, so that it
+// is shown and written in that encoding; one the codeset lacks keeps its
+// UTF-8 bytes. The bytes are valid UTF-8.
+std::string utf8_file_in(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (p[i] < 0x80) {
+            out += static_cast<char>(p[i++]);
+            continue;
+        }
+        uint32_t cp;
+        int len = utf8_decode(p + i, bytes.size() - i, cp);
+        if (len <= 0) len = 1;  // not met: the caller checked the bytes
+        char ext[8];
+        int ext_len = encode_external(cp, ext);
+        if (ext_len > 0) {
+            append_code(code_for_char(cp, ext, ext_len), out);
+        } else {
+            append_code(code_for_char(cp, bytes.data() + i, len), out);
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
 const char ENCODING_MARK[] = "# coding: ";
 
 // Whether the file begins with the mark of the locale's encoding.
@@ -60,7 +88,11 @@ bool marked_external(std::string_view bytes) {
 
 std::string codec_in_file(std::string_view bytes) {
     if (!converting()) return std::string(bytes);
-    if (marked_external(bytes) || codec_valid_external(bytes) || mostly_external(bytes)) return codec_in(bytes);
+    if (marked_external(bytes) || codec_valid_external(bytes)) return codec_in(bytes);
+    // A file in UTF-8, the encoding most files are written in now, where
+    // the locale's is an older one (EUC-JP, say).
+    if (converting_other_than_utf8() && utf8_valid(bytes)) return utf8_file_in(bytes);
+    if (mostly_external(bytes)) return codec_in(bytes);
     // Shift-JIS as it is; the user-defined codes it holds are its own. One
     // that the run has given to another character already gets a code of
     // its own instead.

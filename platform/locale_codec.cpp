@@ -462,6 +462,9 @@ std::vector<char*> converted_argv;
 namespace codec_steps {
 
 bool converting() { return codec.mode != Mode::NONE; }
+bool converting_other_than_utf8() { return codec.mode == Mode::OTHER; }
+int utf8_decode(const unsigned char* p, std::size_t n, uint32_t& cp) { return ::utf8_decode(p, n, cp); }
+int encode_external(uint32_t cp, char* out) { return ::encode_external(cp, out); }
 bool lead_byte(unsigned char b) { return ::lead_byte(b); }
 bool trail_byte(unsigned char b) { return ::trail_byte(b); }
 bool user_lead(unsigned char b) { return ::user_lead(b); }

@@ -74,9 +74,11 @@ enum class CodecTarget { DATA, SCREEN };
 std::string codec_in(std::string_view external);
 std::string codec_out(std::string_view internal, CodecTarget target = CodecTarget::DATA);
 // A file's text: read in the locale's encoding when it is valid there or
-// its first line is the encoding mark naming that encoding, else taken as
-// Shift-JIS unchanged (its user-defined codes then keep their own meaning
-// for the run).
+// its first line is the encoding mark naming that encoding; else, in a
+// locale of another codeset than UTF-8, as UTF-8 when it is valid UTF-8;
+// else in the locale's encoding when most of its lines are valid there;
+// else taken as Shift-JIS unchanged (its user-defined codes then keep their
+// own meaning for the run).
 std::string codec_in_file(std::string_view bytes);
 // The first line that a file holding `internal` needs, so that the next
 // run reads it back byte for byte: "# coding: " and the codeset when the

@@ -1,6 +1,8 @@
 #include "platform/shell.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <csignal>
 #include <string>
 #include <spawn.h>
@@ -66,6 +68,23 @@ bool wait_for(pid_t child, int& status, int& error) {
 }
 
 }  // namespace
+
+std::size_t shell_command_limit() {
+    long arg_max = sysconf(_SC_ARG_MAX);
+    if (arg_max <= 0) arg_max = _POSIX_ARG_MAX;
+    // The words "sh", "-c", the shell's path and the pointers of all of
+    // them; and the headroom POSIX asks callers of exec to leave.
+    std::size_t used = 2048 + shell.size() + 1 + sizeof "sh" + sizeof "-c" + 4 * sizeof(char*);
+    for (char** e = environ; *e; ++e) used += std::strlen(*e) + 1 + sizeof(char*);
+    // The command and its terminator take what is left.
+    std::size_t limit = static_cast<std::size_t>(arg_max) > used + 1 ? static_cast<std::size_t>(arg_max) - used - 1 : 0;
+#ifdef __linux__
+    // MAX_ARG_STRLEN: one argument and its terminator fit in 32 pages.
+    long page = sysconf(_SC_PAGESIZE);
+    if (page > 0 && static_cast<std::size_t>(page) * 32 - 1 < limit) limit = static_cast<std::size_t>(page) * 32 - 1;
+#endif
+    return limit;
+}
 
 const char* shell_path() { return shell.c_str(); }
 void set_shell_path(const char* path) { shell = path; }

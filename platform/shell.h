@@ -1,6 +1,8 @@
 // Running a command through the command interpreter, <shell> -c.
 #pragma once
 
+#include <cstddef>
+
 // How a command's run ended.
 struct ShellResult {
     enum Kind {
@@ -15,6 +17,12 @@ struct ShellResult {
 // Runs the command with the shell and waits for it. The child gets the
 // default disposition of SIGINT so that Ctrl-C stops it and not the form.
 ShellResult run_shell_command(const char* command);
+
+// The longest command, in bytes as the shell is given it, that the system
+// lets a program be started with: what the argument space (ARG_MAX) leaves
+// beside the environment and the shell's other words, and on Linux also
+// the limit on a single argument (32 pages).
+std::size_t shell_command_limit();
 
 // The shell that runs the commands: /bin/sh. Tests point it at a missing
 // program to see a start that fails; reset_shell puts /bin/sh back.

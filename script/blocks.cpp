@@ -10,7 +10,11 @@
 #include "platform/state_reset.h"
 #include "script/lexical.h"
 #include "script/settings.h"
+#include "text/shell_quote.h"
 #include "text/sjis.h"
+
+// The text of a field or run-counter piece whose value goes in quoted.
+static const char QUOTED_FLAG[] = {PIECE_QUOTED, '\0'};
 
 static std::vector<std::string> program_arguments;
 
@@ -171,12 +175,26 @@ struct PieceBuffer {
         buf[n++] = lead;
         buf[n++] = trail;
     }
-    void add_text(const char* text) {
-        // An inserted text longer than a piece holds is cut to 255 bytes.
-        int len = sjis_cut_length(text, TEXT_MAX);
-        if (n + len > TEXT_MAX) close();
-        std::memcpy(buf + n, text, static_cast<std::size_t>(len));
-        n += len;
+    // An inserted text goes in whole, over as many pieces as it takes.
+    void add_text(const char* text, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            if (is_lead(text[i]) && i + 1 < length && is_trail(text[i + 1])) {
+                add_pair(text[i], text[i + 1]);
+                ++i;
+            } else {
+                add(text[i]);
+            }
+        }
+    }
+    // An argument or environment value, quoted for the shell when asked.
+    void add_value(const char* text, bool quoted) {
+        if (!quoted) {
+            add_text(text, std::strlen(text));
+            return;
+        }
+        std::string word;
+        shell_quote_append(word, text, std::strlen(text));
+        add_text(word.data(), word.size());
     }
 };
 }  // namespace
@@ -228,31 +246,48 @@ void read_output_line(Form& form, char* scratch, const char* line) {
                 s += 2;
             }
         } else if (c == field_mark) {
-            if (!is_digit(s[1])) raise_error(ERR_FIELD_NUMBER_MISSING);
+            // >N, or >'N for the value quoted for the shell.
+            const bool quoted = s[1] == '\'';
+            const char* digits = quoted ? s + 2 : s + 1;
+            if (!is_digit(*digits)) raise_error(ERR_FIELD_NUMBER_MISSING);
             pieces.close();
             int number = 0;
-            s = read_number(s + 1, number);
-            append_line(entry->pieces, "")->tag = static_cast<int16_t>(number);
+            s = read_number(digits, number);
+            const bool quote = quoted || settings.quote_references;
+            append_line(entry->pieces, quote ? QUOTED_FLAG : "")->tag = static_cast<int16_t>(number);
         } else if (c == parameter_mark) {
+            // %N, %0 and %NAME%, or %'N, %'0 and %'NAME% for the texts
+            // quoted for the shell (a doubled mark stays one literal mark).
             const char d = s[1];
             if (d == parameter_mark) {
                 pieces.add(parameter_mark);
                 s += 2;
-            } else if (is_digit(d)) {
+                continue;
+            }
+            const bool quoted = d == '\'';
+            const bool quote = quoted || settings.quote_references;
+            const char* after_mark = quoted ? s + 2 : s + 1;
+            if (is_digit(*after_mark)) {
                 int number = 0;
-                s = read_number(s + 1, number);
+                s = read_number(after_mark, number);
                 if (number == 0) {
                     for (int i = 1; i <= program_argument_count(); ++i) {
                         if (i > 1) pieces.add(' ');
-                        pieces.add_text(program_argument(i));
+                        pieces.add_value(program_argument(i), quote);
                     }
                 } else if (const char* argument = program_argument(number)) {
-                    pieces.add_text(argument);
+                    pieces.add_value(argument, quote);
+                } else if (quote) {
+                    pieces.add_value("", true);
                 }
             } else {
                 const char* value = nullptr;
-                s = read_env_reference(s + 1, value);
-                if (value) pieces.add_text(value);
+                s = read_env_reference(after_mark, value);
+                if (value) {
+                    pieces.add_value(value, quote);
+                } else if (quote) {
+                    pieces.add_value("", true);
+                }
             }
         } else {
             pieces.add(c);

@@ -70,6 +70,7 @@ static bool apply_flag(char c) {
     switch (c) {
     case 'l': settings.keep_values = true; break;
     case 'P': settings.command_output_mode = 0; break;
+    case 'q': settings.quote_references = true; break;
     case 'K': settings.terminal_options |= TOPT_FKEY_TAKEOVER; break;
     case 'V': settings.terminal_options |= TOPT_SCREEN_SAVE; break;
     case 'X': settings.terminal_options |= TOPT_MODE_SWITCH; break;

@@ -46,7 +46,10 @@ static bool is_absolute(const char* name) {
     return is_path_separator(name[0]) || (name[0] != '\0' && name[1] == ':');
 }
 
-TextFile* open_script(const char* name) {
+TextFile* open_script(const char* name, std::string* searched_out) {
+    std::string unused;
+    std::string& searched = searched_out ? *searched_out : unused;
+    searched.clear();
     char path[PATH_LIMIT + 8];
     int len = sjis_cut_length(name, SCRIPT_NAME_MAX);
     std::memcpy(path, name, static_cast<std::size_t>(len));
@@ -83,6 +86,7 @@ TextFile* open_script(const char* name) {
     // A search that fails tells why the name as given could not be opened.
     const int reason = errno;
     if (is_absolute(path)) return nullptr;
+    searched.assign(1, '.');
 
     const char* list = env_get("ZARVELPATH");
     if (!list) list = DEFAULT_SEARCH_PATH;
@@ -101,6 +105,11 @@ TextFile* open_script(const char* name) {
             errno = reason;
             return nullptr;
         }
+        // The empty directory is the current one, tried already.
+        if (!dir.empty()) {
+            searched += ", ";
+            searched.append(dir, 0, append_slash ? dir.size() - 1 : dir.size());
+        }
         dir += path;
         if (TextFile* file = text_open(dir.c_str())) {
             set_source_name(dir.c_str());
@@ -113,6 +122,10 @@ TextFile* open_script(const char* name) {
     }
 }
 
+void fail_script_not_found(const char* name, int reason, const std::string& searched) {
+    fail_cannot_open_searched(name, reason, searched.c_str());
+}
+
 bool match_keyword(const char* keyword, const char* text) {
     for (;;) {
         if (fold_upper(*keyword) != fold_upper(*text)) return false;
@@ -122,20 +135,71 @@ bool match_keyword(const char* keyword, const char* text) {
     }
 }
 
+// Reads the next physical line whole into `whole`, counts it and cuts it at
+// its newline; false at the end of the file.
+// A NUL byte ends the line's text, as it ends every text; the rest of the
+// line up to its newline is dropped.
+static bool read_line(TextFile* file, std::string& whole) {
+    whole.clear();
+    char chunk[SCRIPT_LINE_SIZE];
+    bool read = false;
+    bool ended = false;  // a NUL byte was met
+    for (;;) {
+        std::memset(chunk, 0, sizeof chunk);
+        if (!text_read_line(file, chunk, sizeof chunk)) break;
+        read = true;
+        // The bytes read fill the chunk from its start, a newline last.
+        const char* newline = static_cast<const char*>(std::memchr(chunk, '\n', sizeof chunk));
+        std::size_t taken = newline ? static_cast<std::size_t>(newline - chunk) + 1 : sizeof chunk - 1;
+        std::size_t length = std::strlen(chunk);
+        if (!ended) whole.append(chunk, length);
+        if (length < taken) ended = true;
+        if (newline) break;
+    }
+    if (!read) return false;
+    ++error_record.line;
+    if (!whole.empty() && whole.back() == '\n') whole.pop_back();
+    return true;
+}
+
+// A line longer than 255 bytes is error 109: read in parts it would become
+// lines the script does not have, and the parsers keep their results in
+// buffers of 256 bytes.
+static void check_line_length(const std::string& line) {
+    if (line.size() > static_cast<std::size_t>(TEXT_MAX)) raise_error(ERR_SCRIPT_LINE_TOO_LONG);
+}
+
+// Whether a line (from its first non-blank) is one of those that may be
+// longer: a history line (the field mark, a number and h) and the string
+// lines of a text field, as the history file writes them for values full
+// of quotes and backslashes. They hold only history strings, each read into
+// a bounded buffer and cut to the field's width like any history string.
+// The strings of a selection are its labels and values, which are not cut.
+static bool may_be_long(ScriptReader& reader, const char* p) {
+    if (*p == '"' || *p == '\'') {
+        const FieldEntry* entry = find_entry(&reader.form.definitions, reader.current_field);
+        return !entry || !is_select_kind(entry->kind);
+    }
+    if (*p != settings.field_mark || !is_digit(p[1])) return false;
+    ++p;
+    while (is_digit(*p)) ++p;
+    return fold_upper(*p) == 'H' && !is_letter(p[1]);
+}
+
 // Reads the lines of a format or output block up to its terminator, a line
 // whose first byte is '.'; end of file inside the block is error 106 / 107.
-static void read_block(ScriptReader& reader, TextFile* file, char* line, char* scratch, bool format) {
+// An output line may be of any length: its literal text is kept in pieces.
+static void read_block(ScriptReader& reader, TextFile* file, std::string& line, char* scratch, bool format) {
     for (;;) {
-        if (!text_read_line(file, line, SCRIPT_LINE_SIZE)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
-        ++error_record.line;
-        cut_line_end(line);
+        if (!read_line(file, line)) raise_error(format ? ERR_FORMAT_BLOCK_OPEN : ERR_OUTPUT_BLOCK_OPEN);
         if (line[0] == '.') return;
         if (format) {
-            read_format_line(reader.form, scratch, line, reader.screen_row);
+            check_line_length(line);
+            read_format_line(reader.form, scratch, line.c_str(), reader.screen_row);
             append_line(&reader.form.screen_lines, scratch);
             ++reader.screen_row;
         } else {
-            read_output_line(reader.form, scratch, line);
+            read_output_line(reader.form, scratch, line.c_str());
         }
     }
 }
@@ -158,13 +222,12 @@ void read_script(ScriptReader& reader, TextFile* file) {
     if (++reader.depth > NESTING_MAX) {
         raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
-    char line[SCRIPT_LINE_SIZE];
     char scratch[SCRIPT_LINE_SIZE];
-    while (text_read_line(file, line, sizeof line)) {
-        ++error_record.line;
-        cut_line_end(line);
-        const char* p = skip_blanks(line);
+    std::string line;
+    while (read_line(file, line)) {
+        const char* p = skip_blanks(line.c_str());
         if (*p == '\0' || *p == '#') continue;
+        if (!may_be_long(reader, p)) check_line_length(line);
         if (*p != '"' && *p != '\'') history_index_end();
         if (*p == '-') {
             read_option_line(reader, p + 1, scratch);
@@ -193,12 +256,13 @@ const char* include_file(ScriptReader& reader, const char* text, char* scratch, 
     int16_t saved_line = error_record.line;
     error_record.line = 0;
 
-    TextFileHandle file(open_script(scratch));
+    std::string searched;
+    TextFileHandle file(open_script(scratch, &searched));
     if (!file) {
         std::memcpy(error_record.source, saved_name, sizeof saved_name);
         error_record.line = saved_line;
         if (optional) return after;
-        fail_cannot_open(scratch, errno);
+        fail_script_not_found(scratch, errno, searched);
     }
     if (field == 0) {
         read_script(reader, file.get());
@@ -227,13 +291,15 @@ struct HistoryIndexScope {
 }  // namespace
 
 void load_string_file(ScriptReader& reader, TextFile* file, int field) {
-    char line[SCRIPT_LINE_SIZE];
+    std::string line;
     char text[SCRIPT_LINE_SIZE];
     FieldEntry* entry = nullptr;  // looked up at the first string
     HistoryIndexScope index;
-    while (text_read_line(file, line, sizeof line)) {
-        ++error_record.line;
-        clean_string_line(text, line);
+    while (read_line(file, line)) {
+        // Read in parts, a long line would be several strings, and in a
+        // selection every label and value after it would change places.
+        check_line_length(line);
+        clean_string_line(text, line.c_str());
         if (text[0] == '\0') continue;
         if (!entry) {
             entry = find_entry(&reader.form.definitions, field);

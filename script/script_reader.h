@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/form.h"
 #include "platform/text_file.h"
@@ -18,8 +19,13 @@ struct ScriptReader {
 };
 
 // Searches a script (".zvl" rule, ZARVELPATH). On success the source name
-// holds the path opened; on failure it holds the name as the search left it.
-TextFile* open_script(const char* name);
+// holds the path opened; on failure it holds the name as the search left it,
+// and `searched`, when given, the directories tried, ", " between them ("."
+// for the current one; empty when the name was absolute).
+TextFile* open_script(const char* name, std::string* searched = nullptr);
+// Writes the can't-open message for a script the search did not find, with
+// the reason and the directories it tried, and ends with status 1.
+[[noreturn]] void fail_script_not_found(const char* name, int reason, const std::string& searched);
 // Reads and dispatches every line of the open file (does not close it).
 void read_script(ScriptReader& reader, TextFile* file);
 // Options I and S: reads the file named at `text` (blanks skipped) into the

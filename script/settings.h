@@ -24,6 +24,9 @@ struct Settings {
     int16_t run_counter = 1;            // r
     int16_t command_output_mode = 1;    // P sets 0: commands are run
     bool keep_values = false;           // l
+    // q: every reference of the output lines read from then on inserts its
+    // text quoted for the shell.
+    bool quote_references = false;
     bool has_output_file = false;       // f
     std::string output_file;
     bool output_append = false;         // f+: open mode "at"

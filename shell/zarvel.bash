@@ -16,7 +16,7 @@ _zarvel_forms() {
 
 _zarvel() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='-c -b -p -t -m -r -s -u -l -h -P -Q -M -J -E -D -W --help --version --init --completion'
+    local options='-c -b -p -t -m -r -s -u -l -h -q -P -Q -M -J -E -D -W --help --version --init --completion'
     COMPREPLY=()
     case $prev in
     --init | --completion)

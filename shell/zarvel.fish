@@ -51,6 +51,7 @@ complete -c zarvel -s s -x -a '0\toff 1\tprefix 2\t"prefix ignoring case" 3\tsub
 complete -c zarvel -s u -x -a '+\tdrop -\tkeep' -d 'drop duplicates from the histories'
 complete -c zarvel -s l -d 'keep the values from one run to the next'
 complete -c zarvel -s h -d 'record no histories'
+complete -c zarvel -s q -d 'quote the values inserted in the command lines for the shell'
 complete -c zarvel -s P -d 'run the built commands instead of writing them'
 complete -c zarvel -s Q -d 'write the screen text straight to the terminal'
 complete -c zarvel -s M -d 'no low-memory stop and no input method control'

@@ -4,7 +4,8 @@
 # - every option letter of the command line and of option lines, every
 #   command code and every message of the English message file is in them;
 # - an install into a temporary prefix works: messages, manual, examples;
-# - the Debian package holds the layout and its program runs.
+# - the Debian package holds the layout and its program runs, and lintian
+#   finds no error in it.
 # Usage: sh tests/docs/check.sh <build directory>
 set -e
 cd "$(dirname "$0")/../.."
@@ -15,6 +16,7 @@ command -v groff >/dev/null 2>&1 || missing="$missing groff"
 command -v man >/dev/null 2>&1 || missing="$missing man-db"
 command -v dpkg-shlibdeps >/dev/null 2>&1 || missing="$missing dpkg-dev"
 command -v script >/dev/null 2>&1 || missing="$missing bsdutils"
+command -v lintian >/dev/null 2>&1 || missing="$missing lintian"
 if [ -n "$missing" ]; then
     if [ "$(id -u)" = 0 ]; then as_root=""; else as_root="sudo"; fi
     $as_root apt-get update
@@ -86,7 +88,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 for f in bin/zarvel share/zarvel/zarvel.hlp share/zarvel/zarvel.en.hlp \
-         share/man/man1/zarvel.1 share/man/man5/zarvel.5 share/zarvel/examples/cp.zvl \
+         share/man/man1/zarvel.1.gz share/man/man5/zarvel.5.gz share/zarvel/examples/cp.zvl \
+         share/doc/zarvel/copyright share/doc/zarvel/changelog.Debian.gz \
          share/bash-completion/completions/zarvel share/zsh/vendor-completions/_zarvel \
          share/fish/vendor_completions.d/zarvel.fish; do
     [ -f "$tmp/prefix/$f" ] || fail "install lacks $f"
@@ -100,9 +103,16 @@ report=$(cd "$tmp" && LC_ALL=C "$tmp/prefix/bin/zarvel" -t x form 2>&1) || true
     fail "installed program reports: $report"
 
 page=$(MANPATH="$tmp/prefix/share/man" man -w zarvel 2>&1) || true
-[ "$page" = "$tmp/prefix/share/man/man1/zarvel.1" ] || fail "man -w zarvel gives: $page"
+[ "$page" = "$tmp/prefix/share/man/man1/zarvel.1.gz" ] || fail "man -w zarvel gives: $page"
 page=$(MANPATH="$tmp/prefix/share/man" man -w 5 zarvel 2>&1) || true
-[ "$page" = "$tmp/prefix/share/man/man5/zarvel.5" ] || fail "man -w 5 zarvel gives: $page"
+[ "$page" = "$tmp/prefix/share/man/man5/zarvel.5.gz" ] || fail "man -w 5 zarvel gives: $page"
+# The installed pages are the manual's own, compressed without a name or a
+# time stamp.
+for n in 1 5; do
+    gzip -dc "$tmp/prefix/share/man/man$n/zarvel.$n.gz" | cmp -s - "doc/zarvel.$n" ||
+        fail "share/man/man$n/zarvel.$n.gz is not doc/zarvel.$n"
+    gzip -lv "$tmp/prefix/share/man/man$n/zarvel.$n.gz" >/dev/null 2>&1 || fail "zarvel.$n.gz is no gzip file"
+done
 
 # Runs a program under a pseudo-terminal; prints what it wrote.
 on_tty() { script -qec "$*" /dev/null; }
@@ -127,7 +137,8 @@ if [ -z "$deb" ]; then
 else
     list=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
     for f in ./usr/bin/zarvel ./usr/share/zarvel/zarvel.hlp ./usr/share/zarvel/zarvel.en.hlp \
-             ./usr/share/man/man1/zarvel.1 ./usr/share/man/man5/zarvel.5 \
+             ./usr/share/man/man1/zarvel.1.gz ./usr/share/man/man5/zarvel.5.gz \
+             ./usr/share/doc/zarvel/copyright ./usr/share/doc/zarvel/changelog.Debian.gz \
              ./usr/share/zarvel/examples/cp.zvl ./usr/lib/zarvel/cp.zvl \
              ./usr/share/bash-completion/completions/zarvel ./usr/share/zsh/vendor-completions/_zarvel \
              ./usr/share/fish/vendor_completions.d/zarvel.fish; do
@@ -153,6 +164,11 @@ else
     out=$(cd "$tmp" && HOME="$tmp" ZARVELPATH="$tmp/deb/usr/lib/zarvel" \
           on_tty "'$tmp/deb/usr/bin/zarvel' -D ssh" 2>&1) && status=0 || status=$?
     [ "$status" = 1 ] || fail "packaged example: status $status: $out"
+    # Debian's own checker: any error fails (warnings are printed).
+    if ! lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1; then
+        fail "lintian finds errors: $(grep -v 'running with root privileges' "$tmp/lintian.log")"
+    fi
+    grep '^[EW]: ' "$tmp/lintian.log" || true
 fi
 
 if [ "$failures" -gt 0 ]; then

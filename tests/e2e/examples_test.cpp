@@ -2,11 +2,15 @@
 // command line it promises in its header.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/tmux_screen.h"
 
 namespace {
 
@@ -67,9 +71,29 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
                               {"/tmp/dest", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "install -m 755 -p a.txt /tmp/dest\n"
-                     "echo \"a.txt copied to /tmp/dest on " + today() + "\"\n");
+                     "echo a.txt copied to /tmp/dest on " + today() + "\n");
     // The history lies under HOME, for the next start.
     EXPECT_NE(dir.read(".zarvel-cp.his").find("\t\"/tmp/dest\"\n"), std::string::npos);
+}
+
+// The shell that evaluates what the form wrote copies a file whose name
+// has a blank into a directory whose name has a quote, and says so.
+TEST(E2eExamplesTyped, CopyFormQuotesWhatTheShellWouldSplit) {
+    TempDir dir;
+    dir.write("my file.txt", "content\n");
+    ASSERT_EQ(std::system(("mkdir \"" + dir.file("it's here") + "\"").c_str()), 0);
+    RunResult r = run_example(dir, {"cp", "my file.txt"}, {"it's here", RUN_EXIT});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string script = "cd '" + dir.path() + "' && eval \"$(cat out.sh)\"";
+    dir.write("out.sh", r.out);
+    FILE* p = popen(script.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char said[256] = "";
+    std::size_t n = std::fread(said, 1, sizeof said - 1, p);
+    said[n] = '\0';
+    EXPECT_EQ(pclose(p), 0) << r.out;
+    EXPECT_EQ(std::string(said), "my file.txt copied to it's here on " + today() + "\n");
+    EXPECT_EQ(dir.read("it's here/my file.txt"), "content\n") << r.out;
 }
 
 // Every form with a field for a path completes file names on Tab; the
@@ -103,7 +127,7 @@ TEST(E2eExamplesTyped, GrepFormRunsGrep) {
     // The output stays until a key (the blank) brings the form back.
     RunResult r = run_example(dir, {"grep"}, {"NEEDLE", NEXT, NEXT, "i", NEXT, "f", RUN, " ", ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("% grep -r -i -l -e 'NEEDLE' -- .\n" + e2e::shipped_message(301) + "\n"), std::string::npos)
+    EXPECT_NE(r.err.find("% grep -r -i -l -e NEEDLE -- .\n" + e2e::shipped_message(301) + "\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.out, "./notes.txt\n");
 }
@@ -140,4 +164,188 @@ TEST(E2eExamplesTyped, JapaneseFormBuildsItsCommandInTheCLocale) {
     RunResult r = run_example(dir, {"rsync-ja"}, {NEXT, NEXT, CHOICE_RIGHT, RUN_EXIT});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "rsync -a --delete  ./ /backup\n");
+}
+
+// ---- what a person sees: the highlight of the gallery's forms
+
+namespace {
+
+// The text of a row captured with its attributes (capture-pane -e), split
+// into what is shown in reverse video and what is underlined only.
+struct Marked {
+    std::vector<std::string> reversed;    // one entry per run of reversed text
+    std::vector<std::string> underlined;  // one entry per run, reverse off
+};
+
+Marked marked_runs(const std::string& row) {
+    Marked m;
+    bool reverse = false, underline = false;
+    int last = 0;  // 0: plain, 1: reversed, 2: underlined
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+            std::size_t end = row.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+            if (end == std::string::npos) break;
+            if (row[end] == 'm') {
+                std::string params = row.substr(i + 2, end - i - 2);
+                std::size_t start = 0;
+                for (;;) {
+                    std::size_t semi = params.find(';', start);
+                    std::string p = params.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+                    if (p.empty() || p == "0") reverse = underline = false;
+                    if (p == "7") reverse = true;
+                    if (p == "27") reverse = false;
+                    if (p == "4") underline = true;
+                    if (p == "24") underline = false;
+                    if (semi == std::string::npos) break;
+                    start = semi + 1;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        int kind = reverse ? 1 : underline ? 2 : 0;
+        if (kind == 1) {
+            if (last != 1) m.reversed.emplace_back();
+            m.reversed.back() += row[i];
+        } else if (kind == 2) {
+            if (last != 2) m.underlined.emplace_back();
+            m.underlined.back() += row[i];
+        }
+        last = kind;
+        ++i;
+    }
+    return m;
+}
+
+// All reversed runs of the screen, top to bottom.
+std::vector<std::string> reversed_runs(e2e::TmuxScreen& t, std::vector<std::string>* underlined = nullptr) {
+    std::string screen = t.tmux({"capture-pane", "-e", "-p"});
+    std::vector<std::string> runs;
+    std::size_t start = 0;
+    while (start < screen.size()) {
+        std::size_t end = screen.find('\n', start);
+        if (end == std::string::npos) end = screen.size();
+        Marked m = marked_runs(screen.substr(start, end - start));
+        runs.insert(runs.end(), m.reversed.begin(), m.reversed.end());
+        if (underlined) underlined->insert(underlined->end(), m.underlined.begin(), m.underlined.end());
+        start = end + 1;
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Only the current choice of each selection field is in reverse video; the
+// other choices and the fields are underlined.
+TEST(E2eExamplesScreen, OnlyTheCurrentChoiceIsReversed) {
+    ASSERT_TRUE(e2e::tmux_available()) << "tmux is needed (./test.sh installs it)";
+    struct Case {
+        const char* form;
+        std::string shown;  // text on the screen once it is painted
+        std::vector<std::string> reversed;
+    };
+    const std::vector<Case> cases = {
+        {"cp", "Permissions", {"plain  "}},
+        {"grep", "Show", {"exact  ", "lines  "}},
+        {"find", "Name", {"any  ", "any time  "}},
+        {"tar", "Compression", {"create  ", "gzip  ", "no  "}},
+        {"ssh", "How", {"shell  "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        TempDir dir;
+        e2e::TmuxOptions o;
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", EXAMPLES}, {"HOME", dir.path()}};
+        o.args = {c.form, "a.txt"};
+        e2e::TmuxScreen t(o);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t.wait_for(c.shown)) << t.screen();
+        std::vector<std::string> underlined;
+        EXPECT_EQ(reversed_runs(t, &underlined), c.reversed);
+        EXPECT_FALSE(underlined.empty());
+        t.press({"Escape"});
+        int status = -1;
+        EXPECT_TRUE(t.wait_exit(status));
+    }
+}
+
+TEST(E2eExamplesScreen, TheHighlightFollowsTheChoice) {
+    ASSERT_TRUE(e2e::tmux_available()) << "tmux is needed (./test.sh installs it)";
+    TempDir dir;
+    e2e::TmuxOptions o;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", EXAMPLES}, {"HOME", dir.path()}};
+    o.args = {"cp", "a.txt"};
+    e2e::TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Permissions"));
+    t.type(NEXT);
+    t.type(CHOICE_RIGHT);
+    std::vector<std::string> underlined;
+    ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>&) {
+        underlined.clear();
+        return reversed_runs(t, &underlined) == std::vector<std::string>{"keep times  "};
+    })) << t.tmux({"capture-pane", "-e", "-p"});
+    bool plain_underlined = false;
+    for (const std::string& u : underlined) plain_underlined |= u.find("plain") != std::string::npos;
+    EXPECT_TRUE(plain_underlined);
+    t.press({"Escape"});
+    int status = -1;
+    EXPECT_TRUE(t.wait_exit(status));
+}
+
+// ---- the example of zarvel(5), taken from the page itself
+
+namespace {
+
+// The script between ".SH EXAMPLE" and ".fi" of doc/zarvel.5, its roff
+// markup taken away.
+std::string manual_example() {
+    std::ifstream page(std::string(ZARVEL_FIXTURES) + "/../../doc/zarvel.5");
+    std::string line, script;
+    bool in_example = false, in_script = false;
+    while (std::getline(page, line)) {
+        if (line == ".SH EXAMPLE") in_example = true;
+        if (!in_example) continue;
+        if (line == ".nf") {
+            in_script = true;
+            continue;
+        }
+        if (line == ".fi") break;
+        if (!in_script) continue;
+        if (line.rfind(".B ", 0) == 0) {
+            line = line.substr(3);
+            if (line.size() >= 2 && line.front() == '"') line = line.substr(1, line.size() - 2);
+        }
+        for (const auto& [roff, text] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}}) {
+            for (std::size_t at; (at = line.find(roff)) != std::string::npos;) line.replace(at, roff.size(), text);
+        }
+        script += line + "\n";
+    }
+    return script;
+}
+
+}  // namespace
+
+// What the page says of its example: the widths of its fields, and the
+// command line the keys it lists write.
+TEST(E2eManualExample, DoesWhatThePageSays) {
+    TempDir dir;
+    std::string script = manual_example();
+    ASSERT_NE(script.find("output\ninstall"), std::string::npos) << script;
+    dir.write("cp.zvl", script);
+    RunOptions o;
+    o.args = {"cp", "a.txt"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"HOME", dir.path()}};
+    RunResult r = e2e::run(o, {"/srv", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "install -m 755 -p a.txt /srv\n");
+    // Field 1 takes 28 columns, field 3 four digits.
+    std::string long_dir = "/" + std::string(40, 'd');
+    r = e2e::run(o, {long_dir, NEXT, NEXT, "1", "2", "3", "4", "5", RUN_EXIT});
+    EXPECT_EQ(r.out, "install -m 1234  a.txt " + long_dir.substr(0, 28) + "\n");
+    // The run counter is four columns wide, right-aligned: "   1".
+    EXPECT_NE(r.err.find("H   1"), std::string::npos);
 }

@@ -122,9 +122,12 @@ Session::Session(const RunOptions& options) : options_(options) {
         // The child: a session of its own with the pty as controlling terminal.
         signal(SIGPIPE, SIG_DFL);
         setsid();
-        int tty = open(slave_path.c_str(), O_RDWR);
-        if (tty < 0) _exit(126);
-        ioctl(tty, TIOCSCTTY, 0);
+        int tty = -1;
+        if (!options_.no_terminal) {
+            tty = open(slave_path.c_str(), O_RDWR);
+            if (tty < 0) _exit(126);
+            ioctl(tty, TIOCSCTTY, 0);
+        }
         int in = options_.pipe_stdin ? in_pipe[0] : tty;
         if (dup2(in, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(126);
         if (tty > 2) close(tty);

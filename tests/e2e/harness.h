@@ -20,8 +20,8 @@ inline const std::string ESC = "\x1b";          // quit
 inline const std::string RUN = "\r";            // run, then the form again
 inline const std::string RUN_EXIT = "\x11";     // Ctrl-Q: run and leave
 inline const std::string NEXT = "\x18";         // Ctrl-X: next field
-inline const std::string HIST_BACK = "\x1a";    // Ctrl-Z: older history entry
-inline const std::string HIST_FORWARD = "\x17"; // Ctrl-W: newer history entry
+inline const std::string HIST_BACK = "\x1a";    // Ctrl-Z: history from its oldest end
+inline const std::string HIST_FORWARD = "\x17"; // Ctrl-W: history from its newest end
 inline const std::string CLEAR = "\x03";        // Ctrl-C: clear the field
 inline const std::string CHOICE_RIGHT = "\x04"; // Ctrl-D: cursor right, next choice
 inline const std::string UP = "\x1b[A";
@@ -37,6 +37,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;
     std::string cwd;                // empty: the current directory
     bool pipe_stdin = false;        // standard input is a pipe fed with stdin_data
+    bool no_terminal = false;       // no controlling terminal (with pipe_stdin: none at all)
     bool pipe_stderr = false;       // standard error is a pipe, not a terminal
     std::string stdin_data;
     std::string program;            // empty: the built zarvel

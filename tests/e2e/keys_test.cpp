@@ -138,3 +138,36 @@ TEST(KeysTerminal, EscapeDelayFromTheEnvironmentStillLeavesAndDecodes) {
         EXPECT_EQ(quit.status, 255) << "ESCDELAY=" << delay;
     }
 }
+
+// The history keys as the manual and the gallery name them: Ctrl-W from the
+// value shows the newest entry and then each older one, Ctrl-Z the oldest
+// and then each newer one; past either end the ring goes on around.
+TEST(KeysTerminal, HistoryKeysWalkTheRingFromEitherEnd) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{HIST_FORWARD}, "new"},
+        {{HIST_FORWARD, HIST_FORWARD}, "mix"},
+        {{HIST_FORWARD, HIST_FORWARD, HIST_FORWARD, HIST_FORWARD, HIST_FORWARD}, "new"},
+        {{HIST_BACK}, "old"},
+        {{HIST_BACK, HIST_BACK, HIST_BACK}, "mix"},
+        {{HIST_BACK, HIST_BACK, HIST_BACK, HIST_BACK, HIST_BACK}, "old"},
+        // With a prefix search the matches of the typed start, in the same order.
+        {{"-s 1", "m", HIST_FORWARD}, "mix"},
+        {{"-s 1", "m", HIST_BACK}, "mid"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> keys = c.keys;
+        std::string options;
+        if (keys[0][0] == '-') {
+            options = keys[0] + "\n";
+            keys.erase(keys.begin());
+        }
+        keys.push_back(RUN_EXIT);
+        RunResult r = run_form(options + ">1 '' 'old' 'mid' 'mix' 'new'\n", keys);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "echo " + c.shown + ",\n") << keys.size();
+    }
+}

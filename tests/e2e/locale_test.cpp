@@ -306,3 +306,28 @@ TEST(E2eLocaleTmux, FieldsStayInTheirColumns) {
     // The command line went to the pane: standard output is the terminal.
     EXPECT_TRUE(t.wait_for("echo " + TOKYO + "abc"));
 }
+
+// In a locale of an older codeset (EUC-JP here, taken from the name, the
+// locale need not be installed) a script written in UTF-8, such as the
+// gallery's rsync-ja, is read as UTF-8: its screen text and its values
+// come out in the locale's encoding.
+TEST(E2eLocale, Utf8ScriptInAnEucJpLocale) {
+    TempDir dir;
+    RunOptions o = in_locale(dir, {"rsync-ja"}, "ja_JP.eucJP");
+    o.env.emplace_back("ZARVELPATH", std::string(ZARVEL_FIXTURES) + "/../../examples");
+    o.env.emplace_back("HOME", dir.path());
+    RunResult r = e2e::run(o, {RUN, ESC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "rsync -a   ./ /backup\n");
+    // "バックアップ (rsync)" and the label "保存先でも消さない" in EUC-JP.
+    EXPECT_NE(r.err.find("\xA5\xD0\xA5\xC3\xA5\xAF\xA5\xA2\xA5\xC3\xA5\xD7 (rsync)"), std::string::npos);
+    EXPECT_NE(r.err.find("\xCA\xDD\xC2\xB8\xC0\xE8\xA4\xC7\xA4\xE2\xBE\xC3\xA4\xB5\xA4\xCA\xA4\xA4"),
+              std::string::npos);
+
+    // A file valid in EUC-JP is still read as EUC-JP.
+    dir.write("euc.zvl", "format\n\xC5\xEC\xB5\xFE >1>>>>\n.\noutput\necho >1\n.\n");  // 東京
+    RunOptions euc = in_locale(dir, {"euc"}, "ja_JP.eucJP");
+    r = e2e::run(euc, {"x", RUN, ESC});
+    EXPECT_EQ(r.out, "echo x\n");
+    EXPECT_NE(r.err.find("\xC5\xEC\xB5\xFE"), std::string::npos);
+}

@@ -326,3 +326,19 @@ TEST(LoopMainPath, QuickOutputWritesScreenLinesToTheTerminal) {
     // The field itself is still painted on standard error.
     EXPECT_NE(r.err.find("\x1b[1;18H    "), std::string::npos);
 }
+
+// A default is recorded like any other value once a run uses it: it then
+// is in the history file. Read-only fields never are, and a form left
+// without a run records nothing.
+TEST(LoopMainPath, DefaultUsedInARunIsWrittenToTheHistory) {
+    TempDir dir;
+    dir.write("d.zvl", "-H d.his\nformat\nA >1>>>>>> B >2>>>>>>\n.\n"
+                       ">1 'dflt'\n>2d 'shown'\noutput\necho >1 >2\n.\n");
+    RunResult quit = e2e::run(in_dir(dir, {"d"}), {ESC});
+    EXPECT_EQ(quit.status, 255);
+    EXPECT_EQ(dir.read("d.his"), "");
+    RunResult r = e2e::run(in_dir(dir, {"d"}), {RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo dflt shown\n");
+    EXPECT_EQ(dir.read("d.his"), ">1h\t\"dflt\"\n\n");
+}

@@ -14,15 +14,22 @@ using e2e::RunOptions;
 using e2e::RunResult;
 using e2e::TempDir;
 
-// Context texts, Shift-JIS.
+// Context texts in the language of the report: the Japanese ones are
+// Shift-JIS, the English ones ASCII.
+bool japanese() { return e2e::messages_in_japanese(); }
 std::string field_ctx(int n) {  // " (第 %d 欄)"
-    return " (\x91\xe6 " + std::to_string(n) + " \x97\x93)";
+    return japanese() ? " (\x91\xe6 " + std::to_string(n) + " \x97\x93)" : " (field " + std::to_string(n) + ")";
 }
 std::string char_ctx(const std::string& c) { return " (`" + c + "')"; }
-const std::string NEST_CTX = " ( 7 \x89\xf1\x82\xdc\x82\xc5)";  // " ( 7 回まで)"
-std::string option_ctx(char letter) {                          // " (-%c ｵﾌﾟｼｮﾝ)"
-    return std::string(" (-") + letter + " \xb5\xcc\xdf\xbc\xae\xdd)";
+const std::string NEST_CTX = japanese() ? " ( 7 \x89\xf1\x82\xdc\x82\xc5)"  // " ( 7 回まで)"
+                                        : " (up to 7 times)";
+std::string option_ctx(char letter) {  // " (-%c ｵﾌﾟｼｮﾝ)"
+    return japanese() ? std::string(" (-") + letter + " \xb5\xcc\xdf\xbc\xae\xdd)"
+                      : std::string(" (option -") + letter + ")";
 }
+// An error of linking names the definition's line in English; the
+// Japanese report names the end of the script.
+int link_line(int definition, int end) { return japanese() ? end : definition; }
 
 const std::string FORM = "format\n >1>>>>\n.\n";  // places field 1
 
@@ -138,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DedupAtLineEnd", "-u\n", 58, 1},
         // Per-field options, found when the form is linked.
         ErrorCase{"NoHistoryForMissingField", FORM + "-h 7\n", 56, 4, field_ctx(7)},
+        ErrorCase{"NoHistoryOptionNamesItsLine", FORM + "-h 7\n# end\n", 56, link_line(4, 5), field_ctx(7)},
         ErrorCase{"NoHistoryForNumberField", "format\n>1 >2\n.\n>2n\n-h 2\n", 56, 5, field_ctx(2)},
         ErrorCase{"LimitForSelectionField", "format\n>1 >8\n.\n>8s 'A' '1' 'B' '2'\n-m 8 2\n",
                   57, 5, field_ctx(8)},
@@ -209,17 +217,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownAfterBlankLines", "# c\n\n   foo bar\n", 108, 3},
         ErrorCase{"DotOutsideBlock", FORM + ".\n", 108, 4},
         ErrorCase{"DotLineEndsBlockWhateverFollows", "format\n>1\n.more text\nfmt\n", 108, 4},
-        // A 300-byte line is read as two lines: the second half is no comment.
-        ErrorCase{"LongLineCountsTwice", "#" + std::string(254, 'x') + std::string(45, 'y') + "\n",
+        // A line over 255 bytes is refused, not read as two lines; a comment
+        // is one line whatever its length.
+        ErrorCase{"LongLineIsRefused", "-l #" + std::string(254, 'x') + std::string(45, 'y') + "\n",
+                  109, 1},
+        ErrorCase{"LongCommentIsOneLine", "#" + std::string(254, 'x') + std::string(45, 'y') + "\nfmt\n",
                   108, 2},
         // Linking.
         ErrorCase{"DefinedButNotPlaced", FORM + ">9 'x'\n", 201, 4, field_ctx(9)},
-        ErrorCase{"FirstDefinedIsReported", FORM + ">9\n>8\n", 201, 5, field_ctx(9)},
+        ErrorCase{"FirstDefinedIsReported", FORM + ">9\n>8\n", 201, link_line(4, 5), field_ctx(9)},
         ErrorCase{"EmptyLabel", "format\n>4\n.\n>4s '' 'x' 'B' 'y'\n", 202, 4, field_ctx(4)},
         ErrorCase{"OneChoice", "format\n>4\n.\n>4s 'A' '1'\n", 203, 4, field_ctx(4)},
-        ErrorCase{"LinkErrorNamesLastLine", FORM + ">9\n\n\n", 201, 6, field_ctx(9)},
-        ErrorCase{"LinkErrorAfterTrailingInclude", FORM + ">9\n-I sub\n", 201, 5, field_ctx(9),
+        ErrorCase{"LinkErrorNamesTheDefinition", FORM + ">9\n\n\n", 201, link_line(4, 6), field_ctx(9)},
+        ErrorCase{"LinkErrorAfterTrailingInclude", FORM + ">9\n-I sub\n", 201, link_line(4, 5), field_ctx(9),
                   {{"sub.zvl", "#\n#\n#\n#\n#\n#\n#\n"}}},
+        ErrorCase{"LinkErrorInIncludeNamesThatFile", FORM + "-I sub\n# more\n", 201, link_line(2, 5),
+                  field_ctx(9), {{"sub.zvl", "#\n>9\n"}}, japanese() ? "form.zvl" : "sub.zvl"},
         // Lines that end in CR LF read as lines that end in LF.
         ErrorCase{"DosLineEnds", "format\r\n>1\r\n.\r\n>9 'x'\r\n", 201, 4, field_ctx(9)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -298,7 +311,16 @@ struct SearchCase {
     std::vector<std::string> files;  // each holds a script that fails on its first line
     std::string zarvelpath;          // "" : the directory itself
     std::string expected;            // the source name reported; "!" + name: can't open
+    std::string searched = "";       // can't open: the directories listed as searched
 };
+
+// The can't-open message for a script; the directories searched follow it
+// in a language other than Japanese.
+std::string not_found(const std::string& name, const std::string& searched) {
+    std::string text = "zarvel error: can't open `" + name + "': No such file or directory\n";
+    if (!searched.empty() && !japanese()) text += "searched: " + searched + "\n";
+    return text;
+}
 
 class E2eScriptSearch : public ::testing::TestWithParam<SearchCase> {};
 
@@ -316,8 +338,10 @@ TEST_P(E2eScriptSearch, OpensTheNameTheRulesGive) {
     std::string expected = c.expected;
     while ((at = expected.find("$T")) != std::string::npos) expected.replace(at, 2, dir.path());
     EXPECT_EQ(r.status, 1);
+    std::string searched = c.searched;
+    while ((at = searched.find("$T")) != std::string::npos) searched.replace(at, 2, dir.path());
     if (expected[0] == '!')
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + expected.substr(1) + "': No such file or directory\n");
+        EXPECT_EQ(r.err, not_found(expected.substr(1), searched));
     else
         EXPECT_EQ(r.err, report(expected, 1, 108));
 }
@@ -327,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SearchCase{"ExtensionAppended", "form", {"form.zvl", "form"}, "", "form.zvl"},
         SearchCase{"TrailingDotDropped", "form.", {"form.zvl", "form"}, "", "form"},
-        SearchCase{"TrailingDotNotFound", "form.", {"form.zvl"}, "", "!form"},
+        SearchCase{"TrailingDotNotFound", "form.", {"form.zvl"}, "", "!form", "., $T"},
         SearchCase{"ExtensionKept", "form.txt", {"form.txt", "form.txt.zvl"}, "", "form.txt"},
         SearchCase{"DotInDirectoryOnly", "sub.d/form", {"sub.d/form.zvl"}, "", "sub.d/form.zvl"},
         SearchCase{"BackslashIsASeparator", "sub.d\\form", {"sub.d\\form.zvl"}, "",
@@ -347,14 +371,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "d2/sub/form.zvl"},
         // A directory too long for the name ends the search there.
         SearchCase{"TooLongStopsTheWalk", "form", {"d2/form.zvl"},
-                   std::string(76, 'x') + ";d2", "!form.zvl"},
+                   std::string(76, 'x') + ";d2", "!form.zvl", "."},
         SearchCase{"JustFitsIsTried", "form", {"d2/form.zvl"},
                    std::string(70, 'x') + ";d2", "d2/form.zvl"},
         // Absolute names are tried once, never along the path.
         SearchCase{"AbsoluteTriedOnce", "/zarvel-e2e-nowhere/form",
                    {"zarvel-e2e-nowhere/form.zvl"}, "$T", "!/zarvel-e2e-nowhere/form.zvl"},
         SearchCase{"DriveNameIsAbsolute", "A:form", {"d2/A:form.zvl"}, "d2", "!A:form.zvl"},
-        SearchCase{"NotFoundAnywhere", "form", {"d1/other.zvl"}, "d1;d2", "!form.zvl"}),
+        SearchCase{"NotFoundAnywhere", "form", {"d1/other.zvl"}, "d1;d2", "!form.zvl", "., d1, d2"},
+        // The empty directory is the current one, listed once; the others
+        // are listed as written.
+        SearchCase{"SearchedListedOnce", "form", {}, ";$T/d1/;A:", "!form.zvl", "., $T/d1/, A:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(E2eScriptSearchAbsolute, FullPathIsOpenedAsGiven) {
@@ -430,7 +457,7 @@ TEST(E2eIncludes, MissingIncludeNamesTheWordAsWritten) {
     dir.write("form.zvl", FORM + "-I? missing1 -I missing2\n");
     RunResult r = run_script(dir, {"-D", "form"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `missing2': No such file or directory\n");
+    EXPECT_EQ(r.err, not_found("missing2", "., " + dir.path()));
 }
 
 TEST(E2eIncludes, EnvironmentReferencesInNames) {
@@ -459,10 +486,10 @@ TEST(E2eIncludes, LongWordsAreSearchedAndReportedWhole) {
         EXPECT_EQ(r.err, "zarvel error: can't open `" + std::string(254, 'w') + "': File name too long\n");
     }
     {
-        TempDir dir;  // a longer physical line goes on as a line of its own
+        TempDir dir;  // a longer physical line is refused
         dir.write("form.zvl", FORM + "-I? " + std::string(251, 'w') + "fmt\n");
         RunResult r = run_script(dir, {"-D", "form"});
-        EXPECT_EQ(r.err, report("form.zvl", 5, 108));
+        EXPECT_EQ(r.err, report("form.zvl", 4, 109));
     }
 }
 

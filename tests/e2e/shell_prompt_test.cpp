@@ -316,7 +316,8 @@ TEST(StandardErrorRedirected, FormShowsOnTheTerminalAndTheFileHoldsNoScreenByte)
     t.press({"Escape"});
     int status = -1;
     ASSERT_TRUE(t.wait_exit(status)) << t.screen();
-    EXPECT_EQ(dir.read("err.txt"), "zarvel error: can't open `nosuch.zvl': No such file or directory\n");
+    std::string searched = e2e::messages_in_japanese() ? "" : "searched: ., " + dir.path() + "\n";
+    EXPECT_EQ(dir.read("err.txt"), "zarvel error: can't open `nosuch.zvl': No such file or directory\n" + searched);
 }
 
 // The same through the harness, with run mode's reports: every screen byte

@@ -44,35 +44,45 @@ TEST(E2eMessages, ShippedFileHasTheMessagesTheTestsUse) {
 
 // ---------------------------------------------------------------- usage
 
-class E2eUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct UsageCase {
+    std::vector<std::string> words;
+    std::string problem;  // the line that names what is wrong, before the usage text
+};
 
-TEST_P(E2eUsage, WritesTheTwoLinesAndEndsWithOne) {
+class E2eUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(E2eUsage, NamesTheProblemThenWritesTheTwoLinesAndEndsWithOne) {
     TempDir dir;
     dir.write("form.zvl", PLAIN_FORM);
-    RunResult r = run_in(dir, GetParam());
+    RunResult r = run_in(dir, GetParam().words);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, USAGE);
+    EXPECT_EQ(r.err, GetParam().problem + USAGE);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.mode_restored);
 }
 
-std::string e2e_usage_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-    return param_name(info.param.empty() ? std::string("NoWords") : joined(info.param), info.index);
+std::string e2e_usage_name(const ::testing::TestParamInfo<UsageCase>& info) {
+    const std::vector<std::string>& words = info.param.words;
+    return param_name(words.empty() ? std::string("NoWords") : joined(words), info.index);
 }
 
+const std::string UNKNOWN = "zarvel: unknown option `";
 INSTANTIATE_TEST_SUITE_P(
     Shapes, E2eUsage,
-    ::testing::Values(std::vector<std::string>{},                 // nothing at all
-                      std::vector<std::string>{"-l"},             // options, no script
-                      std::vector<std::string>{"-D", "-lh"},      // grouped flags, no script
-                      std::vector<std::string>{"-K", "form"},     // accepted, no meaning here
-                      std::vector<std::string>{"-V", "form"},
-                      std::vector<std::string>{"-lX", "form"},
-                      std::vector<std::string>{"-z", "form"},     // unknown letter
-                      std::vector<std::string>{"-t"},             // missing argument
-                      std::vector<std::string>{"--"},             // "--" ends the options
-                      std::vector<std::string>{"-l", "--"}),
+    ::testing::Values(UsageCase{{}, ""},                 // nothing at all
+                      UsageCase{{"-l"}, ""},             // options, no script
+                      UsageCase{{"-D", "-lh"}, ""},      // grouped flags, no script
+                      UsageCase{{"-K", "form"}, UNKNOWN + "-K'\n"},  // accepted, no meaning here
+                      UsageCase{{"-V", "form"}, UNKNOWN + "-V'\n"},
+                      UsageCase{{"-lX", "form"}, UNKNOWN + "-X'\n"},
+                      UsageCase{{"-Z", "cp"}, UNKNOWN + "-Z'\n"},       // unknown letter
+                      UsageCase{{"--frobnicate", "form"}, UNKNOWN + "--frobnicate'\n"},
+                      UsageCase{{"-l", "--helpme"}, UNKNOWN + "--helpme'\n"},
+                      UsageCase{{"-t"}, "zarvel: option `-t' needs an argument\n"},
+                      UsageCase{{"-lm"}, "zarvel: option `-m' needs an argument\n"},
+                      UsageCase{{"--"}, ""},             // "--" ends the options
+                      UsageCase{{"-l", "--"}, ""}),
     e2e_usage_name);
 
 // ------------------------------------------------- errors in the options
@@ -221,28 +231,34 @@ TEST(E2eScriptArgument, MissingScriptIsReportedWithTheNameSearched) {
     struct Case {
         std::vector<std::string> args;
         std::string shown;
+        std::string searched;  // the directories listed as tried; $T: the directory
     };
     const std::vector<Case> cases = {
-        {{"form"}, "form.zvl"},
-        {{"-b", "%", "form"}, "form.zvl"},
-        {{"-D", "form.txt"}, "form.txt"},
-        {{"form."}, "form"},
-        {{"sub.d/form"}, "sub.d/form.zvl"},
-        {{"/zarvel-e2e-nowhere/form"}, "/zarvel-e2e-nowhere/form.zvl"},
+        {{"form"}, "form.zvl", "., $T"},
+        {{"-b", "%", "form"}, "form.zvl", "., $T"},
+        {{"-D", "form.txt"}, "form.txt", "., $T"},
+        {{"form."}, "form", "., $T"},
+        {{"sub.d/form"}, "sub.d/form.zvl", "., $T"},
+        {{"/zarvel-e2e-nowhere/form"}, "/zarvel-e2e-nowhere/form.zvl", ""},
         // The name is kept to 79 bytes; a name that leaves no room for the
-        // extension is searched as it is.
-        {{std::string(300, 'a')}, std::string(79, 'a')},
-        {{std::string(76, 'a')}, std::string(76, 'a')},
-        {{std::string(75, 'a')}, std::string(75, 'a') + ".zvl"},
+        // extension is not searched; one that leaves no room for a
+        // directory is tried in the current one only.
+        {{std::string(300, 'a')}, std::string(79, 'a'), ""},
+        {{std::string(76, 'a')}, std::string(76, 'a'), ""},
+        {{std::string(75, 'a')}, std::string(75, 'a') + ".zvl", "."},
     };
     for (const auto& c : cases) {
         TempDir dir;
         RunResult r = run_in(dir, c.args);
         EXPECT_EQ(r.status, 1) << c.shown;
+        std::string searched = c.searched;
+        if (searched.size() > 1) searched = "., " + dir.path();
+        if (!searched.empty() && !e2e::messages_in_japanese()) searched = "searched: " + searched + "\n";
+        else searched.clear();
         // A name too long for the extension is the program's own limit:
         // too long a name all the same.
         const char* reason = c.shown.size() >= 76 && c.shown.back() == 'a' ? "File name too long" : "No such file or directory";
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "': " + reason + "\n");
+        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "': " + reason + "\n" + searched);
         EXPECT_EQ(r.out, "");
     }
 }
@@ -305,11 +321,46 @@ TEST(E2eStdinScript, ErrorsNameStdinAndTheirLine) {
         {{"-D", "form"}, "\n\nfmt\n", PLAIN_FORM, report("<stdin> 3", 108)},
         {{"-D", "form"}, "# a\n# b\n# c\n", "fmt\n", report("form.zvl 1", 108)},
         {{"-D", "-"}, "-c !\n", "", report("<stdin> 1", 1)},
+        // "echo foo | zarvel form": the piped word is read as a script line.
+        {{"-D", "form"}, "foo\n", PLAIN_FORM, report("<stdin> 1", 108)},
     };
     for (const auto& c : cases) {
         RunResult r = run_with_stdin_script(c.args, c.stdin_script, c.form);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err) << c.stdin_script;
+    }
+}
+
+// The debug report checks a script where there is no terminal at all (a
+// CI job): a clean script gives the report, a broken one its error, both
+// with status 1. The form itself still needs the terminal.
+TEST(E2eStdinScript, DebugReportNeedsNoTerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string form, err;
+    };
+    const std::vector<Case> cases = {
+        {{"-D", "form"}, PLAIN_FORM, ""},
+        {{"-D", "form"}, "fmt\n", report("form.zvl 1", 108)},
+        {{"form"}, PLAIN_FORM, "zarvel error: can't open `/dev/tty': "},  // and the reason
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("form.zvl", c.form);
+        RunOptions o;
+        o.args = c.args;
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}};
+        o.pipe_stdin = true;
+        o.no_terminal = true;
+        RunResult r = e2e::run(o);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1) << c.form;
+        if (c.err.empty())
+            EXPECT_TRUE(e2e::is_debug_report(r.err)) << r.err;
+        else
+            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 }
 

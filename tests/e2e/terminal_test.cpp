@@ -166,22 +166,36 @@ TEST(TerminalCommandLine, HelpListsEveryOptionAndEnvironmentVariable) {
     for (char letter : std::string("cbptmrsulhPQMJED")) {
         EXPECT_NE(r.out.find(std::string("\n  -") + letter + " "), std::string::npos) << letter;
     }
-    for (const char* word : {"--help", "--version", "--init", "--completion", "ZARVELPATH", "ZARVELHEAP", "ESCDELAY", "ZARVELWIDE", "LANG",
-                             "LC_ALL"}) {
+    for (const char* word : {"--help", "--version", "--init", "--completion", "ZARVELPATH", "ZARVELHEAP", "ESCDELAY",
+                             "ZARVELWIDE", "LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+    // Every line fits an 80-column terminal.
+    std::size_t start = 0;
+    for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << r.out.substr(start, end - start);
+}
+
+TEST(TerminalCommandLine, HelpAndVersionThatCannotBeWrittenEndWithOne) {
+    for (auto kind : {RunOptions::Stdout::Closed, RunOptions::Stdout::BrokenPipe}) {
+        for (const char* word : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(word) + (kind == RunOptions::Stdout::Closed ? " closed" : " broken pipe"));
+            RunOptions o;
+            o.args = {word};
+            o.stdout_kind = kind;
+            RunResult r = e2e::run(o);
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.status, 1);
+            const char* reason = kind == RunOptions::Stdout::Closed ? "Bad file descriptor" : "Broken pipe";
+            EXPECT_EQ(r.err, std::string("zarvel error: can't write `standard output': ") + reason + "\n");
+        }
     }
 }
 
-TEST(TerminalCommandLine, OtherDoubleDashWordsKeepTheirMeaning) {
+TEST(TerminalCommandLine, AfterTheScriptDoubleDashWordsAreArguments) {
     TempDir dir;
     dir.write("form.zvl", "format\nA >1>>>\n.\n");
-    // Another "--" word ends the options and is skipped: no script is left.
-    RunResult skipped = e2e::run(in_dir(dir, {"--helpme"}));
-    EXPECT_EQ(skipped.status, 1);
-    EXPECT_EQ(skipped.out, "");
-    EXPECT_EQ(skipped.err, "Zarvel version 1.3\n Usage: zarvel [options] <script file> [arguments]\n");
-    // After the script, --help is an argument of the form.
-    RunResult argument = e2e::run(in_dir(dir, {"-D", "--", "form", "--help"}));
+    RunResult argument = e2e::run(in_dir(dir, {"-D", "--", "form", "--help", "--bogus"}));
     EXPECT_EQ(argument.status, 1);
     EXPECT_EQ(argument.out, "");
     EXPECT_TRUE(e2e::is_debug_report(argument.err)) << argument.err;

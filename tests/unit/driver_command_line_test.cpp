@@ -49,6 +49,7 @@ struct ShapeCase {
     std::vector<std::string> words;
     Expect expect;
     int value;  // index of the script argument, or the error number
+    const char* problem = "";  // usage: the line before the usage text
 };
 
 class StartCommandLineShape : public testing::TestWithParam<ShapeCase> {};
@@ -65,7 +66,7 @@ TEST_P(StartCommandLineShape, EndsWhereItShould) {
     case USAGE:
         EXPECT_TRUE(o.ended);
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, USAGE_TEXT);
+        EXPECT_EQ(o.err, std::string(c.problem) + USAGE_TEXT);
         EXPECT_EQ(error_record.number, 0);
         break;
     case ERROR:
@@ -91,7 +92,8 @@ const ShapeCase shape_cases[] = {
     {"group_with_attached_argument", {"-lt8", "form"}, SCRIPT_AT, 2},
     {"argument_may_look_like_option", {"-b", "-l", "form"}, SCRIPT_AT, 3},
     {"double_dash_skipped", {"--", "-l"}, SCRIPT_AT, 2},
-    {"word_beginning_double_dash_skipped", {"--x", "form"}, SCRIPT_AT, 2},
+    {"long_words_end_the_options", {"--init", "form"}, SCRIPT_AT, 2},
+    {"completion_is_known", {"--completion", "form"}, SCRIPT_AT, 2},
     {"lone_dash_is_script", {"-", "a"}, SCRIPT_AT, 1},
     {"lone_dash_after_options", {"-l", "-", "a"}, SCRIPT_AT, 2},
     {"first_non_option_ends", {"form", "-K"}, SCRIPT_AT, 1},
@@ -100,16 +102,19 @@ const ShapeCase shape_cases[] = {
     {"nothing", {}, USAGE, 0},
     {"options_without_script", {"-l"}, USAGE, 0},
     {"double_dash_without_script", {"--"}, USAGE, 0},
-    {"letter_K", {"-K", "form"}, USAGE, 0},
-    {"letter_V", {"-V", "form"}, USAGE, 0},
-    {"letter_X_in_group", {"-lX", "form"}, USAGE, 0},
-    {"unknown_letter", {"-z", "form"}, USAGE, 0},
-    {"colon_is_no_letter", {"-:", "form"}, USAGE, 0},
-    {"dash_inside_group", {"-l-", "form"}, USAGE, 0},
-    {"missing_argument", {"-t"}, USAGE, 0},
-    {"missing_argument_in_group", {"-lc"}, USAGE, 0},
+    {"letter_K", {"-K", "form"}, USAGE, 0, "zarvel: unknown option `-K'\n"},
+    {"letter_V", {"-V", "form"}, USAGE, 0, "zarvel: unknown option `-V'\n"},
+    {"letter_X_in_group", {"-lX", "form"}, USAGE, 0, "zarvel: unknown option `-X'\n"},
+    {"unknown_letter", {"-z", "form"}, USAGE, 0, "zarvel: unknown option `-z'\n"},
+    {"unknown_long_word", {"--x", "form"}, USAGE, 0, "zarvel: unknown option `--x'\n"},
+    {"double_byte_letter_named_whole", {"-\x82\xa0", "form"}, USAGE, 0, "zarvel: unknown option `-\x82\xa0'\n"},
+    {"long_word_is_whole", {"--helpme"}, USAGE, 0, "zarvel: unknown option `--helpme'\n"},
+    {"colon_is_no_letter", {"-:", "form"}, USAGE, 0, "zarvel: unknown option `-:'\n"},
+    {"dash_inside_group", {"-l-", "form"}, USAGE, 0, "zarvel: unknown option `--'\n"},
+    {"missing_argument", {"-t"}, USAGE, 0, "zarvel: option `-t' needs an argument\n"},
+    {"missing_argument_in_group", {"-lc"}, USAGE, 0, "zarvel: option `-c' needs an argument\n"},
     {"number_but_no_script", {"-t", "8"}, USAGE, 0},
-    {"usage_before_later_error", {"-K", "-t", "x", "form"}, USAGE, 0},
+    {"usage_before_later_error", {"-K", "-t", "x", "form"}, USAGE, 0, "zarvel: unknown option `-K'\n"},
     // Errors, met in reading order (before the script check).
     {"tab_without_number", {"-t", "x", "form"}, ERROR, 14},
     {"tab_error_without_script", {"-t", "x"}, ERROR, 14},
@@ -164,9 +169,10 @@ TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
 }
 
 TEST(StartCommandLineSettings, FlagLetters) {
-    Outcome o = read_words({"-lhPQDE", "form"});
+    Outcome o = read_words({"-lhqPQDE", "form"});
     ASSERT_FALSE(o.ended);
     EXPECT_TRUE(settings.keep_values);
+    EXPECT_TRUE(settings.quote_references);
     EXPECT_FALSE(history_settings.history_recording);
     EXPECT_EQ(settings.command_output_mode, 0);
     EXPECT_TRUE(settings.quick_output);

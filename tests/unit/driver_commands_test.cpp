@@ -1,11 +1,13 @@
 // Building the command lines and writing or running them.
 #include "loop_test_support.h"
+#include "temp_file.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/heap.h"
 #include "platform/shell.h"
 
 using namespace loop_test;
@@ -36,14 +38,21 @@ Captured run_all() {
     return c;
 }
 
-// Builds one entry in run mode and returns the command.
+// Builds one entry and returns the command.
 std::string built(const std::vector<Piece>& pieces) {
-    settings.command_output_mode = 0;
     LineNode* entry = add_output(pieces);
-    char buffer[256];
-    std::memset(buffer, 'Z', sizeof buffer);
-    build_command(form(), buffer, entry->pieces->next);
+    const LineNode* first = entry->pieces->next;
+    std::string buffer(command_length(form(), first) + 1, 'Z');
+    build_command(form(), buffer.data(), first);
+    EXPECT_EQ(buffer.back(), '\0');
+    buffer.pop_back();
     return buffer;
+}
+
+// A field or counter reference whose value goes in quoted.
+Piece quoted(Piece p) {
+    p.text = std::string(1, PIECE_QUOTED);
+    return p;
 }
 
 std::string read_file(const std::string& path) {
@@ -119,40 +128,102 @@ TEST_F(LoopCommandsTest, SelectionWithoutValidChoiceGivesNothing) {
     EXPECT_EQ(run_all().out, "<>\n");
 }
 
-// The 126-byte limit of run mode: literals and the counter may fill it, a
-// field value only to 125; the first piece that does not fit drops the rest.
-struct LimitCase {
+// A value goes in as it is, or quoted as one word for the shell: safe
+// texts bare, others in single quotes, the empty text as ''.
+struct QuoteCase {
     const char* name;
-    std::vector<Piece> pieces;
-    std::string command;
+    std::string value;
+    std::string quoted;
 };
 
-std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const QuoteCase& c) { return os << c.name; }
 
-class LoopCommandLimit : public LoopCommandsTest, public ::testing::WithParamInterface<LimitCase> {};
+class LoopQuotedValue : public LoopCommandsTest, public ::testing::WithParamInterface<QuoteCase> {};
 
-TEST_P(LoopCommandLimit, Built) {
-    // Field 1 holds "abcdef" (6 bytes), field 4 a template of 8.
-    std::strcpy(field(1)->value, "abcdef");
-    EXPECT_EQ(built(GetParam().pieces), GetParam().command);
+TEST_P(LoopQuotedValue, Built) {
+    std::strcpy(field(1)->value, GetParam().value.c_str());
+    EXPECT_EQ(built({lit("<"), ref(1), lit(">")}), "<" + GetParam().value + ">");
+    EXPECT_EQ(built({lit("<"), quoted(ref(1)), lit(">")}), "<" + GetParam().quoted + ">");
 }
 
-const std::string L120(120, 'l');
-const std::string L121(121, 'l');
-const std::string L125(125, 'l');
-
 INSTANTIATE_TEST_SUITE_P(
-    Pieces, LoopCommandLimit,
+    Values, LoopQuotedValue,
     ::testing::Values(
-        LimitCase{"LiteralFillsTo126", {lit(L120), lit("123456")}, L120 + "123456"},
-        LimitCase{"LiteralPast126Dropped", {lit(L121), lit("123456")}, L121},
-        LimitCase{"FieldTo125Fits", {lit(L120.substr(1)), ref(1)}, L120.substr(1) + "abcdef"},
-        LimitCase{"FieldReaching126Dropped", {lit(L120), ref(1)}, L120},
-        LimitCase{"RestDroppedAfterMiss", {lit(L120), ref(1), lit("x")}, L120},
-        LimitCase{"CounterFillsTo126", {lit(L125), counter()}, L125 + "1"},
-        LimitCase{"LongLiteralAloneDropped", {lit(std::string(127, 'q')), lit("x")}, ""},
-        LimitCase{"EmptyFieldAt126", {lit(L125 + "9"), ref(9), lit("")}, L125 + "9"}),
+        // Field 1 holds 8 bytes.
+        QuoteCase{"SafeMarks", "-_./=:,+", "-_./=:,+"},
+        QuoteCase{"SafeLettersDigits", "@%aZ09", "@%aZ09"},
+        QuoteCase{"Blank", "my file", "'my file'"},
+        QuoteCase{"Quote", "it's", R"('it'\''s')"},
+        QuoteCase{"Empty", "", "''"},
+        QuoteCase{"Injection", "x';ls;'", R"('x'\'';ls;'\''')"},
+        // \x95\x5c is a character whose second byte is a backslash.
+        QuoteCase{"SecondByteBackslash", "\x95\x5c", "'\x95\x5c'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopCommandsTest, QuotedPiecesOfOtherKinds) {
+    // The counter is digits: quoting leaves it bare. A field the form does
+    // not have is the empty value, quoted ''. A trimmed template is quoted
+    // without its trailing blanks.
+    settings.run_counter = 12;
+    EXPECT_EQ(built({quoted(counter()), lit(" "), quoted(ref(9)), lit(" "), quoted(ref(3)), lit(" "),
+                     quoted(ref(4))}),
+              "12 '' AB-1 'AB-1    '");
+}
+
+// No length limit: literal text of any length and the values after it are
+// all there, in both modes.
+TEST_F(LoopCommandsTest, LongLinesAreBuiltWhole) {
+    const std::string literal(10000, 'l');
+    EXPECT_EQ(built({lit(literal), ref(1), lit(literal), counter()}), literal + "abc" + literal + "1");
+    settings.command_output_mode = 0;
+    form().output_entries.next = nullptr;
+    add_output({lit(": " + literal), ref(1)});
+    Captured c = run_all();
+    EXPECT_FALSE(c.exited);
+    EXPECT_EQ(c.err, "% : " + literal + "abc\n");
+}
+
+// A run that has a line the system would not start is refused whole:
+// nothing echoed, nothing run, the reason kept for the form's message line.
+TEST_F(LoopCommandsTest, RunModeLineOverTheSystemLimitRefusesTheRun) {
+    settings.command_output_mode = 0;
+    const std::string path = temp_file("");
+    std::size_t limit = shell_command_limit();
+    ASSERT_GT(limit, 4096u);
+    add_output({lit("printf x >> "), lit(path)});
+    // Field 1 holds "abc": the second line is one byte over the limit.
+    const std::string prefix = ": ";
+    add_output({lit(prefix + std::string(limit - prefix.size() - 2, 'v')), ref(1)});
+    Captured c = run_all();
+    EXPECT_FALSE(c.exited);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(std::string(command_refusal()),
+              "command line 2 is too long: " + std::to_string(limit + 1) + " bytes");
+    // One byte less fits, and the run that goes out forgets the reason.
+    std::strcpy(field(1)->value, "ab");
+    message_stream().capture_begin();
+    EXPECT_TRUE(run_commands(form()));
+    message_stream().capture_take();
+    EXPECT_EQ(read_file(path), "x");
+    EXPECT_STREQ(command_refusal(), "");
+    std::remove(path.c_str());
+}
+
+// In write mode the bounded heap is the only limit: a line it cannot hold
+// refuses the run, and nothing of the lines before it is written.
+TEST_F(LoopCommandsTest, WriteModeLineThatDoesNotFitInMemoryRefusesTheRun) {
+    add_output({lit("first")});
+    add_output({lit(std::string(200, 'x')), ref(1)});
+    heap_set_limit(heap_in_use() + 64);
+    Captured c = run_all();
+    heap_set_limit(64 * 1024 * 1024);
+    EXPECT_FALSE(c.exited);
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(std::string(command_refusal()), "command line 2 does not fit in memory: 203 bytes");
+    c = run_all();
+    EXPECT_EQ(c.out, "first\n" + std::string(200, 'x') + "abc\n");
+}
 
 TEST(LoopHasText, BlanksAndTabsOnly) {
     EXPECT_FALSE(has_text(""));
@@ -212,14 +283,6 @@ TEST_F(LoopCommandsTest, RunModeShellThatCannotStartEndsWithStatus1) {
     EXPECT_TRUE(c.exited);
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.err, "% true\nzarvel error: can't execute `" + missing + "': No such file or directory\n");
-}
-
-TEST_F(LoopCommandsTest, RunModeUsesCommandBuffer) {
-    settings.command_output_mode = 0;
-    const char* buffer = allocate_command_buffer();
-    add_output({lit("true "), ref(1)});
-    run_all();
-    EXPECT_STREQ(buffer, "true abc");
 }
 
 // Output files: "wt" empties the file once at start, "at" (f+) keeps it;

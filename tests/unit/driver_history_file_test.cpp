@@ -218,6 +218,30 @@ TEST_F(LoopHistoryFileTest, RunValuesReachTheFile) {
     EXPECT_EQ(read_file(path_), ">3h\t\"abc\"\n\n");
 }
 
+// A value full of quotes and backslashes doubles in the file, past 255
+// bytes a line, on the history line and on a string line: both read back.
+TEST_F(LoopHistoryFileTest, LongEscapedValuesReadBack) {
+    use_history_file();
+    place_fields({{2, 250, 1, 1}});
+    std::string quotes;
+    while (quotes.size() < 250) quotes += "\"\\";
+    const std::vector<std::string> strings = {quotes, "short", quotes.substr(0, 249) + "x"};
+    make_text(2, "", strings);
+    open_history_file(form());
+    save_histories();
+    ASSERT_GT(read_file(path_).size(), 1000u);
+
+    reset_global_state();
+    std::string script = dir_ + "/form.zvl";
+    write_file(script, "format\n>2" + std::string(248, '>') + "\n.\n-I? " + path_ + "\n");
+    TextFile* file = text_open(script.c_str());
+    ASSERT_NE(file, nullptr);
+    read_script(reader(), file);
+    text_close(file);
+    link_step(form());
+    EXPECT_EQ(history_of(2), std::vector<std::string>(strings.rbegin(), strings.rend()));
+}
+
 TEST_F(LoopHistoryFileTest, ReadBackThroughOptionalInclude) {
     use_history_file();
     place_fields({{2, 20, 1, 1}, {4, 20, 1, 2}});

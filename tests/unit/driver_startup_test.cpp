@@ -46,6 +46,11 @@ protected:
         reset_global_state();
         unsetenv("ZARVELHEAP");
         setenv("ZARVELPATH", "/nonexistent-zarvel-dir", 1);
+        // Messages in English, whatever the locale of the tests.
+        const char* all = std::getenv("LC_ALL");
+        had_all_ = all != nullptr;
+        if (all) saved_all_ = all;
+        setenv("LC_ALL", "C", 1);
         saved_stdin_ = dup(0);
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         dup2(slave_, 0);
@@ -60,7 +65,11 @@ protected:
         close(master_);
         close(slave_);
         unsetenv("ZARVELPATH");
+        if (had_all_) setenv("LC_ALL", saved_all_.c_str(), 1);
+        else unsetenv("LC_ALL");
     }
+    bool had_all_ = false;
+    std::string saved_all_;
 
     Ending run(const std::vector<std::string>& words, const std::string& keys = "") {
         words_ = {"zarvel"};
@@ -113,17 +122,21 @@ TEST_P(StartMainEndings, StatusAndMessages) {
     EXPECT_EQ(r.out, c.out);
 }
 
+const std::string UNKNOWN_K = std::string("zarvel: unknown option `-K'\n") + USAGE_TEXT;
+
 // No message file lies beside the test program, so reports give the number.
 const EndingCase ending_cases[] = {
     {"usage_alone", {}, 1, USAGE_TEXT, ""},
-    {"usage_letter_K", {"-K", FORM}, 1, USAGE_TEXT, ""},
+    {"usage_letter_K", {"-K", FORM}, 1, UNKNOWN_K.c_str(), ""},
     {"error_on_command_line", {"-t", "x", FORM}, 1,
      "Error <command line> 0: error number 14\n", ""},
     {"error_report_to_stdout", {"-E", "-p", "A", FORM}, 1, "",
      "Error <command line> 0: error number 49\n"},
-    {"script_not_found", {"no_such_form"}, 1, "zarvel error: can't open `no_such_form.zvl': No such file or directory\n", ""},
+    {"script_not_found", {"no_such_form"}, 1,
+     "zarvel error: can't open `no_such_form.zvl': No such file or directory\nsearched: ., /nonexistent-zarvel-dir\n", ""},
     // A name byte that reads as a lone Shift-JIS lead byte is still named.
-    {"script_name_with_lone_lead_byte", {"caf\xe9"}, 1, "zarvel error: can't open `caf\xe9.zvl': No such file or directory\n",
+    {"script_name_with_lone_lead_byte", {"caf\xe9"}, 1,
+     "zarvel error: can't open `caf\xe9.zvl': No such file or directory\nsearched: ., /nonexistent-zarvel-dir\n",
      ""},
 };
 
@@ -220,26 +233,24 @@ TEST_F(StartMain, DebugReportShowsWhatTheHeapStillOffers) {
     EXPECT_EQ(fep_take_record().substr(0, 6), "begin ");
 }
 
-TEST_F(StartMain, NoMemoryForCommandBufferIsSite21) {
-    // Learn what the read form keeps, then sweep heap limits around it: a
-    // little too little ends while reading, a little more at the command
-    // buffer, enough shows the form. Every ending puts the terminal back.
+TEST_F(StartMain, RunModeTakesNoMoreMemoryAtStartThanWriteMode) {
+    // Learn what the read form keeps, then sweep heap limits around it: at
+    // every limit run mode starts exactly as write mode does (its command
+    // lines are built per run, refused with a message when they do not
+    // fit). Every ending puts the terminal back.
     Ending first = run({FORM});
     ASSERT_EQ(first.status, 255);
     std::size_t used = heap_in_use();
-    bool met_site_21 = false;
-    for (std::size_t limit = used; limit < used + 1024; limit += 4) {
+    for (std::size_t limit = used - 256; limit < used + 256; limit += 4) {
         reset_global_state();
         heap_set_limit(limit);
-        Ending r = run({"-P", FORM});
-        ASSERT_TRUE(r.status == 2 || r.status == 255) << limit << ": " << r.status;
+        Ending written = run({FORM});
+        reset_global_state();
+        heap_set_limit(limit);
+        Ending ran = run({"-P", FORM});
+        ASSERT_EQ(ran.status, written.status) << limit;
         ASSERT_TRUE(mode_restored()) << limit;
-        if (r.status == 2 && error_record.oom_site == 21) {
-            met_site_21 = true;
-            EXPECT_EQ(r.err, "zarvel error: out of memory (#21)\n");
-        }
     }
-    EXPECT_TRUE(met_site_21);
 }
 
 // Runs the program in a child process of its own session, so that whether
@@ -314,10 +325,14 @@ std::string slurp(const std::string& path) {
     return text;
 }
 
-TEST(StartStdinScript, WithoutConsoleTheReopenFails) {
-    Ending r = run_detached({"-D", "-"}, slurp(FORM), false);
+TEST(StartStdinScript, WithoutConsoleTheReopenFailsUnlessNoFormIsShown) {
+    Ending r = run_detached({"-"}, slurp(FORM), false);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("zarvel error: can't open `/dev/tty': ", 0), 0u) << r.err;
+    // The debug report reads no key.
+    r = run_detached({"-D", "-"}, slurp(FORM), false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(DEBUG_HEAD, 0), 0u) << r.err;
 }
 
 TEST(StartStdinScript, DashReadsStandardInputThenTheConsole) {

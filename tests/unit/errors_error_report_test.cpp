@@ -39,11 +39,11 @@ TEST_F(ErrorReport, RaisingFillsTheRecordAndEndsWithItsStatus) {
     EXPECT_EQ(error_record.number, 101);
     EXPECT_STREQ(error_record.context, " (\x91\xe6 7 \x97\x93)");
     try {
-        raise_out_of_memory(OOM_COMMAND_BUFFER);
+        raise_out_of_memory(OOM_FILE_NAME);
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 2);
     }
-    EXPECT_EQ(error_record.oom_site, 21);
+    EXPECT_EQ(error_record.oom_site, 12);
 }
 
 TEST_F(ErrorReport, ContextIsCutToNineteenBytesWithoutSplittingACharacter) {

@@ -284,6 +284,9 @@ TEST_F(ScriptOutputLine, Errors) {
         {"\\777x", 102, " (\\777)"},
         {"a >x", 62, ""},
         {"a>", 62, ""},
+        {"a >'x", 62, ""},
+        {"a >'", 62, ""},
+        {"%'", 63, ""},
         {"%NOCLOSE", 63, ""},
         {"%A B%", 63, ""},
         {"%", 63, ""},
@@ -295,6 +298,59 @@ TEST_F(ScriptOutputLine, Errors) {
         EXPECT_EQ(error_of([&] { read_output_line(form(), scratch, c.line); }), c.error);
         EXPECT_STREQ(error_record.context, c.context);
     }
+}
+
+// A quote mark after the field or parameter mark, or option q for every
+// reference, puts the text in quoted for the shell: arguments and variables
+// now, fields (a flag byte in the piece) when the commands are built.
+TEST_F(ScriptOutputLine, QuotedReferences) {
+    const std::string Q(1, PIECE_QUOTED);
+    struct Case {
+        const char* name;
+        bool quote_all;
+        std::string line;
+        std::vector<std::string> args;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"quoted field", false, "cp >'1 >2", {}, {{-1, "cp "}, {1, Q}, {-1, " "}, {2, ""}, {-1, ""}}},
+        {"quoted counter", false, "n>'0", {}, {{-1, "n"}, {0, Q}, {-1, ""}}},
+        {"quoted argument", false, "cp %'1 %2", {"my file", "b c"}, {{-1, "cp 'my file' b c"}}},
+        {"each argument on its own", false, "[%'0]", {"a b", "it's", "x"}, {{-1, R"(['a b' 'it'\''s' x])"}}},
+        {"no arguments", false, "[%'0]", {}, {{-1, "[]"}}},
+        {"missing argument is the empty word", false, "[%'3]", {"x"}, {{-1, "['']"}}},
+        {"quoted variable", false, "[%'ZVOUT_SET%] [%'ZVOUT_UNSET%]", {}, {{-1, "[val] ['']"}}},
+        {"doubled mark stays literal", false, "100%%'1", {"x"}, {{-1, "100%'1"}}},
+        {"option q quotes every reference", true, "%1 %0 %ZVOUT_SET% >1", {"a b", ""},
+         {{-1, "'a b' 'a b' '' val "}, {1, Q}, {-1, ""}}},
+        {"option q leaves literal text alone", true, "echo 'x y' ;", {}, {{-1, "echo 'x y' ;"}}},
+        // \x95\x5c is a character whose second byte is a backslash.
+        {"double-byte argument", false, "%'1", {"\x95\x5c"}, {{-1, "'\x95\x5c'"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_global_state();
+        setenv("ZVOUT_SET", "val", 1);
+        settings.quote_references = c.quote_all;
+        arguments(c.args);
+        read_output_line(form(), scratch, c.line.c_str());
+        EXPECT_EQ(pieces_of(last_entry()), c.pieces);
+    }
+}
+
+TEST_F(ScriptOutputLine, QuotedFormsFollowTheMarks) {
+    set_field_mark('!');
+    set_parameter_mark('$');
+    arguments({"a b"});
+    read_output_line(form(), scratch, ">'1 %'1 !'1 $'1");
+    EXPECT_EQ(pieces_of(last_entry()),
+              (std::vector<Piece>{{-1, ">'1 %'1 "}, {1, std::string(1, PIECE_QUOTED)}, {-1, " 'a b'"}}));
+    // With the parameter mark ' itself, '' is one literal mark as before.
+    reset_global_state();
+    set_parameter_mark('\'');
+    arguments({"x"});
+    read_output_line(form(), scratch, "''1 '1");
+    EXPECT_EQ(pieces_of(last_entry()), (std::vector<Piece>{{-1, "'1 x"}}));
 }
 
 TEST_F(ScriptOutputLine, EntriesKeepReadingOrderAndMarksFollowTheSettings) {
@@ -343,15 +399,17 @@ TEST_F(ScriptOutputLine, LongLiteralTextIsSplitInvisibly) {
     EXPECT_EQ(std::string(entry->pieces->next->text), std::string(254, 'c'));
 }
 
-TEST_F(ScriptOutputLine, InsertedTextLongerThanAPieceIsCut) {
+TEST_F(ScriptOutputLine, InsertedTextLongerThanAPieceGoesInWhole) {
     setenv("ZVOUT_LONG", std::string(300, 'v').c_str(), 1);
     read_output_line(form(), scratch, "x%ZVOUT_LONG%y");
-    EXPECT_EQ(literal_text(last_entry()), std::string("x").append(255, 'v').append("y"));
+    EXPECT_EQ(literal_text(last_entry()), std::string("x").append(300, 'v').append("y"));
 
-    // The cut never splits a double-byte character.
-    setenv("ZVOUT_LONG", (std::string(254, 'v') + "\x82\xa0" + std::string(50, 'w')).c_str(), 1);
+    // Where it passes from one piece to the next, no double-byte character
+    // is split.
+    const std::string value = std::string(254, 'v') + "\x82\xa0" + std::string(50, 'w');
+    setenv("ZVOUT_LONG", value.c_str(), 1);
     read_output_line(form(), scratch, "%ZVOUT_LONG%");
-    EXPECT_EQ(literal_text(last_entry()), std::string(254, 'v'));
+    EXPECT_EQ(literal_text(last_entry()), value);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
     };
     const std::vector<Case> cases = {
         {"lP", [] { return settings.keep_values && settings.command_output_mode == 0; }},
+        {"q -l", [] { return settings.quote_references && settings.keep_values; }},
         {"lt8", [] { return settings.keep_values && settings.tab_width == 8; }},
         {"l -t 8 -c !", [] { return settings.tab_width == 8 && settings.field_mark == '!'; }},
         {"l\t-t\t8", [] { return settings.tab_width == 8; }},

@@ -311,8 +311,13 @@ TEST_F(ScriptReader, ErrorsNameTheFileAndLine) {
         {"string line for a template field", ">3t >>\n'x'\n", 84, 2, " (\x91\xe6 3 \x97\x93)"},
         {"error inside a format block", "format\nok\n>x\n.\n", 62, 3, ""},
         {"option line", "-lz\n", 52, 1, " (`z')"},
-        {"a 300-byte line counts twice", "#" + std::string(299, '#') + "\nzzz\n", 108, 3, ""},
-        {"carriage returns are dropped", "-l\r\n-q\r\n", 52, 2, " (`q')"},
+        {"a line over 255 bytes", "\n-l #" + std::string(252, '#') + "\nzzz\n", 109, 2, ""},
+        {"a long comment is one line", "#" + std::string(300, '#') + "\nzzz\n", 108, 2, ""},
+        {"a NUL byte ends the line", std::string("-l\0-z\n\0\n-z\n", 10), 52, 3, " (`z')"},
+        {"a long string line of a selection", ">4s 'a' 'b'\n'c' '" + std::string(300, 'v') + "'\n", 109, 2, ""},
+        {"a long string line of a text field is one line", ">4 'a'\n'" + std::string(300, 'v') + "'\nzzz\n", 108, 3, ""},
+        {"a format line over 255 bytes", "format\n" + std::string(256, 'f') + "\n.\n", 109, 2, ""},
+        {"carriage returns are dropped", "-l\r\n-z\r\n", 52, 2, " (`z')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +330,26 @@ TEST_F(ScriptReader, ErrorsNameTheFileAndLine) {
         EXPECT_EQ(error_record.line, c.line);
         EXPECT_STREQ(error_record.context, c.context);
     }
+}
+
+// An output line is read whole, however long: one entry, its text intact,
+// and the lines after it counted as they are in the file.
+TEST_F(ScriptReader, LongOutputLineIsOneEntry) {
+    TempDir dir;
+    const std::string tail(5000, 't');
+    dir.write("form.zvl", "format\n>1\n.\noutput\necho " + tail + " >1 | tr a b\n.\n-z\n");
+    EXPECT_EQ(run("form"), 1);
+    EXPECT_EQ(error_record.number, 52);
+    EXPECT_EQ(error_record.line, 7);
+    ASSERT_EQ(output_count(), 1);
+    std::string text;
+    int fields = 0;
+    for (const LineNode* p = form().output_entries.next->pieces->next; p; p = p->next) {
+        if (p->tag < 0) text += p->text;
+        if (p->tag == 1) ++fields;
+    }
+    EXPECT_EQ(text, "echo " + tail + "  | tr a b");
+    EXPECT_EQ(fields, 1);
 }
 
 TEST_F(ScriptReader, KeywordsBeforeTheFieldMark) {
@@ -429,9 +454,16 @@ TEST_F(ScriptReader, MissingIncludes) {
 
     reset_global_state();
     dir.write("hard.zvl", "# x\n-I %ZVSCR_NAME%\n");
+    // In English the directories tried follow (here only the current one).
+    const char* all = std::getenv("LC_ALL");
+    std::string saved_all = all ? all : "";
+    setenv("LC_ALL", "C", 1);
     message_stream().capture_begin();
     EXPECT_EQ(run("hard"), 1);
-    EXPECT_EQ(message_stream().capture_take(), "zarvel error: can't open `absent': No such file or directory\n");
+    EXPECT_EQ(message_stream().capture_take(),
+              "zarvel error: can't open `absent': No such file or directory\nsearched: .\n");
+    if (all) setenv("LC_ALL", saved_all.c_str(), 1);
+    else unsetenv("LC_ALL");
     EXPECT_EQ(error_record.number, 0);
     unsetenv("ZVSCR_NAME");
 }
@@ -492,6 +524,18 @@ TEST_F(ScriptReader, StringFileWithoutDeduplicationKeepsRepeats) {
     dir.write("f.zvl", ">1\n-u- -S w.txt\n");
     EXPECT_EQ(run("f"), 0);
     EXPECT_EQ(ring_texts(find_entry(&form().definitions, 1)->strings), (std::vector<std::string>{"x", "y", "x"}));
+}
+
+// A string file line over 255 bytes is refused rather than read as two
+// strings, which in a selection would shift every label and value after it.
+TEST_F(ScriptReader, LongStringFileLineIsRefused) {
+    TempDir dir;
+    dir.write("w.txt", "label\n" + std::string(256, 'v') + "\n");
+    dir.write("s.zvl", ">4s 'a' 'b'\n-S w.txt\n");
+    EXPECT_EQ(run("s"), 1);
+    EXPECT_EQ(error_record.number, 109);
+    EXPECT_STREQ(error_record.source, "w.txt");
+    EXPECT_EQ(error_record.line, 2);
 }
 
 TEST_F(ScriptReader, StringFileErrorsNameTheStringFile) {
