@@ -261,9 +261,11 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
 
 bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
 
-// Takes the form off the screen when a showing ends: the user's screen is
-// given back when the commands' output lands on it.
+// Takes the form off the screen when a showing ends: pasted text is no
+// longer marked, and the user's screen is given back when the commands'
+// output lands on it.
 void take_form_off(bool output_on_screen) {
+    term_paste_mode(false);
     term_clear(form_lines_clear(), settings.screen_lines);
     if (screen_save_on() && output_on_screen) term_restore_screen();
     if (terminal_is_pc98() && mode_switch_on()) term_form_mode(false);
@@ -337,6 +339,9 @@ int form_loop(Form& form, EventSource& events) {
     try {
         for (;;) {
             Field* current = form.first_field();
+            // Pasted text comes marked while the form takes keys, so that a
+            // line break in it is no Return.
+            term_paste_mode(true);
             paint_showing(form, st.preview);
             form_shown = true;
             last = CMD_NEXT_FIELD;

@@ -302,6 +302,7 @@ TEST(CommandPreviewBytes, WithoutTheOptionEveryByteIsAsBefore) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "echo abAda to \n");
     const std::string before =
+        "\x1b[?2004h"                                      // pasted text marked
         "\x1b[2J\x1b[H\x1b[m\x1b[1;1H Name             \x1b[2;1H Dir              "
         "\x1b[m\x1b[1;8HAda        \x1b[2;8H           "
         "\x1b[1;8HAda        \x1b[1;8H"                  // field 1 entered
@@ -310,10 +311,11 @@ TEST(CommandPreviewBytes, WithoutTheOptionEveryByteIsAsBefore) {
         "\x1b[2;8H           \x1b[2;8H"                  // field 2 entered
         "\x1b[2;8Hc          \x1b[2;9H"                  // c
         "\x1b[2;8H           \x1b[2;9H"                  // cleared
-        "\x1b[2J\x1b[H"                                   // the run
+        "\x1b[?2004l\x1b[2J\x1b[H"                        // the run
+        "\x1b[?2004h"
         "\x1b[2J\x1b[H\x1b[m\x1b[1;1H Name             \x1b[2;1H Dir              "
         "\x1b[m\x1b[1;8HAda        \x1b[2;8H           \x1b[1;8HAda        \x1b[1;8H"
-        "\x1b[2J\x1b[H\x1b[m";                            // ESC
+        "\x1b[?2004l\x1b[2J\x1b[H\x1b[m";                 // ESC
     EXPECT_EQ(r.err, before);
 }
 
