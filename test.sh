@@ -17,6 +17,8 @@ command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 # The shells whose prompt key and completion the tests drive.
 command -v zsh >/dev/null 2>&1 || missing="$missing zsh"
 command -v fish >/dev/null 2>&1 || missing="$missing fish"
+# The count of writes a key makes is read from the system calls.
+command -v strace >/dev/null 2>&1 || missing="$missing strace"
 if [ -n "$missing" ]; then
     if [ "$(id -u)" = 0 ]; then as_root=""; else as_root="sudo"; fi
     $as_root apt-get update -qq
