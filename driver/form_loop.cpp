@@ -151,7 +151,7 @@ int edit_field(LoopState& st, Field* f, int last) {
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     hooks.context = &editing;
-    return run_editor(*editor, st.events, hooks);
+    return run_editor(*editor, st.form.keys, st.events, hooks);
 }
 
 Field* step_field(const Form& form, Field* f, bool forward) {

@@ -136,12 +136,11 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     codec_set_area_full_handler(stop_for_full_code_area);
     text_set_limit_handler(stop_for_text_limit);
     shell_setup_words(argc, argv);
-    init_key_maps();
 
     set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
     register_exit_handler(report_error);
 
-    fkey_link_cursor_keys();
+    fkey_link_cursor_keys(form.keys);
 
     int script = read_command_line(argc, argv);
     set_program_arguments(argc - script - 1, argv + script + 1);

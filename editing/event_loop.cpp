@@ -30,7 +30,7 @@ void show(FieldEditor& editor, const LoopHooks& hooks) {
     if (hooks.after_key) hooks.after_key(hooks.context);
 }
 
-Action next_action(FieldEditor& editor, EventSource& events, const LoopHooks& hooks) {
+Action next_action(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
     for (;;) {
         InputEvent e = events.next();
         if (e.kind == EventKind::resize) {
@@ -50,25 +50,25 @@ Action next_action(FieldEditor& editor, EventSource& events, const LoopHooks& ho
             return {Action::PAIR, key, second, CMD_NONE};
         }
         case KeyUse::COMMAND:
-            return command(read_command(key, events, hooks));
+            return command(read_command(key, keys, events, hooks));
         }
     }
 }
 
 }  // namespace
 
-int read_command(int key, EventSource& events, const LoopHooks& hooks) {
-    if (!is_prefix_key(key)) return key_command(key);
+int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
+    if (!is_prefix_key(keys, key)) return key_command(keys, key);
     int second = 0;
     if (!next_key(events, hooks, second)) return CMD_QUIT;
-    return prefix_command(key, second);
+    return prefix_command(keys, key, second);
 }
 
-int run_editor(FieldEditor& editor, EventSource& events, const LoopHooks& hooks) {
+int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
     editor.open();
     for (;;) {
         show(editor, hooks);
-        Outcome outcome = editor.take(next_action(editor, events, hooks));
+        Outcome outcome = editor.take(next_action(editor, keys, events, hooks));
         if (outcome.leave) return outcome.code;
     }
 }

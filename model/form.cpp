@@ -6,6 +6,7 @@ Form::Form()
       output_entries{},
       run_counter{},
       kill_list{},
+      keys{},
       positions{nullptr, nullptr, -1, 0, 0, 0},
       definitions{},
       no_history{},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/key_maps.h"
 #include "model/records.h"
 
 // The place of the run counter (field 0); width 0 means none.
@@ -23,6 +24,7 @@ struct Form {
     LineNode output_entries;  // one node per output line; its pieces hang from it
     RunCounterPlace run_counter;
     LineNode kill_list;  // texts cut or copied from fields, newest last
+    KeyMaps keys;        // built in, rebound by the script
 
     // Filled while the script is read and used up by linking.
     PositionNode positions;     // the position tree's root (number -1); fields hang right of it

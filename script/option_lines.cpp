@@ -180,7 +180,7 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
     case 'T':
         return set_terminal_type(skip_blanks(p + 1));
     case 'k':
-        return read_key_definition(p + 1, scratch);
+        return read_key_definition(reader.form.keys, p + 1, scratch);
     case 'F':
         return read_function_key_definition(skip_blanks(p + 1), scratch);
     default:

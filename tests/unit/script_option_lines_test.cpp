@@ -233,16 +233,14 @@ TEST_F(ScriptOptionLine, FileNamesAreHeldInTheBoundedHeap) {
 }
 
 TEST_F(ScriptOptionLine, KeyAndTerminalStringDefinitionsTakeTheRestOfTheOption) {
-    init_key_maps();
     EXPECT_EQ(option("k 5 QS -l"), 0);
-    EXPECT_EQ(default_key_map.keys[5], 0x11);
-    EXPECT_EQ(default_key_map.keys[6], 0x13);
+    EXPECT_EQ(form().keys.default_map.keys[5], 0x11);
+    EXPECT_EQ(form().keys.default_map.keys[6], 0x13);
     EXPECT_TRUE(settings.keep_values);
     // F skips the blanks before its key number.
     EXPECT_EQ(option("F  107 '^[[2J' -P"), 0);
     EXPECT_STREQ(term_strings[TS_CLEAR], "\x1b[2J");
     EXPECT_EQ(settings.command_output_mode, 0);
-    init_key_maps();
 }
 
 }  // namespace
