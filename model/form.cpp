@@ -1,7 +1,9 @@
 #include "model/form.h"
 
 Form::Form()
-    : fields{},
+    : settings{},
+      history_settings{},
+      fields{},
       screen_lines{},
       output_entries{},
       run_counter{},

@@ -35,7 +35,6 @@ protected:
     void SetUp() override {
         reset_line_editing();
         reset_terminal_strings();
-        reset_settings();
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
         // Home and End have no default key.

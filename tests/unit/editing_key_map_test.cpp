@@ -23,7 +23,6 @@ class EditingKeys : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_terminal_strings();
-        reset_settings();
         maps_.clear();
     }
 

@@ -37,7 +37,6 @@ protected:
     void SetUp() override {
         reset_line_editing();
         reset_terminal_strings();
-        reset_settings();
         form().keys.default_map.keys[CMD_DELETE_TO_END] = 0x1C;
         form().keys.default_map.keys[CMD_DELETE_TO_START] = 0x1D;
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);

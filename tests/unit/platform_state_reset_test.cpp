@@ -29,7 +29,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
     std::vector<std::string> names = state_reset_names();
     const std::vector<std::string> expected = {
         "start-up",      "exit handlers", "commands",          "history file",    "test form",
-        "line editing",  "settings",          "blocks",
+        "line editing",  "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
         "locale codec",  "painting",     "text files",
@@ -65,8 +65,9 @@ TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
              run_exit_handlers();
              return !handler_ran;
          }},
-        {"settings", [] { settings.tab_width = 9; }, [] { return settings.tab_width == 4; }},
-        {"history settings", [] { history_settings.dedup = false; }, [] { return history_settings.dedup; }},
+        {"test form settings", [] { form().settings.tab_width = 9; }, [] { return form().settings.tab_width == 4; }},
+        {"test form history settings", [] { form().history_settings.dedup = false; },
+         [] { return form().history_settings.dedup; }},
         // The tests' form and its reader are made afresh with the rest.
         {"test form reader", [] { reader().current_field = 5; }, [] { return reader().current_field == 0; }},
         {"test form", [] { append_line(&form().screen_lines, "x"); }, [] { return form().screen_lines.next == nullptr; }},
