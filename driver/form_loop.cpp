@@ -244,9 +244,11 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
 
 bool mode_switch_on(const Settings& settings) { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
 
-// Takes the form off the screen when a showing ends: the user's screen is
-// given back when the commands' output lands on it.
+// Takes the form off the screen when a showing ends: pasted text is no
+// longer marked, and the user's screen is given back when the commands'
+// output lands on it.
 void take_form_off(const Settings& settings, bool output_on_screen) {
+    term_paste_mode(false);
     term_clear(form_lines_clear(settings), settings.screen_lines);
     if (screen_save_on(settings) && output_on_screen) term_restore_screen();
     if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(false);
@@ -321,6 +323,9 @@ int form_loop(Form& form, EventSource& events) {
     try {
         for (;;) {
             Field* current = form.first_field();
+            // Pasted text comes marked while the form takes keys, so that a
+            // line break in it is no Return.
+            term_paste_mode(true);
             paint_form(form);
             form_shown = true;
             last = CMD_NEXT_FIELD;

@@ -80,6 +80,12 @@ void restore_saved_screen() {
     if (term_screen_saved()) term_restore_screen();
 }
 
+// Turns bracketed paste off when the program ends while the form is shown
+// without passing the form loop's own ending (the library out of memory).
+void end_paste_mode() {
+    if (term_paste_mode_on()) term_paste_mode(false);
+}
+
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
 void read_stdin_script(ScriptReader& reader) {
@@ -181,6 +187,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
         term_save_screen();
         register_exit_handler(restore_saved_screen);
     }
+    register_exit_handler(end_paste_mode);
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();

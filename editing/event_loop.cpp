@@ -1,5 +1,8 @@
 #include "editing/event_loop.h"
 
+#include <string>
+#include <utility>
+
 #include "editing/key_map.h"
 
 namespace {
@@ -8,18 +11,14 @@ void repaint_form(const LoopHooks& hooks) {
     if (hooks.repaint) hooks.repaint(hooks.context);
 }
 
-// The next key; a resize meanwhile repaints the form and waits on (a key
-// begun is held, so the field is not drawn). False at the end of input.
-bool next_key(EventSource& events, const LoopHooks& hooks, int& key) {
+// The event after a key that needs another (a prefix key, a lead byte); a
+// resize meanwhile repaints the form and waits on (a key begun is held, so
+// the field is not drawn).
+InputEvent next_after_key(EventSource& events, const LoopHooks& hooks) {
     for (;;) {
         InputEvent e = events.next();
-        if (e.kind == EventKind::resize) {
-            repaint_form(hooks);
-            continue;
-        }
-        if (e.kind == EventKind::end) return false;
-        key = e.key;
-        return true;
+        if (e.kind != EventKind::resize) return e;
+        repaint_form(hooks);
     }
 }
 
@@ -30,38 +29,85 @@ void show(FieldEditor& editor, const LoopHooks& hooks) {
     if (hooks.after_key) hooks.after_key(hooks.context);
 }
 
+// Types pasted text into the field: every byte the editor takes as text,
+// a lead byte with the byte after it; any other byte is dropped. Nothing of
+// a paste goes through the key maps, and typed text never leaves a field,
+// so a paste never runs the form, leaves or switches a field.
+void type_paste(FieldEditor& editor, const std::string& text, const LoopHooks& hooks) {
+    if (!editor.takes_paste()) return;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int key = static_cast<unsigned char>(text[i]);
+        switch (editor.use(key)) {
+        case KeyUse::TEXT:
+            editor.take({Action::BYTE, key, 0, CMD_NONE});
+            break;
+        case KeyUse::LEAD:
+            if (i + 1 < text.size())
+                editor.take({Action::PAIR, key, static_cast<unsigned char>(text[++i]), CMD_NONE});
+            break;
+        case KeyUse::COMMAND:
+            break;
+        }
+    }
+    show(editor, hooks);
+}
+
 Action next_action(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
     for (;;) {
         InputEvent e = events.next();
-        if (e.kind == EventKind::resize) {
+        switch (e.kind) {
+        case EventKind::resize:
             repaint_form(hooks);
             editor.form_repainted();
             show(editor, hooks);
             continue;
+        case EventKind::end:
+            return command(CMD_QUIT);
+        case EventKind::paste:
+            type_paste(editor, e.text, hooks);
+            continue;
+        case EventKind::key:
+            break;
         }
-        if (e.kind == EventKind::end) return command(CMD_QUIT);
         int key = e.key;
         switch (editor.use(key)) {
         case KeyUse::TEXT:
             return {Action::BYTE, key, 0, CMD_NONE};
         case KeyUse::LEAD: {
-            int second = 0;
-            if (!next_key(events, hooks, second)) return command(CMD_QUIT);
-            return {Action::PAIR, key, second, CMD_NONE};
+            // A paste instead of the second byte: the lead byte alone is
+            // nothing, the paste is typed.
+            InputEvent second = next_after_key(events, hooks);
+            if (second.kind == EventKind::end) return command(CMD_QUIT);
+            if (second.kind == EventKind::paste) {
+                type_paste(editor, second.text, hooks);
+                continue;
+            }
+            return {Action::PAIR, key, second.key, CMD_NONE};
         }
-        case KeyUse::COMMAND:
-            return command(read_command(key, keys, events, hooks));
+        case KeyUse::COMMAND: {
+            InputEvent paste(EventKind::key);
+            int code = read_command(key, keys, events, hooks, &paste);
+            if (paste.kind == EventKind::paste) {
+                type_paste(editor, paste.text, hooks);
+                continue;
+            }
+            return command(code);
+        }
         }
     }
 }
 
 }  // namespace
 
-int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
+int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks, InputEvent* paste) {
     if (!is_prefix_key(keys, key)) return key_command(keys, key);
-    int second = 0;
-    if (!next_key(events, hooks, second)) return CMD_QUIT;
-    return prefix_command(keys, key, second);
+    InputEvent second = next_after_key(events, hooks);
+    if (second.kind == EventKind::end) return CMD_QUIT;
+    if (second.kind == EventKind::paste) {
+        if (paste) *paste = std::move(second);
+        return CMD_NONE;
+    }
+    return prefix_command(keys, key, second.key);
 }
 
 int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {

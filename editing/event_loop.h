@@ -2,7 +2,8 @@
 // takes events from a source, turns keys into actions (a typed byte, a
 // double-byte character, a command code) and hands each to the editor of
 // the field, which changes its state and says whether the field is left;
-// the editor then draws the field from its state.
+// the editor then draws the field from its state. A paste is typed: its
+// characters are the actions, and the key maps never see its bytes.
 #pragma once
 
 #include "terminal/input_events.h"
@@ -42,6 +43,9 @@ public:
     virtual void draw() = 0;
     // After the whole form was painted again (a resize), before draw.
     virtual void form_repainted() {}
+    // Whether pasted text is typed into the field (byte by byte through use
+    // and take, as typed characters); false: a paste is ignored.
+    virtual bool takes_paste() const { return true; }
 
 protected:
     ~FieldEditor() = default;
@@ -60,6 +64,9 @@ struct LoopHooks {
 // input is CMD_QUIT.
 int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {});
 
-// The command for a key through the form's key maps; a prefix key waits for its
-// second key (the end of input: CMD_QUIT).
-int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {});
+// The command for a key through the form's key maps; a prefix key waits for
+// its second key (the end of input: CMD_QUIT). A paste that comes instead of
+// the second key leaves the prefix meaning nothing (CMD_NONE); the paste is
+// put in `*paste` when given, else dropped.
+int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {},
+                 InputEvent* paste = nullptr);

@@ -67,6 +67,7 @@ private:
 };
 
 // One choice among labels: moved by the cursor keys or the labels' initials.
+// Pasted text is no choice: a paste is ignored.
 class SelectionEditor final : public FieldEditor {
 public:
     // highlight: the terminal string (TS_REVERSE or TS_UNDERLINE) of the choice.
@@ -75,6 +76,7 @@ public:
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
     void draw() override;
+    bool takes_paste() const override { return false; }
 
 private:
     StringNode* first_label_;

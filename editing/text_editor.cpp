@@ -1,5 +1,6 @@
 #include "editing/text_editor.h"
 
+#include <climits>
 #include <cstring>
 
 #include "editing/field_drawing.h"
@@ -71,6 +72,7 @@ void TextEditor::draw() {
             draw_value(row_, column_, value, width, Align::LEFT);
         } else if (full_) {
             int start = sjis_byte_type(value, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
+            if (typed_from_ < start) start = typed_from_;
             term_move_into(row_, column_, value, start);
             term_padded(value + start, width - start, true);
         }
@@ -79,6 +81,7 @@ void TextEditor::draw() {
     term_send(TS_CURSOR_ON);
     full_ = true;
     whole_ = false;
+    typed_from_ = INT_MAX;
 }
 
 // The message row: the editor's text when it changed, the form's row again
@@ -204,7 +207,20 @@ Outcome TextEditor::take(const Action& action) {
     }
     first_ = false;
     cursor_ = static_cast<int16_t>(pos_);
+    note_typed();
     return stay();
+}
+
+// A typed character changes the text from the character before the new
+// cursor on. Several before one draw (a paste) are drawn from the first
+// one's place: the earliest is kept.
+void TextEditor::note_typed() {
+    if (pos_ <= 2) {
+        whole_ = true;
+        return;
+    }
+    int from = sjis_byte_type(line_.text, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
+    if (from < typed_from_) typed_from_ = from;
 }
 
 Outcome TextEditor::take_command(int code) {

@@ -1,6 +1,7 @@
 // The editor of text fields (and of selection fields while typing).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,7 @@ public:
 
 private:
     Outcome take_command(int code);
+    void note_typed();
     void clamp_first();
     Outcome leave(int code);
     void complete();
@@ -42,6 +44,7 @@ private:
     bool first_ = true;  // no action yet: the stored cursor may lie past the text
     bool full_ = true;   // the next draw writes the text, not only the cursor
     bool whole_ = false;  // ... all of it, not from the character before the cursor
+    int typed_from_ = INT_MAX;  // ... or from here, where the first character typed since went in
     int scroll_ = 0;     // the first byte shown of a field the window cuts
 
     // A completion of several names, which the next CMD_COMPLETE steps

@@ -59,6 +59,9 @@ __zarvel_widget() {
     # messages to err.
     ZARVEL_WIDGET_OUT=$out command zarvel "${__zarvel_words[@]}" 2>"$err" <<<'-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q'
     status=$?
+    # The form turns the terminal's bracketed paste off as it leaves, and
+    # readline turns it on only for the next line: on again for this one.
+    if [[ $(bind -v) == *'enable-bracketed-paste on'* ]]; then printf '\e[?2004h' >/dev/tty; fi
     if ((status == 0)) && [[ -s $out ]]; then
         # (read, not $(<file): that substitution inside bind -x makes bash
         # run the line it then accepts as two commands.)

@@ -23,6 +23,11 @@ function __zarvel_widget --description 'Turn the command line into a Zarvel form
     set -lx ZARVEL_WIDGET_OUT $out
     echo '-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q' | command zarvel $words 2>$err
     set -l zstatus $status
+    # The form turns the terminal's bracketed paste off as it leaves, and
+    # fish turns it on only for the next prompt: on again for this one.
+    if functions -q __fish_enable_bracketed_paste
+        __fish_enable_bracketed_paste
+    end
     if test $zstatus -eq 0 -a -s $out
         commandline -r -- (string collect <$out)
         commandline -C (string length -- (commandline | string collect))

@@ -19,6 +19,9 @@ zarvel-widget() {
     # messages to err.
     ZARVEL_WIDGET_OUT=$out command zarvel "${words[@]}" 2>"$err" <<<'-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q'
     zstatus=$?
+    # The form turns the terminal's bracketed paste off as it leaves, and
+    # zle turns it on only for the next line: on again for this one.
+    [[ -n ${zle_bracketed_paste[1]} ]] && print -rn -- "${zle_bracketed_paste[1]}" >/dev/tty
     if (( zstatus == 0 )) && [[ -s $out ]]; then
         BUFFER=$(<"$out")
         CURSOR=${#BUFFER}

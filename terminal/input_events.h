@@ -1,16 +1,25 @@
-// What the editing loop waits for: a key, a change of the terminal's size,
-// or the end of input; and where it comes from.
+// What the editing loop waits for: a key, a paste, a change of the
+// terminal's size, or the end of input; and where it comes from.
 #pragma once
+
+#include <string>
+#include <utility>
 
 enum class EventKind {
     key,     // a key byte (0-255) or a command key (KEY_PC_HOME, KEY_PC_END)
+    paste,   // text the terminal marked as pasted, to be typed, never a command
     resize,  // the terminal changed its size
     end,     // no more input (terminal hung up, read failed)
 };
 
 struct InputEvent {
-    EventKind kind;
-    int key;  // EventKind::key only
+    InputEvent() = default;
+    InputEvent(EventKind k, int key_byte = 0, std::string pasted = std::string())
+        : kind(k), key(key_byte), text(std::move(pasted)) {}
+
+    EventKind kind = EventKind::end;
+    int key = 0;       // EventKind::key only
+    std::string text;  // EventKind::paste only: printable CP932 bytes and blanks
 };
 
 // A source of input events: the terminal, or what a test hands the loop.

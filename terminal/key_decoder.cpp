@@ -19,6 +19,7 @@
 //   ^[[23~ ^[[24~ ^[[25~ ^[[26~ ^[[28~ ^[[29~ ^[[31~-^[[34~  shift+F1-F10
 //   ^[[n;m~, and the rxvt finals $ (shift) ^ (ctrl) @ (ctrl+shift) for ~
 //   ^[ before any of these (the meta prefix) is ignored.
+//   ^[[200~ ... ^[[201~                                     a paste
 // ESC followed by another ASCII byte (a meta key) is dropped with that byte.
 
 namespace {
@@ -72,6 +73,8 @@ TermKey tilde_key(int n) {
     case 23: case 24: case 25: case 26: return shifted_function_key(n - 23);
     case 28: case 29: return shifted_function_key(n - 24);
     case 31: case 32: case 33: case 34: return shifted_function_key(n - 25);
+    case 200: return TermKey::PasteBegin;
+    case 201: return TermKey::PasteEnd;
     default: return TermKey::None;
     }
 }
@@ -134,8 +137,11 @@ TermKey decode_csi(const std::string& seq, std::size_t start, bool& complete) {
     int modifier = count == 2 ? values[1] : 1;
     if (final == '~' || final == '$' || final == '^' || final == '@') {
         if (values[0] < 0) return TermKey::None;
+        TermKey key = tilde_key(values[0]);
+        if (key == TermKey::PasteBegin || key == TermKey::PasteEnd)
+            return count == 1 && final == '~' ? key : TermKey::None;
         bool shift = shift_in(modifier) || final == '$' || final == '@';
-        return with_shift(tilde_key(values[0]), shift);
+        return with_shift(key, shift);
     }
     TermKey key = letter_key(final);
     if (final >= 'a' && final <= 'd') return key;
@@ -211,6 +217,10 @@ void append(KeyQueue& out, const std::string& bytes) {
 }  // namespace
 
 void KeyDecoder::feed(unsigned char byte, KeyQueue& out) {
+    if (pasting_) {
+        feed_paste(byte, out);
+        return;
+    }
     if (held_.empty()) {
         if (byte == ESC)
             held_.push_back(static_cast<char>(byte));
@@ -259,7 +269,9 @@ void KeyDecoder::feed(unsigned char byte, KeyQueue& out) {
     TermKey key = decode_sequence(held_, complete);
     if (complete) {
         held_.clear();
-        if (int event = key_event(key)) {
+        if (key == TermKey::PasteBegin) {
+            pasting_ = true;
+        } else if (int event = key_event(key)) {
             out.push_back(event);
         } else {
             append(out, key_string(key));
@@ -268,12 +280,75 @@ void KeyDecoder::feed(unsigned char byte, KeyQueue& out) {
 }
 
 void KeyDecoder::timeout(KeyQueue& out) {
+    if (pasting_) {
+        for (char c : paste_held_) paste_byte(static_cast<unsigned char>(c));
+        end_paste(out);
+        return;
+    }
     // Only ESCs held alone are keys; a sequence begun is dropped.
     bool lone = true;
     for (char c : held_)
         if (static_cast<unsigned char>(c) != ESC) lone = false;
     if (lone) append(out, held_);
     held_.clear();
+}
+
+void KeyDecoder::reset() {
+    held_.clear();
+    pasting_ = false;
+    after_cr_ = false;
+    paste_.clear();
+    paste_held_.clear();
+}
+
+namespace {
+
+constexpr char PASTE_END[] = "\x1b[201~";
+constexpr std::size_t PASTE_END_LENGTH = sizeof PASTE_END - 1;
+
+}  // namespace
+
+// Inside a paste every byte is text, except the end bracket. Bytes that
+// begin it are held; when they turn out not to be the bracket they are
+// text after all (the ESC dropped as a control byte).
+void KeyDecoder::feed_paste(unsigned char byte, KeyQueue& out) {
+    if (byte == static_cast<unsigned char>(PASTE_END[paste_held_.size()])) {
+        paste_held_.push_back(static_cast<char>(byte));
+        if (paste_held_.size() == PASTE_END_LENGTH) end_paste(out);
+        return;
+    }
+    if (!paste_held_.empty()) {
+        std::string held;
+        held.swap(paste_held_);
+        for (char c : held) paste_byte(static_cast<unsigned char>(c));
+        feed_paste(byte, out);  // it may begin the bracket afresh
+        return;
+    }
+    paste_byte(byte);
+}
+
+// One byte of pasted text: a line break (CR, LF or CR LF) and a tab are a
+// blank, any other control byte is dropped. Past PASTE_MAX bytes are dropped.
+void KeyDecoder::paste_byte(unsigned char byte) {
+    bool lf_after_cr = byte == '\n' && after_cr_;
+    after_cr_ = byte == '\r';
+    if (lf_after_cr) return;
+    if (byte == '\r' || byte == '\n' || byte == '\t') {
+        byte = ' ';
+    } else if (byte < 0x20 || byte == DEL_KEY) {
+        return;
+    }
+    if (paste_.size() < PASTE_MAX) paste_.push_back(static_cast<char>(byte));
+}
+
+// Delivers the paste (nothing when it holds no text) and leaves it.
+void KeyDecoder::end_paste(KeyQueue& out) {
+    if (!paste_.empty()) {
+        out.push_back(KEY_PASTE_BEGIN);
+        append(out, paste_);
+        out.push_back(KEY_PASTE_END);
+    }
+    reset();
 }
 
 int parse_escape_delay(const char* text) {

@@ -73,11 +73,16 @@ int Keyboard::fill_ready() {
     ready_pos_ = 0;
     while (ready_.empty()) {
         unsigned char byte = 0;
-        // A held ESC waits for the rest of its sequence. The bytes of one
-        // character come together, but a slow link may part them: a
-        // character begun waits at least CHARACTER_WAIT_MS for the rest.
+        // A held ESC waits for the rest of its sequence, a paste for its
+        // next byte. The bytes of one character come together, but a slow
+        // link may part them: a character begun waits at least
+        // CHARACTER_WAIT_MS for the rest.
         int wait = -1;
-        if (decoder_.pending()) wait = escape_delay_ms();
+        if (decoder_.pasting()) {
+            wait = PASTE_WAIT_MS;
+        } else if (decoder_.pending()) {
+            wait = escape_delay_ms();
+        }
         if (assembler_.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
         KeyBytes::Got got = bytes_.read(byte, wait);
         if (got == KeyBytes::Got::RESIZE) return KEY_RESIZE;
@@ -113,9 +118,17 @@ int Keyboard::read_key() {
 
 InputEvent Keyboard::next() {
     int key = read_key();
-    if (key == KEY_RESIZE) return {EventKind::resize, 0};
-    if (is_key_event(key)) return {EventKind::end, 0};
-    return {EventKind::key, key};
+    if (key == KEY_PASTE_BEGIN) {
+        // The decoder hands a paste over whole, its end with it.
+        InputEvent paste(EventKind::paste);
+        while (ready_pos_ < ready_.size() && ready_[ready_pos_] != KEY_PASTE_END)
+            paste.text.push_back(static_cast<char>(ready_[ready_pos_++]));
+        ++ready_pos_;
+        return paste;
+    }
+    if (key == KEY_RESIZE) return {EventKind::resize};
+    if (is_key_event(key)) return {EventKind::end};
+    return {EventKind::key, key, std::string()};
 }
 
 Keyboard& terminal_keyboard() {

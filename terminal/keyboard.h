@@ -1,7 +1,8 @@
 // Key input: one key per call, from the terminal on standard input or from
 // the bytes a test hands the reader. Escape sequences of cursor, editing and
 // function keys are replaced by the strings of the function-key table (see
-// key_decoder.h); a lone ESC is ESC.
+// key_decoder.h); a lone ESC is ESC; text the terminal marks as pasted is
+// one paste.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,10 @@
 enum : int {
     KEY_END = -1,     // no more input (terminal hung up, read failed)
     KEY_RESIZE = -2,  // the terminal changed its size (noted through the wake-up pipe)
+    // A paste: its text's bytes come between these two (next() gives it as
+    // one event).
+    KEY_PASTE_BEGIN = -3,
+    KEY_PASTE_END = -4,
 };
 inline bool is_key_event(int key) { return key < 0; }
 
@@ -47,8 +52,10 @@ class Keyboard final : public EventSource {
 public:
     explicit Keyboard(KeyBytes& bytes) : bytes_(bytes) {}
     // Flushes the screen, then returns the next key byte (0-255), a command
-    // key or an event (KEY_END, KEY_RESIZE).
+    // key or an event (KEY_END, KEY_RESIZE; a paste's bytes between
+    // KEY_PASTE_BEGIN and KEY_PASTE_END).
     int read_key();
+    // The next event; a paste is one event with its text.
     InputEvent next() override;
     void drop_pending() override { ready_pos_ = ready_.size(); }
     // Forgets a character or sequence begun and the keys not yet given out.

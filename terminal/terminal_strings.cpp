@@ -37,6 +37,7 @@ const TypeStrings TYPE_STRINGS[] = {
 };
 
 bool screen_saved = false;  // the user's screen is put away behind the form
+bool paste_marked = false;  // the terminal brackets pasted text
 
 // The window, 0 for no limit, and where the next screen text goes.
 int window_rows = 0;
@@ -113,6 +114,7 @@ namespace {
 void reset_terminal_strings() {
     for (int n = 0; n < TS_COUNT; ++n) set_string(n, TERM_DEFAULTS[n]);
     screen_saved = false;
+    paste_marked = false;
     window_rows = window_columns = 0;
     cursor_row = cursor_column = 1;
 }
@@ -276,6 +278,13 @@ void term_restore_screen() {
 }
 
 bool term_screen_saved() { return screen_saved; }
+
+void term_paste_mode(bool on) {
+    screen_stream().puts(on ? "\x1b[?2004h" : "\x1b[?2004l");
+    paste_marked = on;
+}
+
+bool term_paste_mode_on() { return paste_marked; }
 
 void term_form_mode(bool form) {
     const char seq[2] = {'\x1b', form ? '0' : '1'};

@@ -22,6 +22,7 @@
 //   "\e[%d;1H\e[1J\e[K\e[1;1H"  term_clear of the form's lines only
 //   "\e[s" "\e[?1049h"       term_save_screen
 //   "\e[?1049l" "\e[u"       term_restore_screen
+//   "\e[?2004h" "\e[?2004l"  term_paste_mode: bracketed paste on and off
 //   "\e0" "\e1"              term_form_mode: the console's form and command modes
 #pragma once
 
@@ -48,7 +49,8 @@ enum : uint16_t {  // terminal type flags
 constexpr int TERM_STRING_MAX = 12;
 extern char term_strings[TS_COUNT][TERM_STRING_MAX + 1];
 
-// Every string back to its default; the screen counts as not saved.
+// Every string back to its default; the screen counts as not saved and
+// bracketed paste as off.
 void reset_terminal_strings();
 // Sets the two cursor strings of a terminal type (one TERM_ flag).
 void term_use_type_strings(uint16_t type);
@@ -98,6 +100,11 @@ void term_save_screen();
 void term_restore_screen();
 // Whether the screen was saved and not restored since.
 bool term_screen_saved();
+// Bracketed paste on or off: while on, the terminal sends pasted text
+// between "\e[200~" and "\e[201~" (terminals without the mode ignore it).
+void term_paste_mode(bool on);
+// Whether bracketed paste was turned on and not off since.
+bool term_paste_mode_on();
 // The console's mode switch: ESC 0 while the form is shown, ESC 1 while
 // commands run.
 void term_form_mode(bool form);

@@ -65,6 +65,13 @@ std::string history_of_size(int n) {
     return text + "\n";
 }
 
+// Whether bracketed paste, when the form turned it on, was turned off after.
+bool paste_mode_left_off(const std::string& screen) {
+    std::size_t on = screen.rfind("\x1b[?2004h");
+    std::size_t off = screen.rfind("\x1b[?2004l");
+    return on == std::string::npos || (off != std::string::npos && off > on);
+}
+
 std::vector<std::string> files_in(const TempDir& dir) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
@@ -125,6 +132,7 @@ TEST(Faults, OutputFileThatCannotBeWrittenEndsTheProgram) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("zarvel error: can't write `out.txt': File too large\n"), std::string::npos) << r.err;
     EXPECT_TRUE(r.mode_restored);
+    EXPECT_TRUE(paste_mode_left_off(r.err));
 }
 
 TEST(Faults, TerminalGoneWhileTheFormIsShownSavesAndEnds) {
@@ -209,6 +217,7 @@ TEST(Faults, HeapRunningOutAtEachAllocationEndsWithTheReport) {
         EXPECT_FALSE(h.result.timed_out);
         EXPECT_EQ(h.result.signal, 0);
         EXPECT_TRUE(h.result.mode_restored);
+        EXPECT_TRUE(paste_mode_left_off(h.result.err));
         if (limit < high) {
             EXPECT_EQ(h.result.status, 2);
             EXPECT_GT(h.site, 0) << h.result.err;

@@ -186,6 +186,7 @@ TEST_P(LoopTerminationSignal, GivesTheScreenBackWhileANumberIsEdited) {
     EXPECT_TRUE(undone(r.err, "\x1b[?1049h", "\x1b[?1049l")) << ::testing::PrintToString(r.err);
     EXPECT_TRUE(undone(r.err, "\x1b[7m", "\x1b[m"));
     EXPECT_TRUE(undone(r.err, "\x1b[>5h", "\x1b[>5l"));
+    EXPECT_TRUE(undone(r.err, "\x1b[?2004h", "\x1b[?2004l"));
 }
 
 TEST(LoopMainPath, RunModeEchoesAndRunsCommands) {

@@ -129,6 +129,16 @@ protected:
         })) << t.screen();
     }
 
+    // Turns "cp a.txt" into the form, types the target and builds LINE.
+    static void build_line(TmuxScreen& t) {
+        t.type("cp a.txt");
+        t.press({"M-z"});
+        ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
+        t.type("my dir");
+        t.press({"Enter"});  // builds the line and leaves the form
+        ASSERT_TRUE(t.wait_for("$ " + LINE)) << t.screen();
+    }
+
     TempDir home_, forms_, work_;
 };
 
@@ -144,12 +154,7 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     ASSERT_NO_FATAL_FAILURE(started(t));
 
     // The form's built line replaces the buffer, unrun, the cursor at its end.
-    t.type("cp a.txt");
-    t.press({"M-z"});
-    ASSERT_TRUE(t.wait_for("Copy to")) << t.screen();
-    t.type("my dir");
-    t.press({"Enter"});  // builds the line and leaves the form
-    ASSERT_TRUE(t.wait_for("$ " + LINE)) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(build_line(t));
     EXPECT_EQ(t.row(1), "$ " + LINE);
     EXPECT_EQ(t.cursor(), std::make_pair(static_cast<int>(LINE.size()) + 3, 1));
     EXPECT_FALSE(work_.exists("my dir"));
@@ -200,6 +205,22 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     EXPECT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
         return has_row(rows, [](const std::string& r) { return r == "$ touchit"; });
     })) << t.screen();
+}
+
+// The form turns the terminal's bracketed paste off as it leaves; the key's
+// code turns it on again for the line, so a paste of two lines onto the
+// built line still runs nothing.
+TEST_P(ShellPrompt, APasteOntoTheBuiltLineRunsNothing) {
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+    ASSERT_NO_FATAL_FAILURE(build_line(t));
+    t.tmux({"set-buffer", "-b", "two", "; touch pasted1\ntouch pasted2\n"});
+    t.tmux({"paste-buffer", "-p", "-b", "two"});
+    ASSERT_TRUE(t.wait_for("touch pasted2")) << t.screen();
+    usleep(300000);
+    EXPECT_FALSE(work_.exists("pasted1")) << t.screen();
+    EXPECT_FALSE(work_.exists("pasted2")) << t.screen();
+    EXPECT_FALSE(work_.exists("my dir")) << t.screen();
 }
 
 TEST_P(ShellPrompt, CompletesFormNamesAndOptions) {

@@ -4,7 +4,9 @@
 //
 // Input: byte 0 picks settings, byte 1 is the time-out mark (each later
 // byte equal to it stands for the escape delay passing, not for a key), the
-// rest are the keys.
+// rest are the keys. With bit 0x10 of byte 0, each byte one above the mark
+// is a paste bracket instead, the begin and the end in turn (a begin left
+// open meets the time-out or the end of the keys).
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_support.h"
@@ -37,12 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     new_form();
     build_form(data[0]);
     const uint8_t mark = data[1];
+    const bool brackets = (data[0] & 0x10) != 0;
+    const uint8_t bracket = static_cast<uint8_t>(mark + 1);
+    bool pasting = false;
     FedKeyboard typed;
     std::string keys;
     for (std::size_t i = 2; i < size; ++i) {
         if (data[i] == mark) {
             typed.fed.add(keys).timeout();
             keys.clear();
+        } else if (brackets && data[i] == bracket) {
+            keys += pasting ? "\x1b[201~" : "\x1b[200~";
+            pasting = !pasting;
         } else {
             keys.push_back(static_cast<char>(data[i]));
         }

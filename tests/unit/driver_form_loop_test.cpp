@@ -459,7 +459,8 @@ TEST_P(LoopEndingOrder, ScreenSteps) {
         {"\x1b[24;1H\x1b[1J\x1b[K\x1b[1;1H", "clear "}, {"<paint>", "paint "},
         {"\x1b[?1049l\x1b[u", "restore "},            {"\x1b[s\x1b[?1049h", "save "},
         {"\x1b" "0", "esc0 "},                           {"\x1b" "1", "esc1 "},
-        {"%  \n", "run "},                              {"<end>", "end "}};
+        {"%  \n", "run "},                              {"<end>", "end "},
+        {"\x1b[?2004h", "paste-on "},                    {"\x1b[?2004l", "paste-off "}};
     std::string order;
     for (std::size_t i = 0; i < r.screen.size(); ++i) {
         for (const auto& [bytes, name] : marks) {
@@ -472,13 +473,13 @@ TEST_P(LoopEndingOrder, ScreenSteps) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, LoopEndingOrder,
     ::testing::Values(EndingOrderCase{"OutputOnScreen", OUT_RUN_MODE,
-                                      "esc0 clear paint clear restore esc1 run save esc0 clear paint "
-                                      "clear restore esc1 end "},
+                                      "esc0 paste-on clear paint paste-off clear restore esc1 run save esc0 "
+                                      "paste-on clear paint paste-off clear restore esc1 end "},
                       EndingOrderCase{"OutputToFile", OUT_FILE,
-                                      "esc0 clear paint clear esc1 esc0 clear paint clear esc1 end "
-                                      "restore "},
+                                      "esc0 paste-on clear paint paste-off clear esc1 esc0 paste-on clear "
+                                      "paint paste-off clear esc1 end restore "},
                       EndingOrderCase{"FailedRunStillGivesScreenBack", OUT_FILE_GONE,
-                                      "esc0 clear paint clear esc1 end restore "}),
+                                      "esc0 paste-on clear paint paste-off clear esc1 end restore "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoopTest, SwapSavedKeepsDoubleByteWhole) {

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/input_method.h"
 #include "terminal/keyboard.h"
 #include "platform/streams.h"
+#include "terminal/input_events.h"
 #include "script/blocks.h"
 
 namespace {
@@ -161,6 +163,25 @@ TEST_F(StartMain, RunThenQuitGives0) {
     Ending r = run({FORM}, "\r");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("echo abc"), std::string::npos) << r.out;
+    EXPECT_TRUE(mode_restored());
+}
+
+// The library running out of memory while the form waits for a key skips
+// the form loop's own ending; the exit handlers still turn bracketed paste
+// off.
+TEST_F(StartMain, OutOfMemoryWhileTheFormIsShownTurnsPasteModeOff) {
+    struct NoMemory final : EventSource {
+        InputEvent next() override { throw std::bad_alloc(); }
+    } events;
+    words_ = {"zarvel", FORM};
+    argv_ = {words_[0].data(), words_[1].data(), nullptr};
+    message_stream().capture_begin();
+    int status = zarvel_main(2, argv_.data(), events);
+    std::string screen = message_stream().capture_take();
+    EXPECT_EQ(status, 2);
+    std::size_t on = screen.rfind("\x1b[?2004h");
+    ASSERT_NE(on, std::string::npos) << screen;
+    EXPECT_NE(screen.find("\x1b[?2004l", on), std::string::npos) << screen;
     EXPECT_TRUE(mode_restored());
 }
 

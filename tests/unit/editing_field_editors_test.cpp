@@ -48,6 +48,12 @@ protected:
         events_ = ScriptedEvents(keys);
         screen_stream().capture_begin();
     }
+    // A paste, then the keys.
+    void feed_paste(const std::string& pasted, const std::string& keys) {
+        events_ = ScriptedEvents();
+        events_.paste(pasted).add(keys);
+        screen_stream().capture_begin();
+    }
     // Runs the editor on the keys fed.
     int run(FieldEditor&& editor) { return run_editor(editor, form().keys, events_); }
     ScriptedEvents events_;
@@ -357,6 +363,73 @@ TEST_F(EditingFields, BlankFieldWritesWidthBlanks) {
     feed("");
     blank_field(4, 5, 6);
     EXPECT_EQ(screen(), CURSOR_OFF + at(6, 5) + "    " + CURSOR_ON);
+}
+
+// ---- pasted text
+
+// A paste is typed: each editor keeps what it takes as typed text and drops
+// the rest, nothing of it goes through the key maps (here q runs the form),
+// and only the key after it leaves the field.
+class EditingFieldsPaste : public EditingFields {
+protected:
+    void SetUp() override {
+        EditingFields::SetUp();
+        form().keys.default_map.keys[CMD_RUN_EXIT] = 'q';
+    }
+};
+
+TEST_F(EditingFieldsPaste, NumberKeepsWhatItTakes) {
+    struct Case {
+        std::string value;
+        int width;
+        uint16_t flags;
+        std::string pasted;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"42", 8, FLAG_CLEAR, "1,234.5q", "1234.5"},  // the clear flag empties it first
+        {"42", 8, 0, " 7 8\t", "4278"},
+        {"", 3, 0, "12345", "123"},
+        {"", 6, 0, "-1.2.3", "-1.23"},  // a second point and the letters are refused as typed
+    };
+    for (const Case& c : cases) {
+        std::vector<char> value(static_cast<std::size_t>(c.width) + 1, '\0');
+        std::memcpy(value.data(), c.value.data(), c.value.size());
+        feed_paste(c.pasted, K_NEXT);
+        EXPECT_EQ(run(NumberEditor(value.data(), c.width, 10, 3, static_cast<uint16_t>(KIND_NUMBER | c.flags), "")),
+                  CMD_NEXT_FIELD)
+            << c.pasted;
+        screen();
+        EXPECT_EQ(std::string(value.data()), c.want) << c.pasted;
+    }
+}
+
+TEST_F(EditingFieldsPaste, TemplateStoresSetMembersAtItsFreePositions) {
+    char value[] = "  -   ";
+    int16_t cursor = 0;
+    feed_paste("2024-1q9", K_NEXT);
+    EXPECT_EQ(run(TemplateEditor(value, 6, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE)),
+              CMD_NEXT_FIELD);
+    screen();
+    EXPECT_STREQ(value, "20-249");
+    EXPECT_EQ(cursor, 5);
+}
+
+TEST_F(EditingFieldsPaste, SelectionIgnoresIt) {
+    Choices choices({{"Yes", "y"}, {"No", "n"}, {"Never", "never"}});
+    int16_t count = 0;
+    feed_paste("No", K_NEXT);
+    EXPECT_EQ(run(SelectionEditor(choices.first_label(), choices.limit(), 10, 3, count, TS_REVERSE)),
+              CMD_NEXT_FIELD);
+    screen();
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(EditingFieldsPaste, WaitingForACommandSwallowsIt) {
+    feed_paste("q\r" HIRA_A, K_NEXT);
+    EXPECT_EQ(run(CommandWait()), CMD_NEXT_FIELD);
+    screen();
+    EXPECT_TRUE(events_.used_up());
 }
 
 }  // namespace

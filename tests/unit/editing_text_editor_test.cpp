@@ -62,13 +62,18 @@ struct EditRun {
     std::string screen;
 };
 
-EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std::string& keys, int column = 10,
-         int row = 3) {
-    ScriptedEvents events(keys);
+EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, ScriptedEvents& events, int column = 10,
+             int row = 3) {
     screen_stream().capture_begin();
     TextEditor editor(buf.bytes.data(), width, column, row, cursor, edited);
     int code = run_editor(editor, form().keys, events);
     return {code, screen_stream().capture_take()};
+}
+
+EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std::string& keys, int column = 10,
+             int row = 3) {
+    ScriptedEvents events(keys);
+    return edit(buf, width, cursor, edited, events, column, row);
 }
 
 std::string padded(const std::string& text, int width) {
@@ -299,6 +304,85 @@ TEST_F(EditingText, UnboundKeyRedrawsTheWholeFieldAgain) {
     EditRun run = edit(buf, 10, cursor, edited, K_UNBOUND);
     std::string pass = CURSOR_OFF + at(3, 10) + padded("abcdef", 10) + at(3, 15) + CURSOR_ON;
     EXPECT_EQ(run.screen, pass + pass);
+}
+
+// ---- pasted text
+
+struct PasteCase {
+    const char* name;
+    std::string value;
+    int width;
+    int cursor;
+    std::string pasted;
+    std::string keys_after;  // typed after the paste, before the field is left
+    std::string want_value;
+    int want_cursor;
+};
+
+class EditingTextPaste : public EditingText, public ::testing::WithParamInterface<PasteCase> {};
+
+// A paste goes in as typed characters and sets the edited flag; it never
+// leaves the field (only the clear key after it does).
+TEST_P(EditingTextPaste, IsTypedAtTheCursor) {
+    const PasteCase& c = GetParam();
+    Buffer buf(c.value, c.width);
+    int16_t cursor = static_cast<int16_t>(c.cursor), edited = 0;
+    ScriptedEvents events;
+    events.paste(c.pasted).add(c.keys_after + K_CLEAR);
+    EditRun run = edit(buf, c.width, cursor, edited, events);
+    EXPECT_EQ(buf.text(), c.want_value);
+    EXPECT_EQ(cursor, c.want_cursor);
+    EXPECT_EQ(run.code, CMD_CLEAR_FIELD);
+    EXPECT_EQ(edited, 1);
+}
+
+const PasteCase PASTE_CASES[] = {
+    {"AtTheCursor", "ab", 10, 1, "xyz", "", "axyzb", 4},
+    {"DoubleByteCharacters", "a", 10, 1, HIRA_A " " HIRA_A, "", "a" HIRA_A " " HIRA_A, 6},
+    // Bytes no editor takes as text are dropped: none reaches the key map.
+    {"ControlBytesNeverActAsKeys", "", 10, 0, "a\r" "b\x1b" "c\x18" "d\x09", "", "abcd", 4},
+    {"LongerThanTheFieldFillsItToItsWidth", "ab", 5, 2, "cdefgh", "", "abcde", 5},
+    // Pushed out of a full field as by typing, and brought back by a delete.
+    {"IntoAFullFieldPushesTheEndOut", "abcde", 5, 1, "xy", "", "axybc", 3},
+    {"PushedOutTextComesBackOnDelete", "abcde", 5, 1, "xy", K_DEL, "axycd", 3},
+    {"DoubleByteThatDoesNotFitIsDropped", "ab", 3, 2, HIRA_A "c", "", "abc", 3},
+    {"LoneLeadByteAtTheEndIsDropped", "", 5, 0, "a\x82", "", "a", 1},
+    {"StoredCursorPastTheTextIsClampedFirst", "abc", 10, 7, "x", "", "abcx", 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingTextPastes, EditingTextPaste, ::testing::ValuesIn(PASTE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A paste is drawn once, from the character before its first one: the
+// text before it is unchanged.
+TEST_F(EditingText, APasteIsDrawnOnceFromWhereItWentIn) {
+    Buffer buf("abcdefgh", 12);
+    int16_t cursor = 5, edited = 0;
+    ScriptedEvents events;
+    events.paste("xyz").add(K_CLEAR);
+    EditRun run = edit(buf, 12, cursor, edited, events);
+    EXPECT_EQ(buf.text(), "abcdexyzfgh");
+    std::string entry = CURSOR_OFF + at(3, 10) + padded("abcdefgh", 12) + at(3, 15) + CURSOR_ON;
+    std::string pasted = CURSOR_OFF + at(3, 15) + padded("xyzfgh", 7) + at(3, 18) + CURSOR_ON;
+    EXPECT_EQ(run.screen, entry + pasted);
+}
+
+// A prefix key waiting for its second key when a paste comes means
+// nothing; the paste is typed, and the key after it is text again.
+TEST_F(EditingText, PasteAfterAPrefixKeyIsTypedAndThePrefixDropped) {
+    KeyMap map{};
+    map.prefix = 0x11;  // Ctrl-Q
+    map.keys[CMD_RUN] = 'r';
+    form().keys.prefix_maps.next = &map;
+    Buffer buf("", 10);
+    int16_t cursor = 0, edited = 0;
+    ScriptedEvents events("\x11");
+    events.paste("ab").add("r" K_CLEAR);
+    EditRun run = edit(buf, 10, cursor, edited, events);
+    form().keys.prefix_maps.next = nullptr;
+    EXPECT_EQ(buf.text(), "abr");
+    EXPECT_EQ(run.code, CMD_CLEAR_FIELD);
+    EXPECT_TRUE(events.used_up());
 }
 
 }  // namespace

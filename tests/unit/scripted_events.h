@@ -1,6 +1,6 @@
 // Input events handed to the editing loop by a test: keys as bytes (no
-// decoding: each byte is a key), resizes between them, and the end of
-// input once everything has been taken.
+// decoding: each byte is a key), pastes and resizes between them, and the
+// end of input once everything has been taken.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,11 @@ public:
     }
     ScriptedEvents& key(int key) {
         events_.push_back({EventKind::key, key});
+        return *this;
+    }
+    // Text the terminal marked as pasted.
+    ScriptedEvents& paste(const std::string& text) {
+        events_.push_back({EventKind::paste, 0, text});
         return *this;
     }
     ScriptedEvents& resize() {

@@ -31,7 +31,8 @@ struct DecodeCase {
     bool timeout = false;  // the escape delay passes after the input
 };
 
-// The keys delivered, with Home and End written as <Home> and <End>.
+// The keys delivered, with Home and End written as <Home> and <End>, and
+// a paste as <paste:its text>.
 std::string decode(const DecodeCase& c, bool* left_pending = nullptr) {
     KeyDecoder decoder;
     KeyQueue keys;
@@ -44,6 +45,10 @@ std::string decode(const DecodeCase& c, bool* left_pending = nullptr) {
             out += "<Home>";
         } else if (key == KEY_PC_END) {
             out += "<End>";
+        } else if (key == KEY_PASTE_BEGIN) {
+            out += "<paste:";
+        } else if (key == KEY_PASTE_END) {
+            out += ">";
         } else {
             out.push_back(static_cast<char>(key));
         }
@@ -119,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[[", "", true}, DecodeCase{E "x", ""}, DecodeCase{E "xy", "y"},
                       DecodeCase{E "\r", ""}, DecodeCase{E E "x", E},
                       DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Zab", "UPab"},
-                      DecodeCase{E "[200~pasted" E "[201~", "pasted"}, DecodeCase{E "[?1;2c", ""},
+                      DecodeCase{E "[?1;2c", ""},
                       DecodeCase{E "[9~", ""}, DecodeCase{E "[22~", ""}, DecodeCase{E "[[F", ""},
                       DecodeCase{E "OM", ""}, DecodeCase{E "[1;2;3A", ""}, DecodeCase{E "[1:2A", ""},
                       DecodeCase{E "O123A", ""}, DecodeCase{E "[99999~", ""},
@@ -127,6 +132,50 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[1\x05", "\x05"}, DecodeCase{E "[" E "[A", "UP"},
                       DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}),
     keys_decoder_name);
+
+// Pasted text: one paste, never keys; line breaks and tabs are blanks,
+// other control bytes are dropped, and only the exact end bracket ends it.
+INSTANTIATE_TEST_SUITE_P(
+    KeysPaste, KeysDecoder,
+    ::testing::Values(DecodeCase{E "[200~pasted" E "[201~", "<paste:pasted>"},
+                      DecodeCase{"a" E "[200~b" E "[201~c", "a<paste:b>c"},
+                      DecodeCase{E "[200~a\nb\tc" E "[201~\r", "<paste:a b c>\r"},
+                      DecodeCase{E "[200~a\r\nb\rc\n\nd" E "[201~", "<paste:a b c  d>"},
+                      DecodeCase{std::string(E "[200~a\x01\x7f\x1b" "b\x00" "c" E "[201~", 19), "<paste:abc>"},
+                      DecodeCase{E "[200~\x82\xa0\xb1" E "[201~", "<paste:\x82\xa0\xb1>"},
+                      // Escape sequences inside: text without their ESC.
+                      DecodeCase{E "[200~x" E "[Ay" E "[201~", "<paste:x[Ay>"},
+                      DecodeCase{E "[200~" E "[200~x" E "[201~", "<paste:[200~x>"},
+                      DecodeCase{E "[200~a" E "[201" E "[201~", "<paste:a[201>"},
+                      DecodeCase{E "[200~a" E E "[201~", "<paste:a>"},
+                      DecodeCase{E "[200~a" E "[201;2~" E "[201~", "<paste:a[201;2~>"},
+                      // After the paste the keys are keys again.
+                      DecodeCase{E "[200~p" E "[201~" E "[A\r", "<paste:p>UP\r"},
+                      // Nothing to type: no paste at all.
+                      DecodeCase{E "[200~" E "[201~", ""}, DecodeCase{E "[200~\r\n" E "[201~", "<paste: >"},
+                      DecodeCase{E "[200~\x05\x1b" E "[201~", ""},
+                      // An end bracket alone and a bracket with a modifier mean nothing.
+                      DecodeCase{E "[201~x", "x"}, DecodeCase{E "[200;2~x", "x"},
+                      // A paste whose end bracket never comes ends when the wait passes.
+                      DecodeCase{E "[200~abc", "<paste:abc>", true},
+                      DecodeCase{E "[200~ab" E "[20", "<paste:ab[20>", true},
+                      DecodeCase{E "[200~" E, "", true}),
+    keys_decoder_name);
+
+TEST(KeysDecoderPaste, KeepsAtMostPasteMaxBytesAndStillWaitsForTheEnd) {
+    KeyDecoder decoder;
+    KeyQueue out;
+    std::string sent = E "[200~" + std::string(PASTE_MAX, 'x') + "\r\r\r" E "[201~";
+    for (std::size_t i = 0; i < sent.size() - 1; ++i) decoder.feed(static_cast<unsigned char>(sent[i]), out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(decoder.pasting());
+    decoder.feed('~', out);
+    EXPECT_FALSE(decoder.pending());
+    ASSERT_EQ(out.size(), PASTE_MAX + 2);
+    EXPECT_EQ(out.front(), KEY_PASTE_BEGIN);
+    EXPECT_EQ(out[PASTE_MAX], 'x');
+    EXPECT_EQ(out.back(), KEY_PASTE_END);
+}
 
 TEST(KeysDecoderState, HoldsBytesUntilTheSequenceEnds) {
     KeyDecoder decoder;

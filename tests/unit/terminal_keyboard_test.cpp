@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "terminal/keyboard.h"
+#include "platform/locale_codec.h"
 #include "platform/signals.h"
 #include "tests/unit/fed_keys.h"
 #include "text/function_keys.h"
@@ -97,6 +100,80 @@ TEST_F(KeysReader, FedTimeoutEndsAHeldEscapeOrHalfSequence) {
     feed_timeout();  // nothing held: no effect
     feed("\x1b[B");
     EXPECT_EQ(all(), "x\x1b[BB\x18");
+}
+
+// The events of the reader, a paste shown as <paste:its text>.
+std::string events_of(Keyboard& keyboard) {
+    std::string seen;
+    for (InputEvent e = keyboard.next(); e.kind != EventKind::end; e = keyboard.next()) {
+        if (e.kind == EventKind::paste) {
+            seen += "<paste:" + e.text + ">";
+        } else if (e.kind == EventKind::key) {
+            seen.push_back(static_cast<char>(e.key));
+        }
+    }
+    return seen;
+}
+
+TEST_F(KeysReader, PasteIsOneEventHoweverItsBytesAreParted) {
+    feed("a\x1b[200~one\r");
+    feed("two\x1b[20");
+    feed("1~\r");
+    EXPECT_EQ(events_of(typed_->keyboard), "a<paste:one two>\r");
+}
+
+TEST_F(KeysReader, PasteWithoutItsEndBracketEndsWhenTheWaitPasses) {
+    feed("\x1b[200~abc");
+    feed_timeout();
+    feed("\r\x1b[201~x");  // the late bracket alone means nothing
+    EXPECT_EQ(events_of(typed_->keyboard), "<paste:abc>\rx");
+}
+
+// A paste dropped with the rest of a key press goes whole.
+TEST_F(KeysReader, DroppingPendingKeysDropsAPasteWhole) {
+    feed("\x1b[200~ab\x1b[201~z");
+    InputEvent e = typed_->keyboard.next();
+    EXPECT_EQ(e.kind, EventKind::paste);
+    typed_->keyboard.drop_pending();
+    EXPECT_EQ(events_of(typed_->keyboard), "z");
+}
+
+TEST_F(KeysReader, PastedTextIsConvertedFromTheLocaleAsTypedKeys) {
+    ASSERT_TRUE(codec_select("UTF-8"));
+    renew();
+    feed("\x1b[200~\xe3\x81\x82\r\xe6\x97\xa5\x1b[201~");  // UTF-8: a, line break, nichi
+    std::string seen = events_of(typed_->keyboard);
+    codec_select("");
+    EXPECT_EQ(seen, "<paste:\x82\xa0 \x93\xfa>");  // Shift-JIS: a, blank, nichi
+}
+
+// Bytes one at a time, each read noting how long it may wait.
+class WaitRecorder final : public KeyBytes {
+public:
+    explicit WaitRecorder(std::string bytes) : bytes_(std::move(bytes)) {}
+    Got read(unsigned char& byte, int wait_ms) override {
+        waits.push_back(wait_ms);
+        if (pos_ == bytes_.size()) return wait_ms >= 0 ? Got::TIMEOUT : Got::END;
+        byte = static_cast<unsigned char>(bytes_[pos_++]);
+        return Got::BYTE;
+    }
+    std::vector<int> waits;
+
+private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
+// Inside a paste the reader waits PASTE_WAIT_MS for each byte, not the
+// escape delay: a paste coming in parts over a slow link stays one.
+TEST_F(KeysReader, APasteWaitsLongerThanAnEscape) {
+    WaitRecorder bytes("\x1b[200~a\x1b[201~");
+    Keyboard keyboard(bytes);
+    InputEvent e = keyboard.next();
+    EXPECT_EQ(e.kind, EventKind::paste);
+    const int d = escape_delay_ms(), p = PASTE_WAIT_MS;
+    std::vector<int> want = {-1, d, d, d, d, d, p, p, p, p, p, p, p};
+    EXPECT_EQ(bytes.waits, want);
 }
 
 // Standard input replaced by a pipe for one test.
