@@ -297,6 +297,7 @@ void KeyDecoder::reset() {
     held_.clear();
     pasting_ = false;
     after_cr_ = false;
+    break_last_ = false;
     paste_.clear();
     paste_held_.clear();
 }
@@ -333,16 +334,22 @@ void KeyDecoder::paste_byte(unsigned char byte) {
     bool lf_after_cr = byte == '\n' && after_cr_;
     after_cr_ = byte == '\r';
     if (lf_after_cr) return;
-    if (byte == '\r' || byte == '\n' || byte == '\t') {
+    bool line_break = byte == '\r' || byte == '\n';
+    if (line_break || byte == '\t') {
         byte = ' ';
     } else if (byte < 0x20 || byte == DEL_KEY) {
         return;
     }
-    if (paste_.size() < PASTE_MAX) paste_.push_back(static_cast<char>(byte));
+    if (paste_.size() >= PASTE_MAX) return;
+    paste_.push_back(static_cast<char>(byte));
+    break_last_ = line_break;
 }
 
-// Delivers the paste (nothing when it holds no text) and leaves it.
+// Delivers the paste (nothing when it holds no text) and leaves it. The
+// line break that ends a copied line ends the text: it is no blank of the
+// value.
 void KeyDecoder::end_paste(KeyQueue& out) {
+    if (break_last_) paste_.pop_back();
     if (!paste_.empty()) {
         out.push_back(KEY_PASTE_BEGIN);
         append(out, paste_);

@@ -61,6 +61,7 @@ private:
     // control bytes dropped), and the bytes that may begin its end bracket.
     bool pasting_ = false;
     bool after_cr_ = false;  // the last byte was CR: an LF after it is the same line break
+    bool break_last_ = false;  // the text so far ends in a line break's blank
     std::string paste_;
     std::string paste_held_;
 };

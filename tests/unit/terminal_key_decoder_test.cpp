@@ -152,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // After the paste the keys are keys again.
                       DecodeCase{E "[200~p" E "[201~" E "[A\r", "<paste:p>UP\r"},
                       // Nothing to type: no paste at all.
-                      DecodeCase{E "[200~" E "[201~", ""}, DecodeCase{E "[200~\r\n" E "[201~", "<paste: >"},
+                      DecodeCase{E "[200~" E "[201~", ""}, DecodeCase{E "[200~\r\n" E "[201~", ""},
+                      // A copied line's own line break ends it; only the last one.
+                      DecodeCase{E "[200~dir\n" E "[201~", "<paste:dir>"},
+                      DecodeCase{E "[200~a\r\n\r\n" E "[201~", "<paste:a >"},
+                      DecodeCase{E "[200~a\n\t" E "[201~", "<paste:a  >"},
                       DecodeCase{E "[200~\x05\x1b" E "[201~", ""},
                       // An end bracket alone and a bracket with a modifier mean nothing.
                       DecodeCase{E "[201~x", "x"}, DecodeCase{E "[200;2~x", "x"},
