@@ -86,7 +86,8 @@ std::size_t edit_bytes(const char* initial, int cursor, const std::string& keys)
     ScriptedEvents events(keys);
     screen_stream().capture_begin();
     TextEditor editor(value, 60, 10, 5, at, edited);
-    run_editor(editor, events);
+    KeyMaps maps;  // the built-in keys
+    run_editor(editor, maps, events);
     return screen_stream().capture_take().size();
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 void reset_world() {
     reset_error_record();
-    reset_settings();
     heap_reset_accounting();
     new_form();
     reset_blocks();

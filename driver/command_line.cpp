@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "errors/error_report.h"
+#include "model/form.h"
 #include "platform/streams.h"
 #include "script/lexical.h"
 #include "script/settings.h"
@@ -183,16 +184,18 @@ void write_usage() {
     exit_program(1);
 }
 
-int read_command_line(int argc, char** argv) {
+int read_command_line(Form& form, int argc, char** argv) {
+    Settings& settings = form.settings;
+    HistorySettings& history_settings = form.history_settings;
     OptionReader reader{argc, argv};
     for (;;) {
         int letter = next_option(reader);
         if (letter == OPT_END) break;
         const char* arg = reader.argument;
         switch (letter) {
-        case 'c': set_field_mark(arg[0]); break;
-        case 'b': set_narrowing_mark(arg[0]); break;
-        case 'p': set_parameter_mark(arg[0]); break;
+        case 'c': set_field_mark(settings, arg[0]); break;
+        case 'b': set_narrowing_mark(settings, arg[0]); break;
+        case 'p': set_parameter_mark(settings, arg[0]); break;
         case 't': settings.tab_width = number_argument(arg, ERR_TAB_WIDTH_MISSING); break;
         case 'm': history_settings.history_limit = number_argument(arg, ERR_HISTORY_LIMIT_MISSING); break;
         case 'r': settings.run_counter = number_argument(arg, ERR_RUN_COUNTER_MISSING); break;

@@ -13,7 +13,6 @@
 #include "platform/locale_codec.h"
 #include "platform/shell.h"
 #include "platform/state_reset.h"
-#include "script/settings.h"
 #include "text/shell_quote.h"
 
 namespace {
@@ -32,7 +31,7 @@ struct PieceText {
 PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]) {
     if (piece->tag < 0) return {piece->text, std::strlen(piece->text)};
     if (piece->tag == 0) {
-        int n = std::snprintf(number, sizeof number, "%d", settings.run_counter);
+        int n = std::snprintf(number, sizeof number, "%d", form.settings.run_counter);
         return {number, static_cast<std::size_t>(n)};
     }
     const Field* f = find_field(&form.fields, piece->tag);
@@ -52,7 +51,7 @@ PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]
 
 bool quoted(const LineNode* piece) { return piece->tag >= 0 && piece->text[0] == PIECE_QUOTED; }
 
-bool run_mode() { return settings.command_output_mode == 0; }
+bool run_mode(const Form& form) { return form.settings.command_output_mode == 0; }
 
 LineNode* first_piece_of(const LineNode* entry) {
     return entry->pieces ? entry->pieces->next : nullptr;
@@ -112,7 +111,7 @@ char* build_line(const Form& form, const LineNode* entry, int number, std::strin
         return nullptr;
     }
     build_command(form, text, first);
-    if (run_mode()) {
+    if (run_mode(form)) {
         // The system's limit is on the bytes the shell is given.
         std::size_t external = codec_active() ? codec_out(std::string_view(text, length)).size() : length;
         if (external > shell_command_limit()) {
@@ -140,7 +139,7 @@ bool build_all(const Form& form, BuiltLines& lines) {
 
 OutStream& output_stream() { return output_file_open ? output_file : std_output(); }
 
-void open_output_file() {
+void open_output_file(const Settings& settings) {
     if (!settings.has_output_file) return;
     if (!output_file.open_file(settings.output_file.c_str(), settings.output_append)) {
         fail_cannot_open(settings.output_file.c_str(), errno);
@@ -207,12 +206,13 @@ std::vector<BuiltLine> next_run_lines(const Form& form) {
                 lines.back().text += line.text;
             }
         }
-        continued = !run_mode() && no_line_end(entry);
+        continued = !run_mode(form) && no_line_end(entry);
     }
     return lines;
 }
 
 bool run_commands(const Form& form) {
+    const Settings& settings = form.settings;
     refusal.clear();
     BuiltLines lines;
     if (!build_all(form, lines)) return false;
@@ -222,14 +222,14 @@ bool run_commands(const Form& form) {
     std::size_t index = 0;
     for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
         const char* text = lines.texts[index++];
-        if (run_mode()) {
+        if (run_mode(form)) {
             run_one(text);
             continue;
         }
         output_stream().puts(text);
         if (!no_line_end(entry)) output_stream().putc('\n');
     }
-    if (run_mode()) return true;
+    if (run_mode(form)) return true;
     // Command lines that cannot be written (a closed standard output, a full
     // disk) end the program as an error rather than pass for delivered.
     if (!output_file_open) {

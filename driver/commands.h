@@ -40,5 +40,5 @@ bool has_text(const char* text);
 // The output stream: standard output or the output file.
 OutStream& output_stream();
 // Opens the output file (when set) at start-up; can't-open ends the program.
-void open_output_file();
+void open_output_file(const Settings& settings);
 void reset_commands();

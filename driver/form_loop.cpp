@@ -17,7 +17,6 @@
 #include "model/linking.h"
 #include "platform/input_method.h"
 #include "platform/streams.h"
-#include "script/settings.h"
 #include "text/sjis.h"
 #include "terminal/terminal_strings.h"
 
@@ -57,7 +56,7 @@ void save_value(LoopState& st, const Field* f) {
 StringNode* search_history(const LoopState& st, int code, StringNode* head, bool first, StringNode* start) {
     StringNode* search_stop = st.search_stop;
     const char* search_pattern = st.search_pattern;
-    int level = settings.search_level;
+    int level = st.form.settings.search_level;
     bool fold = level == 2 || level == 4;
     bool prefix = level <= 2;
     if (code == CMD_HISTORY_BACK) {
@@ -75,7 +74,7 @@ void history_command(LoopState& st, int code, Field* field) {
     StringNode* head = field->strings;
     if (head->next == head) return;
     sjis_copy(st.text_saved, field->value, SAVED_MAX);
-    int level = settings.search_level;
+    int level = st.form.settings.search_level;
 
     if (level != 0 && st.edited) {
         sjis_copy(st.search_pattern, field->value, SAVED_MAX);
@@ -165,9 +164,9 @@ int edit_field(LoopState& st, Field* f, int last) {
     if (!editor) return last;
     LoopHooks hooks;
     hooks.repaint = repaint_form;
-    if (settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
+    if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
     hooks.context = &editing;
-    return run_editor(*editor, st.events, hooks);
+    return run_editor(*editor, st.form.keys, st.events, hooks);
 }
 
 Field* step_field(const Form& form, Field* f, bool forward) {
@@ -206,7 +205,7 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
     case CMD_NEXT_FIELD:
     case CMD_NEXT_FIELD_ALT:
         series = false;
-        if (settings.input_method_control) fep_leave(f);
+        if (st.form.settings.input_method_control) fep_leave(f);
         current = step_field(st.form, f, code != CMD_PREV_FIELD);
         return false;
     case CMD_CLEAR_FIELD:
@@ -259,21 +258,21 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
     }
 }
 
-bool mode_switch_on() { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
+bool mode_switch_on(const Settings& settings) { return (settings.terminal_options & TOPT_MODE_SWITCH) != 0; }
 
 // Takes the form off the screen when a showing ends: pasted text is no
 // longer marked, and the user's screen is given back when the commands'
 // output lands on it.
-void take_form_off(bool output_on_screen) {
+void take_form_off(const Settings& settings, bool output_on_screen) {
     term_paste_mode(false);
-    term_clear(form_lines_clear(), settings.screen_lines);
-    if (screen_save_on() && output_on_screen) term_restore_screen();
-    if (terminal_is_pc98() && mode_switch_on()) term_form_mode(false);
+    term_clear(form_lines_clear(settings), settings.screen_lines);
+    if (screen_save_on(settings) && output_on_screen) term_restore_screen();
+    if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(false);
 }
 
-void finish_screen(bool output_on_screen) {
+void finish_screen(const Settings& settings, bool output_on_screen) {
     term_send(TS_END);
-    if (screen_save_on() && !output_on_screen) term_restore_screen();
+    if (screen_save_on(settings) && !output_on_screen) term_restore_screen();
 }
 
 }  // namespace
@@ -295,8 +294,8 @@ void reset_fields(Form& form, bool keep) {
 void record_histories(Form& form) {
     for (Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!is_editable_text(f) || history_off(f)) continue;
-        history_note_recorded(f->number, f->value, history_limit(f));
-        if (history_add(f->strings, f->value) != 0) continue;
+        history_note_recorded(f->number, f->value, history_limit(f), form.history_settings.dedup);
+        if (history_add(f->strings, f->value, form.history_settings.dedup) != 0) continue;
         ++history_count(f);
         if (history_count(f) > history_limit(f)) {
             ring_drop_oldest(f->strings, 1);
@@ -325,11 +324,12 @@ void fep_leave(const Field* field) {
 }
 
 int form_loop(Form& form, EventSource& events) {
-    if (mode_switch_on()) term_form_mode(true);
+    Settings& settings = form.settings;
+    if (mode_switch_on(settings)) term_form_mode(true);
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
-    hold_lines_on_terminal();
+    hold_lines_on_terminal(settings);
     reset_fields(form, false);
     LoopState st{form, events, all_read_only(form)};
 
@@ -353,7 +353,7 @@ int form_loop(Form& form, EventSource& events) {
                 if (act_on_code(st, last, current)) break;
             }
 
-            take_form_off(output_on_screen);
+            take_form_off(settings, output_on_screen);
             form_shown = false;
             if (last == CMD_QUIT) break;
 
@@ -362,10 +362,10 @@ int form_loop(Form& form, EventSource& events) {
             if (settings.input_method_control) fep_begin();
             if (sent) ran = true;
             if (sent && last == CMD_RUN_EXIT) break;
-            if (sent) wait_after_run(events);
+            if (sent) wait_after_run(settings, events);
 
-            if (screen_save_on() && output_on_screen) term_save_screen();
-            if (terminal_is_pc98() && mode_switch_on()) term_form_mode(true);
+            if (screen_save_on(settings) && output_on_screen) term_save_screen();
+            if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(true);
             // A refused run keeps the values; the form says why.
             if (!sent) continue;
             reset_fields(form, settings.keep_values);
@@ -375,14 +375,14 @@ int form_loop(Form& form, EventSource& events) {
         // Ended from within (a terminating signal while a key is awaited, a
         // failed command): the screen is given back as at a quit, with the
         // attributes reset and the cursor shown.
-        if (form_shown) take_form_off(output_on_screen);
-        finish_screen(output_on_screen);
+        if (form_shown) take_form_off(settings, output_on_screen);
+        finish_screen(settings, output_on_screen);
         term_send(TS_CURSOR_ON);
         write_held_lines(true);
         throw;
     }
 
-    finish_screen(output_on_screen);
+    finish_screen(settings, output_on_screen);
     write_held_lines(false);
     return last == CMD_QUIT && !ran ? 255 : 0;
 }

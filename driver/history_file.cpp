@@ -9,7 +9,6 @@
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/form.h"
-#include "model/history_settings.h"
 #include "model/records.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
@@ -20,7 +19,6 @@
 #include "script/field_definition.h"
 #include "script/lexical.h"
 #include "script/script_reader.h"
-#include "script/settings.h"
 #include "text/sjis.h"
 
 namespace {
@@ -38,9 +36,9 @@ std::string history_name;   // as the script named it, for the message
 // leave it as all of them would.
 class Newest {
 public:
-    void add(const char* text, int limit) {
+    void add(const char* text, int limit, bool dedup) {
         if (limit <= 0) return;
-        if (history_settings.dedup) {
+        if (dedup) {
             if (auto found = where_.find(text); found != where_.end()) {
                 auto node = found->second;
                 where_.erase(found);
@@ -48,7 +46,7 @@ public:
             }
         }
         strings_.emplace_back(text);
-        if (history_settings.dedup) where_.emplace(strings_.back(), std::prev(strings_.end()));
+        if (dedup) where_.emplace(strings_.back(), std::prev(strings_.end()));
         while (strings_.size() > static_cast<std::size_t>(limit)) {
             where_.erase(strings_.front());
             strings_.pop_front();
@@ -83,9 +81,9 @@ void append_quoted(std::string& out, const char* text) {
     out += "\"\n";
 }
 
-void append_field(std::string& out, int number, const StringNode* head) {
+void append_field(std::string& out, char mark, int number, const StringNode* head) {
     if (head->next == head) return;
-    out += settings.history_mark;
+    out += mark;
     out += std::to_string(number);
     out += 'h';
     for (const StringNode* node = head->prev; node != head; node = node->prev) append_quoted(out, node->text);
@@ -94,7 +92,9 @@ void append_field(std::string& out, int number, const StringNode* head) {
 
 // The strings of each field of the form in a history file, in the order
 // they stand; `limits` gives the fields and their history limits.
-std::map<int, Newest> read_history_strings(const std::string& name, const std::map<int, int>& limits) {
+std::map<int, Newest> read_history_strings(const Form& form, const std::string& name,
+                                           const std::map<int, int>& limits) {
+    const char mark = form.settings.history_mark;
     std::map<int, Newest> strings;
     TextFileHandle file(text_open(name.c_str()));
     if (!file) return strings;
@@ -104,7 +104,7 @@ std::map<int, Newest> read_history_strings(const std::string& name, const std::m
     while (text_read_line(file.get(), line, sizeof line)) {
         cut_line_end(line);
         const char* p = skip_blanks(line);
-        if (*p == settings.history_mark && is_digit(p[1])) {
+        if (*p == mark && is_digit(p[1])) {
             int number = 0;
             for (++p; is_digit(*p) && number < 100000; ++p) number = number * 10 + (*p - '0');
             if (fold_lower(*p) != 'h') {
@@ -116,15 +116,15 @@ std::map<int, Newest> read_history_strings(const std::string& name, const std::m
         }
         if (field == 0 || (*p != '"' && *p != '\'')) continue;
         auto limit = limits.find(field);
-        if (limit != limits.end() && read_quoted_string(text, p)) strings[field].add(text, limit->second);
+        if (limit != limits.end() && read_quoted_string(text, p)) strings[field].add(text, limit->second, form.history_settings.dedup);
     }
     return strings;
 }
 
 // Adds a value as a run does: de-duplicated, the oldest dropped past the
 // limit (an indexed ring drops its own past the largest one).
-void add_as_run(StringNode* head, int& count, int limit, const char* text) {
-    if (history_add(head, text) != 0) return;
+void add_as_run(StringNode* head, int& count, int limit, const char* text, bool dedup) {
+    if (history_add(head, text, dedup) != 0) return;
     count = std::min(count + 1, HISTORY_KEEP_MOST);
     if (count > limit) {
         ring_drop_oldest(head, count - limit);
@@ -141,8 +141,8 @@ struct HeldLock {
 }  // namespace
 
 void open_history_file(const Form& form) {
-    if (!settings.has_history_file) return;
-    const std::string& name = settings.history_file;
+    if (!form.settings.has_history_file) return;
+    const std::string& name = form.settings.history_file;
     FileTarget target = file_target(name);
     if (target.kind == TargetKind::Unusable) fail_cannot_open(name.c_str(), target.error);
     int error = 0;
@@ -159,12 +159,14 @@ void open_history_file(const Form& form) {
 
 bool history_file_open() { return history_open; }
 
-void history_note_recorded(int field, const char* text, int limit) { recorded[field].add(text, limit); }
+void history_note_recorded(int field, const char* text, int limit, bool dedup) {
+    recorded[field].add(text, limit, dedup);
+}
 
 std::string format_histories(const Form& form) {
     std::string out;
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
-        if (is_editable_text(f)) append_field(out, f->number, f->strings);
+        if (is_editable_text(f)) append_field(out, form.settings.history_mark, f->number, f->strings);
     }
     return out;
 }
@@ -174,7 +176,8 @@ std::string merge_histories(const Form& form, const std::string& file_name) {
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (is_editable_text(f)) limits[f->number] = history_limit(f);
     }
-    std::map<int, Newest> in_file = read_history_strings(file_name, limits);
+    const bool dedup = form.history_settings.dedup;
+    std::map<int, Newest> in_file = read_history_strings(form, file_name, limits);
     std::string out;
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (!is_editable_text(f)) continue;
@@ -186,17 +189,17 @@ std::string merge_histories(const Form& form, const std::string& file_name) {
         // The file's strings come in as a script reads them, each in front
         // of the ones before, and the limit applies as at linking.
         for (const std::string& text : in_file[f->number].strings()) {
-            if (history_add(&head, text.c_str()) == 0) count = std::min(count + 1, HISTORY_KEEP_MOST);
+            if (history_add(&head, text.c_str(), dedup) == 0) count = std::min(count + 1, HISTORY_KEEP_MOST);
         }
         if (count > limit) {
             ring_drop_oldest(&head, count - limit);
             count = limit;
         }
         if (auto found = recorded.find(f->number); found != recorded.end()) {
-            for (const std::string& text : found->second.strings()) add_as_run(&head, count, limit, text.c_str());
+            for (const std::string& text : found->second.strings()) add_as_run(&head, count, limit, text.c_str(), dedup);
         }
         history_index_end();
-        append_field(out, f->number, &head);
+        append_field(out, form.settings.history_mark, f->number, &head);
         ring_clear(&head);
     }
     return out;

@@ -15,7 +15,7 @@
 void open_history_file(const Form& form);
 bool history_file_open();
 // A value a field's history recorded at a run, in the order of the runs.
-void history_note_recorded(int field, const char* text, int limit);
+void history_note_recorded(int field, const char* text, int limit, bool dedup);
 // The exit handler.
 void save_histories();
 // The history text of the whole field ring, as written to the file.

@@ -12,7 +12,7 @@
 #include "model/records.h"
 #include "platform/state_reset.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "model/settings.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
@@ -40,7 +40,7 @@ void paint_screen_line(const Form& form, int row, const LineNode* line, std::vec
     }
     if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
     std::sort(stops.begin(), stops.end());
-    term_screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), settings.quick_output);
+    term_screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), form.settings.quick_output);
 }
 
 void paint_screen_lines(const Form& form) {
@@ -53,7 +53,7 @@ void paint_screen_lines(const Form& form) {
 
 void paint_run_counter(const Form& form) {
     term_move(form.run_counter.row, form.run_counter.column);
-    term_number(settings.run_counter, form.run_counter.width);
+    term_number(form.settings.run_counter, form.run_counter.width);
 }
 
 // The last column a field reaches.
@@ -125,7 +125,7 @@ void paint_form(const Form& form) {
     // Painted as far as the window reaches: nothing is written past it.
     term_update_window();
     term_send(TS_CURSOR_OFF);
-    term_clear(form_lines_clear(), settings.screen_lines);
+    term_clear(form_lines_clear(form.settings), form.settings.screen_lines);
     term_send(TS_SCREEN);
 
     paint_screen_lines(form);

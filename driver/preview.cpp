@@ -81,15 +81,15 @@ void CommandPreview::painted() {
 // form, so that no line of the form is drawn over unasked.
 int CommandPreview::row(const Form& form) const {
     int window_rows = term_window_rows();
-    if (settings.preview_row == PREVIEW_OFF) return 0;
-    if (settings.preview_row == PREVIEW_LAST_ROW) {
+    if (form.settings.preview_row == PREVIEW_OFF) return 0;
+    if (form.settings.preview_row == PREVIEW_LAST_ROW) {
         if (window_rows <= 0) return 0;
         int rows, columns;
         form_size(form, rows, columns);
         return rows < window_rows ? window_rows : 0;
     }
-    if (window_rows > 0 && settings.preview_row > window_rows) return 0;
-    return settings.preview_row;
+    if (window_rows > 0 && form.settings.preview_row > window_rows) return 0;
+    return form.settings.preview_row;
 }
 
 void CommandPreview::update(const Form& form) {

@@ -5,9 +5,9 @@
 #include "driver/commands.h"
 #include "errors/error_report.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "model/settings.h"
 
-void hold_lines_on_terminal() {
+void hold_lines_on_terminal(const Settings& settings) {
     if (settings.command_output_mode == 0) return;
     if (&output_stream() != &std_output() || !std_output().is_terminal()) return;
     std_output().hold();
@@ -21,7 +21,7 @@ void write_held_lines(bool ending) {
     if (!out.flush() && !ending) fail_cannot_write("standard output", out.error());
 }
 
-void wait_after_run(EventSource& events) {
+void wait_after_run(const Settings& settings, EventSource& events) {
     if (settings.command_output_mode != 0 || !settings.wait_after_run) return;
     std::string line = program_message(MSG_PRESS_A_KEY, "-- press a key for the form --");
     line += '\n';

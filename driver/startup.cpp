@@ -27,7 +27,6 @@
 #include "platform/text_file.h"
 #include "script/blocks.h"
 #include "script/script_reader.h"
-#include "script/settings.h"
 #include "text/function_keys.h"
 #include "terminal/terminal_strings.h"
 
@@ -95,7 +94,7 @@ void read_stdin_script(ScriptReader& reader) {
     read_script(reader, text_stdin());
     // The debug report reads no key: it needs no terminal, so that a script
     // can be checked where there is none.
-    if (settings.debug_report) return;
+    if (reader.form.settings.debug_report) return;
     if (!reopen_stdin_on_console()) {
         fail_cannot_open("/dev/tty", errno);
     }
@@ -142,18 +141,18 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     codec_set_area_full_handler(stop_for_full_code_area);
     text_set_limit_handler(stop_for_text_limit);
     shell_setup_words(argc, argv);
-    init_key_maps();
 
     set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
     register_exit_handler(report_error);
 
-    fkey_link_cursor_keys();
+    fkey_link_cursor_keys(form.keys);
 
-    int script = read_command_line(argc, argv);
+    int script = read_command_line(form, argc, argv);
     set_program_arguments(argc - script - 1, argv + script + 1);
 
     read_scripts(form, argv[script]);
     link_step(form);
+    const Settings& settings = form.settings;
 
     if (settings.input_method_control) {
         fep_begin();
@@ -167,7 +166,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
         register_exit_handler(fkey_restore);
     }
 
-    open_output_file();
+    open_output_file(form.settings);
     open_history_file(form);
     if (history_file_open()) register_exit_handler(save_histories);
 
@@ -184,7 +183,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     // The alternate screen is taken last, so that a message of start-up
     // (a file that cannot be opened, the debug report) stays on the user's
     // screen.
-    if (screen_save_on()) {
+    if (screen_save_on(settings)) {
         term_save_screen();
         register_exit_handler(restore_saved_screen);
     }

@@ -54,7 +54,7 @@ void type_paste(FieldEditor& editor, const std::string& text, const LoopHooks& h
     show(editor, hooks);
 }
 
-Action next_action(FieldEditor& editor, EventSource& events, const LoopHooks& hooks) {
+Action next_action(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
     for (;;) {
         InputEvent e = events.next();
         switch (e.kind) {
@@ -88,7 +88,7 @@ Action next_action(FieldEditor& editor, EventSource& events, const LoopHooks& ho
         }
         case KeyUse::COMMAND: {
             InputEvent paste(EventKind::key);
-            int code = read_command(key, events, hooks, &paste);
+            int code = read_command(key, keys, events, hooks, &paste);
             if (paste.kind == EventKind::paste) {
                 type_paste(editor, paste.text, hooks);
                 continue;
@@ -101,22 +101,22 @@ Action next_action(FieldEditor& editor, EventSource& events, const LoopHooks& ho
 
 }  // namespace
 
-int read_command(int key, EventSource& events, const LoopHooks& hooks, InputEvent* paste) {
-    if (!is_prefix_key(key)) return key_command(key);
+int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks, InputEvent* paste) {
+    if (!is_prefix_key(keys, key)) return key_command(keys, key);
     InputEvent second = next_after_key(events, hooks);
     if (second.kind == EventKind::end) return CMD_QUIT;
     if (second.kind == EventKind::paste) {
         if (paste) *paste = std::move(second);
         return CMD_NONE;
     }
-    return prefix_command(key, second.key);
+    return prefix_command(keys, key, second.key);
 }
 
-int run_editor(FieldEditor& editor, EventSource& events, const LoopHooks& hooks) {
+int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks) {
     editor.open();
     for (;;) {
         show(editor, hooks);
-        Outcome outcome = editor.take(next_action(editor, events, hooks));
+        Outcome outcome = editor.take(next_action(editor, keys, events, hooks));
         if (outcome.leave) return outcome.code;
     }
 }

@@ -8,6 +8,8 @@
 
 #include "terminal/input_events.h"
 
+struct KeyMaps;
+
 // What an editor is handed.
 struct Action {
     enum Kind { BYTE, PAIR, COMMAND } kind;
@@ -62,10 +64,11 @@ struct LoopHooks {
 
 // Runs the editor until it leaves the field; returns its code. The end of
 // input is CMD_QUIT.
-int run_editor(FieldEditor& editor, EventSource& events, const LoopHooks& hooks = {});
+int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {});
 
-// The command for a key through the key maps; a prefix key waits for its
-// second key (the end of input: CMD_QUIT). A paste that comes instead of the
-// second key leaves the prefix meaning nothing (CMD_NONE); the paste is put
-// in `*paste` when given, else dropped.
-int read_command(int key, EventSource& events, const LoopHooks& hooks = {}, InputEvent* paste = nullptr);
+// The command for a key through the form's key maps; a prefix key waits for
+// its second key (the end of input: CMD_QUIT). A paste that comes instead of
+// the second key leaves the prefix meaning nothing (CMD_NONE); the paste is
+// put in `*paste` when given, else dropped.
+int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {},
+                 InputEvent* paste = nullptr);

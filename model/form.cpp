@@ -1,11 +1,14 @@
 #include "model/form.h"
 
 Form::Form()
-    : fields{},
+    : settings{},
+      history_settings{},
+      fields{},
       screen_lines{},
       output_entries{},
       run_counter{},
       kill_list{},
+      keys{},
       positions{nullptr, nullptr, -1, 0, 0, 0},
       definitions{},
       no_history{},

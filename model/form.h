@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
+#include "model/history_settings.h"
+#include "model/key_maps.h"
 #include "model/records.h"
+#include "model/settings.h"
 
 // The place of the run counter (field 0); width 0 means none.
 struct RunCounterPlace {
@@ -16,6 +19,9 @@ struct RunCounterPlace {
 };
 
 struct Form {
+    // What the command line and the script's option lines set.
+    Settings settings;
+    HistorySettings history_settings;
     // The field ring's sentinel: its next is the lowest-numbered field, its
     // prev the highest; linked to itself while the form has no fields.
     Field fields;
@@ -23,6 +29,7 @@ struct Form {
     LineNode output_entries;  // one node per output line; its pieces hang from it
     RunCounterPlace run_counter;
     LineNode kill_list;  // texts cut or copied from fields, newest last
+    KeyMaps keys;        // built in, rebound by the script
 
     // Filled while the script is read and used up by linking.
     PositionNode positions;     // the position tree's root (number -1); fields hang right of it

@@ -1,6 +1,5 @@
-// The switches of the histories. The form model owns them because its
-// rings and its linking read them; the command line and the option lines
-// set them, and reset_settings puts them back with the other settings.
+// The switches of the histories: the form's, read by its rings and its
+// linking, set by the command line and the option lines.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,3 @@ struct HistorySettings {
     bool history_recording = true;  // h without a number clears: no field records
     int16_t history_limit = 30;     // m with one number: strings a text field keeps
 };
-
-// Still one for the process: the command line sets it before the form exists.
-extern HistorySettings history_settings;

@@ -9,7 +9,6 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
-#include "model/history_settings.h"
 #include "text/sjis.h"
 
 
@@ -97,13 +96,13 @@ void link_form(Form& form) {
             history_limit(field) = static_cast<int16_t>(limit->kind);
             delete_entry(&form.history_limits, field->number);
         } else {
-            history_limit(field) = history_settings.history_limit;
+            history_limit(field) = form.history_settings.history_limit;
         }
         if (history_count(field) > history_limit(field)) {
             ring_drop_oldest(field->strings, history_count(field) - history_limit(field));
             history_count(field) = history_limit(field);
         }
-        if (!history_settings.history_recording) history_off(field) = true;
+        if (!form.history_settings.history_recording) history_off(field) = true;
         if (find_entry(&form.no_history, field->number)) {
             history_off(field) = true;
             delete_entry(&form.no_history, field->number);

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "errors/error_report.h"
-#include "model/history_settings.h"
 #include "platform/heap.h"
 #include "platform/state_reset.h"
 #include "text/sjis.h"
 
-HistorySettings history_settings;
 
 
 // The reserve kept back from growth on the user's behalf.
@@ -247,9 +245,9 @@ static void unlink_node(StringNode* node) {
     node->next->prev = node->prev;
 }
 
-void ring_merge(StringNode* dest, StringNode* src) {
+void ring_merge(StringNode* dest, StringNode* src, bool dedup) {
     if (ring_empty(src)) return;
-    if (history_settings.dedup) {
+    if (dedup) {
         for (StringNode* s = src->next; s != src; s = s->next) {
             for (StringNode* d = dest->next; d != dest; d = d->next) {
                 if (std::strcmp(d->text, s->text) != 0) continue;
@@ -308,8 +306,8 @@ static StringNode* find_equal(StringNode* head, const char* text) {
     return p;
 }
 
-int history_add(StringNode* head, const char* text) {
-    if (history_settings.dedup) {
+int history_add(StringNode* head, const char* text, bool dedup) {
+    if (dedup) {
         StringNode* equal = find_equal(head, text);
         if (equal != head) {
             if (equal != head->next) {

@@ -134,10 +134,12 @@ StringNode* ring_insert(StringNode* node, const char* text);
 // `to` takes the place of `from` in from's ring (an empty ring leaves `to`
 // linked to itself); `from` is left out, linked to itself.
 void ring_take_place(StringNode* to, StringNode* from);
-void ring_merge(StringNode* dest, StringNode* src);
+// With dedup a string of src drops its equal from dest.
+void ring_merge(StringNode* dest, StringNode* src, bool dedup);
 void ring_drop_oldest(StringNode* head, int n);
 void ring_clear(StringNode* head);
-int history_add(StringNode* head, const char* text);
+// With dedup an equal string already kept moves to the front instead.
+int history_add(StringNode* head, const char* text, bool dedup);
 // While a string file is loaded into one ring, an index of its texts makes
 // history_add's search constant-time; the results stay the same, except
 // that the ring keeps no more than HISTORY_KEEP_MOST strings.

@@ -9,7 +9,6 @@
 #include "model/records.h"
 #include "platform/state_reset.h"
 #include "script/lexical.h"
-#include "script/settings.h"
 #include "text/shell_quote.h"
 #include "text/sjis.h"
 
@@ -65,6 +64,7 @@ static const char* copy_escape_sequence(ScreenText& st, const char* s) {
 // At a field mark: reads the placeholder, writes its blanks and records the
 // field's place (field 0: the run counter). Returns the position after it.
 static const char* read_field_place(Form& form, ScreenText& st, const char* s, int row) {
+    const Settings& settings = form.settings;
     const char field_mark = settings.field_mark;
     const char narrowing_mark = settings.narrowing_mark;
     int column = st.column() + 1;
@@ -104,6 +104,7 @@ static const char* read_field_place(Form& form, ScreenText& st, const char* s, i
 }
 
 void read_format_line(Form& form, char* scratch, const char* line, int row) {
+    const Settings& settings = form.settings;
     ScreenText st{scratch};
     const char* s = line;
     while (st.n < TEXT_MAX) {
@@ -216,6 +217,7 @@ void read_output_line(Form& form, char* scratch, const char* line) {
     LineNode* entry = append_line(&form.output_entries, "");
     entry->pieces = static_cast<LineNode*>(model_alloc(sizeof(LineNode), OOM_PIECE_LIST));
     PieceBuffer pieces{entry->pieces, scratch};
+    const Settings& settings = form.settings;
     const char field_mark = settings.field_mark;
     const char parameter_mark = settings.parameter_mark;
 
@@ -282,7 +284,7 @@ void read_output_line(Form& form, char* scratch, const char* line) {
                 }
             } else {
                 const char* value = nullptr;
-                s = read_env_reference(after_mark, value);
+                s = read_env_reference(after_mark, value, parameter_mark);
                 if (value) {
                     pieces.add_value(value, quote);
                 } else if (quote) {

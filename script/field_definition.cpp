@@ -13,7 +13,6 @@
 #include "platform/state_reset.h"
 #include "platform/system.h"
 #include "script/lexical.h"
-#include "script/settings.h"
 #include "text/sjis.h"
 
 // The run's date, read at the first date escape and kept.
@@ -47,7 +46,7 @@ static void put_date_part(std::string& out, int value, bool blank) {
 }
 
 // Reads the kind letters after the field number into `kind`.
-static const char* parse_field_kind(const char* p, uint16_t& kind) {
+static const char* parse_field_kind(const Settings& settings, const char* p, uint16_t& kind) {
     char c = fold_lower(*p);
     if (c == 'x') {
         kind = KIND_SELECT | FLAG_FREE_TEXT;
@@ -150,7 +149,7 @@ static const char* read_number_default(const char* p, char* dest) {
 
 // Copies a template token (from its field mark) up to a blank or the end;
 // field marks become blanks, the free positions.
-static const char* parse_template(const char* p, char* dest) {
+static const char* parse_template(const Settings& settings, const char* p, char* dest) {
     int n = 0;
     while (*p != '\0' && !is_blank(*p)) {
         if (is_lead(*p)) {
@@ -361,7 +360,7 @@ const char* read_quoted_string(char* dest, const char* text) {
     return p;
 }
 
-void parse_string_line(StringNode* head, const char* text, uint16_t kind) {
+void parse_string_line(const Form& form, StringNode* head, const char* text, uint16_t kind) {
     char buffer[TEXT_MAX + 1];
     const char* p = text;
     while (!at_rest_end(p)) {
@@ -370,7 +369,7 @@ void parse_string_line(StringNode* head, const char* text, uint16_t kind) {
         if (!p) raise_error(ERR_QUOTE_UNTERMINATED);
         if (is_select_kind(kind)) {
             ring_insert(head, buffer);
-        } else if (history_add(head, buffer) < 0 && settings.low_memory_stop) {
+        } else if (history_add(head, buffer, form.history_settings.dedup) < 0 && form.settings.low_memory_stop) {
             raise_error(ERR_LOW_MEMORY_STRING);
         }
         p = skip_separators(p);
@@ -378,6 +377,7 @@ void parse_string_line(StringNode* head, const char* text, uint16_t kind) {
 }
 
 int parse_field_definition(Form& form, const char* line, char* scratch) {
+    const Settings& settings = form.settings;
     scratch[0] = '\0';
     StringNode collected{};
     collect_init(&collected);
@@ -392,7 +392,7 @@ int parse_field_definition(Form& form, const char* line, char* scratch) {
     if (number < 1) raise_error(ERR_FIELD_NUMBER_ZERO);
 
     uint16_t kind = 0;
-    p = parse_field_kind(p, kind);
+    p = parse_field_kind(settings, p, kind);
 
     FieldEntry* earlier = find_entry(&form.definitions, number);
     if (earlier) {
@@ -432,7 +432,7 @@ int parse_field_definition(Form& form, const char* line, char* scratch) {
                 set_read = true;
             } else if (*p != '\0' && *p == settings.field_mark) {
                 if (template_read) raise_error_ctx(ERR_TEMPLATE_TWO_TEMPLATES, CTX_FIELD, number);
-                p = parse_template(p, scratch);
+                p = parse_template(settings, p, scratch);
                 template_read = true;
             } else {
                 break;
@@ -448,11 +448,11 @@ int parse_field_definition(Form& form, const char* line, char* scratch) {
     }
 
     if (is_history_line(kind)) {
-        parse_string_line(&collected, p, kind);
+        parse_string_line(form, &collected, p, kind);
         if (!earlier) {
             add_entry(&form.definitions, number, kind, 0, 0, "", &collected);
         } else {
-            ring_merge(earlier->strings, &collected);
+            ring_merge(earlier->strings, &collected, form.history_settings.dedup);
         }
         return number;
     }
@@ -474,12 +474,12 @@ int parse_field_definition(Form& form, const char* line, char* scratch) {
             default_given = true;
             p = skip_separators(p);
         }
-        parse_string_line(&collected, p, kind);
+        parse_string_line(form, &collected, p, kind);
     }
 
     if (earlier && is_history_line(earlier->kind)) {
         // This line's strings come first, the history line's after them.
-        ring_merge(earlier->strings, &collected);
+        ring_merge(earlier->strings, &collected, form.history_settings.dedup);
         ring_take_place(&collected, earlier->strings);
         delete_entry(&form.definitions, number);
     } else if (earlier && is_read_only_line(earlier->kind)) {

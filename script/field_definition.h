@@ -9,7 +9,8 @@
 
 // Parses a field definition line from its field mark; returns the number.
 int parse_field_definition(Form& form, const char* line, char* scratch);
-void parse_string_line(StringNode* head, const char* text, uint16_t kind);
+// A string line into the ring at head, under the form's settings.
+void parse_string_line(const Form& form, StringNode* head, const char* text, uint16_t kind);
 // Reads one quoted string into dest; nullptr when not terminated.
 const char* read_quoted_string(char* dest, const char* text);
 

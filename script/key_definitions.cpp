@@ -57,10 +57,10 @@ const char* read_control_letters(KeyMap* map, int offset, const char* p) {
 }
 
 // k=X [offset] 'string': a prefix key map for the control key X.
-const char* read_prefix_definition(const char* p, char* scratch) {
+const char* read_prefix_definition(KeyMaps& maps, const char* p, char* scratch) {
     if (*p == '\0') raise_error(ERR_PREFIX_KEY_MISSING);
     if (!is_ctrl_letter(*p)) raise_error_ctx(ERR_PREFIX_KEY_CLASS, CTX_CHAR, *p);
-    KeyMap* map = append_map(&prefix_key_maps, OOM_PREFIX_MAP);
+    KeyMap* map = append_map(&maps.prefix_maps, OOM_PREFIX_MAP);
     map->prefix = static_cast<unsigned char>(control_of(*p));
     int offset;
     p = read_offset(skip_blanks(p + 1), offset, ERR_PREFIX_OFFSET_RANGE);
@@ -129,12 +129,12 @@ const char* read_key_string(char* dest, const char* text, int& length) {
     return p;
 }
 
-const char* read_key_definition(const char* text, char* scratch) {
-    if (*text == '=') return read_prefix_definition(text + 1, scratch);
-    KeyMap* map = &default_key_map;
+const char* read_key_definition(KeyMaps& maps, const char* text, char* scratch) {
+    if (*text == '=') return read_prefix_definition(maps, text + 1, scratch);
+    KeyMap* map = &maps.default_map;
     const char* p = text;
     if (*p == '+') {
-        map = append_map(&default_key_map, OOM_EXTRA_MAP);
+        map = append_map(&maps.default_map, OOM_EXTRA_MAP);
         ++p;
     }
     int offset;

@@ -1,7 +1,10 @@
 // Key definitions: k (key maps) and F (function keys, terminal strings).
 #pragma once
 
-const char* read_key_definition(const char* text, char* scratch);
+struct KeyMaps;
+
+// k: defines keys in the form's maps.
+const char* read_key_definition(KeyMaps& maps, const char* text, char* scratch);
 const char* read_function_key_definition(const char* text, char* scratch);
 // Reads a key string at a quote into dest (256 bytes); length gets the byte
 // count (NULs allowed). Returns the position after the closing quote, or

@@ -5,7 +5,6 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "platform/system.h"
-#include "script/settings.h"
 
 const char* skip_blanks(const char* p) {
     while (is_blank(*p)) ++p;
@@ -38,8 +37,7 @@ constexpr int WORD_MAX = 254;
 // Longest variable name is 125 bytes; reaching 126 is error 64.
 constexpr int ENV_NAME_MAX = 125;
 
-const char* read_word(const char* p, char* dest) {
-    const char mark = settings.parameter_mark;
+const char* read_word(const char* p, char* dest, char mark) {
     int n = 0;
     while (*p != '\0' && !is_blank(*p)) {
         if (*p == mark && p[1] == mark) {
@@ -48,7 +46,7 @@ const char* read_word(const char* p, char* dest) {
             p += 2;
         } else if (*p == mark) {
             const char* value = nullptr;
-            p = read_env_reference(p + 1, value);
+            p = read_env_reference(p + 1, value, mark);
             if (value) {
                 std::size_t len = std::strlen(value);
                 if (len > static_cast<std::size_t>(WORD_MAX - n)) raise_error(ERR_WORD_TOO_LONG);
@@ -64,8 +62,7 @@ const char* read_word(const char* p, char* dest) {
     return p;
 }
 
-const char* read_env_reference(const char* p, const char*& value) {
-    const char mark = settings.parameter_mark;
+const char* read_env_reference(const char* p, const char*& value, char mark) {
     char name[ENV_NAME_MAX + 1];
     int n = 0;
     while (*p != mark) {

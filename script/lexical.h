@@ -27,12 +27,13 @@ void cut_line_end(char* text);               // ends text at its first newline
 // above 32767 raises error 61. Returns the position after the digits.
 const char* read_number(const char* p, int& value);
 // Reads a file-name word up to a blank or the end into dest (256 bytes),
-// with parameter-mark references resolved; 255 bytes or more: error 64.
-const char* read_word(const char* p, char* dest);
+// with references between two parameter marks `mark` resolved; 255 bytes
+// or more: error 64.
+const char* read_word(const char* p, char* dest, char mark);
 // At the text just after a parameter mark: reads a variable name up to the
 // next mark (errors 63, 64) and yields its value or nullptr when unset.
 // Returns the position after the closing mark.
-const char* read_env_reference(const char* p, const char*& value);
+const char* read_env_reference(const char* p, const char*& value, char mark);
 
 // Escapes of output lines and key strings, at the first digit. Up to three
 // octal digits: a value above 255 raises error 102 showing the digits.

@@ -23,7 +23,7 @@ static bool starts_with_folded(const char* text, const char* word) {
     return true;
 }
 
-const char* set_terminal_type(const char* text) {
+const char* set_terminal_type(Settings& settings, const char* text) {
     uint16_t type = 0;
     if (starts_with_folded(text, "PC98") || starts_with_folded(text, "98")) {
         type = TERM_PC98;
@@ -42,11 +42,12 @@ const char* set_terminal_type(const char* text) {
 
 // f and H: reads a file-name word into the setting. `p` is just after the
 // letter and its '+'.
-static const char* set_string_option(std::string& setting, char* scratch, const char* p, char letter) {
+static const char* set_string_option(Settings& settings, std::string& setting, char* scratch, const char* p,
+                                     char letter) {
     p = skip_blanks(p);
     if (*p == '\0') raise_error_ctx(ERR_FILE_NAME_MISSING, CTX_OPTION, letter);
-    p = read_word(p, scratch);
-    set_file_name(setting, scratch);
+    p = read_word(p, scratch, settings.parameter_mark);
+    set_file_name(settings, setting, scratch);
     return p;
 }
 
@@ -66,7 +67,7 @@ static void replace_entry(FieldEntry* list, int number, uint16_t kind) {
 }
 
 // Applies a flag letter; false when c is none.
-static bool apply_flag(char c) {
+static bool apply_flag(Settings& settings, char c) {
     switch (c) {
     case 'l': settings.keep_values = true; break;
     case 'P': settings.command_output_mode = 0; break;
@@ -88,6 +89,8 @@ static bool apply_flag(char c) {
 // Applies the argument letter at p, if it is one, and returns the position
 // after its argument; any other character is left unconsumed.
 static const char* apply_argument(ScriptReader& reader, const char* p, char* scratch, int& field) {
+    Settings& settings = reader.form.settings;
+    HistorySettings& history_settings = reader.form.history_settings;
     const char letter = *p;
     int value = 0;
     switch (letter) {
@@ -96,9 +99,9 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
     case 'p': {
         p = skip_blanks(p + 1);
         if (*p == '\0') raise_error(letter == 'c' ? ERR_FIELD_MARK_MISSING : letter == 'b' ? ERR_NARROWING_MARK_MISSING : ERR_PARAMETER_MARK_MISSING);
-        if (letter == 'c') set_field_mark(*p);
-        else if (letter == 'b') set_narrowing_mark(*p);
-        else set_parameter_mark(*p);
+        if (letter == 'c') set_field_mark(settings, *p);
+        else if (letter == 'b') set_narrowing_mark(settings, *p);
+        else set_parameter_mark(settings, *p);
         return p + 1;
     }
     case 't':
@@ -166,11 +169,11 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
             settings.output_append = true;
             ++p;
         }
-        p = set_string_option(settings.output_file, scratch, p, 'f');
+        p = set_string_option(settings, settings.output_file, scratch, p, 'f');
         settings.has_output_file = true;
         return p;
     case 'H':
-        p = set_string_option(settings.history_file, scratch, p + 1, 'H');
+        p = set_string_option(settings, settings.history_file, scratch, p + 1, 'H');
         settings.has_history_file = true;
         settings.history_mark = settings.field_mark;
         return p;
@@ -191,9 +194,9 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
         return p;
     }
     case 'T':
-        return set_terminal_type(skip_blanks(p + 1));
+        return set_terminal_type(settings, skip_blanks(p + 1));
     case 'k':
-        return read_key_definition(p + 1, scratch);
+        return read_key_definition(reader.form.keys, p + 1, scratch);
     case 'F':
         return read_function_key_definition(skip_blanks(p + 1), scratch);
     default:
@@ -208,7 +211,7 @@ void read_option_line(ScriptReader& reader, const char* text, char* scratch) {
         // p is just after an option's '-'.
         if (*p == '\0' || is_blank(*p)) raise_error(ERR_OPTION_LINE_EMPTY);
         if (*p == '#') raise_error(ERR_OPTION_LINE_COMMENT);
-        while (*p != '#' && apply_flag(*p)) ++p;
+        while (*p != '#' && apply_flag(reader.form.settings, *p)) ++p;
         if (*p == '#') return;  // the rest of the line is a comment
         p = apply_argument(reader, p, scratch, field);
         if (*p == '\0' || *p == '#') return;

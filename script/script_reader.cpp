@@ -13,7 +13,6 @@
 #include "script/blocks.h"
 #include "script/lexical.h"
 #include "script/option_lines.h"
-#include "script/settings.h"
 #include "text/sjis.h"
 
 
@@ -180,7 +179,7 @@ static bool may_be_long(ScriptReader& reader, const char* p) {
         const FieldEntry* entry = find_entry(&reader.form.definitions, reader.current_field);
         return !entry || !is_select_kind(entry->kind);
     }
-    if (*p != settings.field_mark || !is_digit(p[1])) return false;
+    if (*p != reader.form.settings.field_mark || !is_digit(p[1])) return false;
     ++p;
     while (is_digit(*p)) ++p;
     return fold_upper(*p) == 'H' && !is_letter(p[1]);
@@ -215,7 +214,7 @@ static void read_string_line(ScriptReader& reader, const char* text) {
     // The string lines of one text field in a row (a history file holds
     // thousands) share one history index instead of each walking the ring.
     if (!(entry->kind & KIND_SELECT) && !history_index_on(entry->strings)) history_index_begin(entry->strings);
-    parse_string_line(entry->strings, text, entry->kind);
+    parse_string_line(reader.form, entry->strings, text, entry->kind);
 }
 
 void read_script(ScriptReader& reader, TextFile* file) {
@@ -237,7 +236,7 @@ void read_script(ScriptReader& reader, TextFile* file) {
             read_block(reader, file, line, scratch, true);
         } else if (match_keyword("output", p)) {
             read_block(reader, file, line, scratch, false);
-        } else if (*p == settings.field_mark) {
+        } else if (*p == reader.form.settings.field_mark) {
             reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
         } else {
             raise_error(ERR_LINE_KIND);
@@ -249,7 +248,7 @@ void read_script(ScriptReader& reader, TextFile* file) {
 
 const char* include_file(ScriptReader& reader, const char* text, char* scratch, bool optional, int field) {
     if (*text == '\0') raise_error(ERR_INCLUDE_NAME_MISSING);
-    const char* after = read_word(text, scratch);
+    const char* after = read_word(text, scratch, reader.form.settings.parameter_mark);
 
     char saved_name[sizeof error_record.source];
     std::memcpy(saved_name, error_record.source, sizeof saved_name);
@@ -311,7 +310,8 @@ void load_string_file(ScriptReader& reader, TextFile* file, int field) {
         }
         if (is_select_kind(entry->kind)) {
             ring_insert(entry->strings, text);
-        } else if (history_add(entry->strings, text) < 0 && settings.low_memory_stop) {
+        } else if (history_add(entry->strings, text, reader.form.history_settings.dedup) < 0 &&
+                   reader.form.settings.low_memory_stop) {
             raise_error(ERR_LOW_MEMORY_STRING);
         }
     }

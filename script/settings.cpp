@@ -4,20 +4,15 @@
 
 #include "errors/error_report.h"
 #include "model/records.h"
-#include "platform/state_reset.h"
 #include "text/sjis.h"
 
-Settings settings;
-
-// The heap copies of the output and history file names.
-static char* file_name_blocks[2];
-
-static char*& file_name_block(const std::string& setting) {
-    return file_name_blocks[&setting == &settings.history_file ? 1 : 0];
+// The heap copy of a file name setting.
+static char*& file_name_block(Settings& settings, const std::string& setting) {
+    return &setting == &settings.history_file ? settings.history_file_block : settings.output_file_block;
 }
 
-void set_file_name(std::string& setting, const char* name) {
-    char*& block = file_name_block(setting);
+void set_file_name(Settings& settings, std::string& setting, const char* name) {
+    char*& block = file_name_block(settings, setting);
     model_free(block);
     block = nullptr;
     std::size_t size = std::strlen(name) + 1;
@@ -26,22 +21,12 @@ void set_file_name(std::string& setting, const char* name) {
     setting = block;
 }
 
-void reset_settings() {
-    for (char*& block : file_name_blocks) {
-        model_free(block);
-        block = nullptr;
-    }
-    settings = Settings{};
-    history_settings = HistorySettings{};
-}
-static const StateReset state_reset{"settings", ResetStage::script, reset_settings};
-
 // A mark must be a printable single byte (is_print: ASCII 0x20-0x7E or
 // half-width katakana 0xA0-0xDF); the parameter mark also must not be a
 // possible second byte of a double-byte character (is_trail).
 static bool digit_or_bracket(char c) { return c == '[' || is_digit(c); }
 
-void set_field_mark(char c) {
+void set_field_mark(Settings& settings, char c) {
     if (!is_print(c)) raise_error(ERR_FIELD_MARK_UNPRINTABLE);
     if (c == '#' || c == '-' || c == '"' || c == '\'' || c == '\\') raise_error(ERR_FIELD_MARK_RESERVED);
     if (digit_or_bracket(c)) raise_error(ERR_FIELD_MARK_DIGIT);
@@ -49,7 +34,7 @@ void set_field_mark(char c) {
     settings.field_mark = c;
 }
 
-void set_narrowing_mark(char c) {
+void set_narrowing_mark(Settings& settings, char c) {
     if (!is_print(c)) raise_error(ERR_NARROWING_MARK_UNPRINTABLE);
     if (c == '#' || c == '"' || c == '\'' || c == '\\') raise_error(ERR_NARROWING_MARK_RESERVED);
     if (digit_or_bracket(c)) raise_error(ERR_NARROWING_MARK_DIGIT);
@@ -57,7 +42,7 @@ void set_narrowing_mark(char c) {
     settings.narrowing_mark = c;
 }
 
-void set_parameter_mark(char c) {
+void set_parameter_mark(Settings& settings, char c) {
     if (!is_print(c)) raise_error(ERR_PARAMETER_MARK_UNPRINTABLE);
     if (c == '\\') raise_error(ERR_PARAMETER_MARK_BACKSLASH);
     if (c == settings.field_mark) raise_error(ERR_PARAMETER_MARK_TAKEN);

@@ -1,75 +1,19 @@
-// The program's settings: assigned by the command line first and then by
-// the script's option lines, which have the last word.
+// Setting the form's settings where the command line and the option lines
+// share the rule.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
-
-#include "model/history_settings.h"  // u, h and m: the switches of the histories
-
-enum : uint16_t {  // terminal options word
-    TOPT_FKEY_TAKEOVER = 1,  // K
-    TOPT_SCREEN_SAVE = 2,    // V
-    TOPT_MODE_SWITCH = 4,    // X
-};
-
-// The command preview's row: off, the window's last row (w, w 0), or a row
-// of the form (w N).
-constexpr int16_t PREVIEW_OFF = -1;
-constexpr int16_t PREVIEW_LAST_ROW = 0;
-
-struct Settings {
-    char field_mark = '>';              // c
-    char narrowing_mark = '<';          // b
-    char parameter_mark = '%';          // p
-    char history_mark = '>';            // the field mark when H was read
-    int16_t tab_width = 4;              // t
-    int16_t run_counter = 1;            // r
-    int16_t command_output_mode = 1;    // P sets 0: commands are run
-    bool keep_values = false;           // l
-    // q: every reference of the output lines read from then on inserts its
-    // text quoted for the shell.
-    bool quote_references = false;
-    bool has_output_file = false;       // f
-    std::string output_file;
-    bool output_append = false;         // f+: open mode "at"
-    bool has_history_file = false;      // H
-    std::string history_file;
-    bool input_method_control = true;   // J clears
-    bool quick_output = false;          // Q
-    bool low_memory_stop = true;        // M clears
-    bool debug_report = false;          // D
-    bool wait_after_run = false;        // W: in run mode the output stays until a key
-    int16_t preview_row = PREVIEW_OFF;  // w: the row of the command preview
-    int16_t search_level = 0;           // s, 0-4
-    uint16_t terminal_options = 0;      // K, V, X
-    uint16_t terminal_type = 0;         // T
-    int16_t screen_lines = 24;          // L
-};
-
-// Still one for the process: the command line sets it before the form exists.
-extern Settings settings;
-
-void reset_settings();
+#include "model/settings.h"
 
 // f and H: the setting (settings.output_file or settings.history_file) takes
 // a copy of `name` held in the bounded heap, like every text the script
 // describes; the earlier copy is released first. No room: out-of-memory
 // site 12.
-void set_file_name(std::string& setting, const char* name);
+void set_file_name(Settings& settings, std::string& setting, const char* name);
 
 // The mark checks shared by the command line and the option lines; a failed
 // check raises its error (11-13, 41-49).
-void set_field_mark(char c);
-void set_narrowing_mark(char c);
-void set_parameter_mark(char c);
-
-inline bool terminal_is_pc98() { return (settings.terminal_type & TERM_PC98) != 0; }
-// Screen save: the user's screen is put away behind the form (on the
-// terminal's alternate screen) and given back around the runs.
-inline bool screen_save_on() { return (settings.terminal_options & TOPT_SCREEN_SAVE) != 0; }
-// On a PC-98 screen save also clears only the form's lines, so that the
-// lines below keep what earlier programs wrote.
-inline bool form_lines_clear() { return terminal_is_pc98() && screen_save_on(); }
+void set_field_mark(Settings& settings, char c);
+void set_narrowing_mark(Settings& settings, char c);
+void set_parameter_mark(Settings& settings, char c);

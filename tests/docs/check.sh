@@ -61,8 +61,8 @@ for l in $letters; do
 done
 
 # ---------------------------------------------------------- command codes
-codes=$(grep -o 'CMD_[A-Z_]* = [0-9][0-9]*' editing/key_map.h | grep -v CMD_SLOTS | sed 's/ = /=/')
-[ -n "$codes" ] || fail "no command codes found in editing/key_map.h"
+codes=$(grep -o 'CMD_[A-Z_]* = [0-9][0-9]*' model/key_maps.h | grep -v CMD_SLOTS | sed 's/ = /=/')
+[ -n "$codes" ] || fail "no command codes found in model/key_maps.h"
 for c in $codes; do
     name=${c%=*}
     number=${c#*=}

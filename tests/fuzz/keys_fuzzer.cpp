@@ -26,9 +26,9 @@ void build_form(uint8_t choice) {
     make_select(6, {{"One", "1"}, {"Two", "2"}}, 0, KIND_SELECT | FLAG_FREE_TEXT);
     add_output({lit("run "), counter(), lit(" "), ref(1), lit(" "), ref(2), lit(" "), ref(3), lit(" "),
                 ref(4), lit(" "), ref(5), lit(" "), ref(6)});
-    settings.search_level = static_cast<int16_t>(choice & 3);
-    settings.keep_values = (choice & 4) != 0;
-    history_settings.dedup = (choice & 8) != 0;
+    form().settings.search_level = static_cast<int16_t>(choice & 3);
+    form().settings.keep_values = (choice & 4) != 0;
+    form().history_settings.dedup = (choice & 8) != 0;
 }
 
 }  // namespace

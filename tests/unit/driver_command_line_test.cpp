@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_form.h"
 #include "driver/command_line.h"
 #include "errors/error_report.h"
 #include "platform/streams.h"
@@ -21,9 +22,9 @@ struct Outcome {
     std::string err;
 };
 
-// Reads a command line "zarvel <words...>" from fresh settings.
+// Reads a command line "zarvel <words...>" into a fresh form.
 Outcome read_words(const std::vector<std::string>& words) {
-    reset_settings();
+    new_form();
     reset_error_record();
     std::vector<std::string> storage{"zarvel"};
     storage.insert(storage.end(), words.begin(), words.end());
@@ -33,7 +34,7 @@ Outcome read_words(const std::vector<std::string>& words) {
     Outcome outcome;
     message_stream().capture_begin();
     try {
-        outcome.index = read_command_line(static_cast<int>(storage.size()), argv.data());
+        outcome.index = read_command_line(form(), static_cast<int>(storage.size()), argv.data());
     } catch (const ProgramExit& e) {
         outcome.ended = true;
         outcome.status = e.status;
@@ -146,63 +147,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartCommandLineShape, testing::ValuesIn(shape_c
 TEST(StartCommandLineSettings, NumbersStopAtFirstNonDigit) {
     Outcome o = read_words({"-t", "8x", "-m5,6", "-r", "0", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_EQ(settings.tab_width, 8);
-    EXPECT_EQ(history_settings.history_limit, 5);
-    EXPECT_EQ(settings.run_counter, 0);
+    EXPECT_EQ(form().settings.tab_width, 8);
+    EXPECT_EQ(form().history_settings.history_limit, 5);
+    EXPECT_EQ(form().settings.run_counter, 0);
 
     o = read_words({"-t32767", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_EQ(settings.tab_width, 32767);
+    EXPECT_EQ(form().settings.tab_width, 32767);
 }
 
 TEST(StartCommandLineSettings, CharacterOptionsTakeFirstByte) {
     Outcome o = read_words({"-s3x", "-u-", "-c!", "-b", "%", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_EQ(settings.search_level, 3);
-    EXPECT_FALSE(history_settings.dedup);
-    EXPECT_EQ(settings.field_mark, '!');
-    EXPECT_EQ(settings.narrowing_mark, '%') << "the narrowing mark may equal the parameter mark";
+    EXPECT_EQ(form().settings.search_level, 3);
+    EXPECT_FALSE(form().history_settings.dedup);
+    EXPECT_EQ(form().settings.field_mark, '!');
+    EXPECT_EQ(form().settings.narrowing_mark, '%') << "the narrowing mark may equal the parameter mark";
 
     o = read_words({"-u-", "-u+x", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_TRUE(history_settings.dedup);
+    EXPECT_TRUE(form().history_settings.dedup);
 }
 
 TEST(StartCommandLineSettings, FlagLetters) {
-    EXPECT_EQ(settings.preview_row, PREVIEW_OFF);
+    EXPECT_EQ(form().settings.preview_row, PREVIEW_OFF);
     Outcome o = read_words({"-lhqPQDEw", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_EQ(settings.preview_row, PREVIEW_LAST_ROW);
-    EXPECT_TRUE(settings.keep_values);
-    EXPECT_TRUE(settings.quote_references);
-    EXPECT_FALSE(history_settings.history_recording);
-    EXPECT_EQ(settings.command_output_mode, 0);
-    EXPECT_TRUE(settings.quick_output);
-    EXPECT_TRUE(settings.debug_report);
+    EXPECT_EQ(form().settings.preview_row, PREVIEW_LAST_ROW);
+    EXPECT_TRUE(form().settings.keep_values);
+    EXPECT_TRUE(form().settings.quote_references);
+    EXPECT_FALSE(form().history_settings.history_recording);
+    EXPECT_EQ(form().settings.command_output_mode, 0);
+    EXPECT_TRUE(form().settings.quick_output);
+    EXPECT_TRUE(form().settings.debug_report);
     EXPECT_TRUE(error_record.to_stdout);
-    EXPECT_TRUE(settings.low_memory_stop);
-    EXPECT_TRUE(settings.input_method_control);
+    EXPECT_TRUE(form().settings.low_memory_stop);
+    EXPECT_TRUE(form().settings.input_method_control);
 }
 
 TEST(StartCommandLineSettings, MClearsInputMethodControlTooButJDoesNotTouchLowMemoryStop) {
     Outcome o = read_words({"-M", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_FALSE(settings.low_memory_stop);
-    EXPECT_FALSE(settings.input_method_control);
+    EXPECT_FALSE(form().settings.low_memory_stop);
+    EXPECT_FALSE(form().settings.input_method_control);
 
     o = read_words({"-J", "form"});
     ASSERT_FALSE(o.ended);
-    EXPECT_TRUE(settings.low_memory_stop);
-    EXPECT_FALSE(settings.input_method_control);
+    EXPECT_TRUE(form().settings.low_memory_stop);
+    EXPECT_FALSE(form().settings.input_method_control);
 }
 
 TEST(StartCommandLineSettings, NothingAfterOptionsEndIsRead) {
     Outcome o = read_words({"--", "-l"});
     ASSERT_FALSE(o.ended);
-    EXPECT_FALSE(settings.keep_values);
+    EXPECT_FALSE(form().settings.keep_values);
     o = read_words({"form", "-l"});
     ASSERT_FALSE(o.ended);
-    EXPECT_FALSE(settings.keep_values);
+    EXPECT_FALSE(form().settings.keep_values);
 }
 
 TEST(StartCommandLineSettings, LongWordsAreSafe) {

@@ -24,7 +24,7 @@ struct Captured {
 Captured run_all() {
     Captured c;
     // Commands for an output file go to the file itself.
-    bool to_file = settings.has_output_file;
+    bool to_file = form().settings.has_output_file;
     message_stream().capture_begin();
     if (!to_file) output_stream().capture_begin();
     try {
@@ -82,7 +82,7 @@ protected:
 TEST_F(LoopCommandsTest, WriteModeOneLinePerEntry) {
     add_output({lit("echo "), ref(1)});
     add_output({lit("copy a b."), counter()});
-    settings.run_counter = 3;
+    form().settings.run_counter = 3;
     Captured c = run_all();
     EXPECT_EQ(c.out, "echo abc\ncopy a b.3\n");
     EXPECT_EQ(c.err, "");
@@ -164,7 +164,7 @@ TEST_F(LoopCommandsTest, QuotedPiecesOfOtherKinds) {
     // The counter is digits: quoting leaves it bare. A field the form does
     // not have is the empty value, quoted ''. A trimmed template is quoted
     // without its trailing blanks.
-    settings.run_counter = 12;
+    form().settings.run_counter = 12;
     EXPECT_EQ(built({quoted(counter()), lit(" "), quoted(ref(9)), lit(" "), quoted(ref(3)), lit(" "),
                      quoted(ref(4))}),
               "12 '' AB-1 'AB-1    '");
@@ -175,7 +175,7 @@ TEST_F(LoopCommandsTest, QuotedPiecesOfOtherKinds) {
 TEST_F(LoopCommandsTest, LongLinesAreBuiltWhole) {
     const std::string literal(10000, 'l');
     EXPECT_EQ(built({lit(literal), ref(1), lit(literal), counter()}), literal + "abc" + literal + "1");
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     form().output_entries.next = nullptr;
     add_output({lit(": " + literal), ref(1)});
     Captured c = run_all();
@@ -186,7 +186,7 @@ TEST_F(LoopCommandsTest, LongLinesAreBuiltWhole) {
 // A run that has a line the system would not start is refused whole:
 // nothing echoed, nothing run, the reason kept for the form's message line.
 TEST_F(LoopCommandsTest, RunModeLineOverTheSystemLimitRefusesTheRun) {
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     const std::string path = temp_file("");
     std::size_t limit = shell_command_limit();
     ASSERT_GT(limit, 4096u);
@@ -234,7 +234,7 @@ TEST(LoopHasText, BlanksAndTabsOnly) {
 }
 
 TEST_F(LoopCommandsTest, RunModeEchoesAndRunsEachEntry) {
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     char path[] = "/tmp/loop_run_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -252,7 +252,7 @@ TEST_F(LoopCommandsTest, RunModeEchoesAndRunsEachEntry) {
 }
 
 TEST_F(LoopCommandsTest, RunModeBlankCommandEchoedOnly) {
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     add_output({lit(" \t ")});
     Captured c = run_all();
     EXPECT_FALSE(c.exited);
@@ -262,7 +262,7 @@ TEST_F(LoopCommandsTest, RunModeBlankCommandEchoedOnly) {
 // A command's own failure is its business: its status or signal follows
 // its echo and the next command still runs.
 TEST_F(LoopCommandsTest, RunModeCommandFailuresAreReportedAndTheRunGoesOn) {
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     add_output({lit("exit 3")});
     add_output({lit("kill -TERM $$")});
     add_output({lit("true")});
@@ -276,7 +276,7 @@ TEST_F(LoopCommandsTest, RunModeShellThatCannotStartEndsWithStatus1) {
     EXPECT_STREQ(shell_path(), "/bin/sh");
     const std::string missing = "/nonexistent/zarvel-test/sh";
     set_shell_path(missing.c_str());
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     add_output({lit("true")});
     add_output({lit("echo never")});
     Captured c = run_all();
@@ -295,14 +295,14 @@ TEST_P(LoopOutputFile, EmptiedOnceThenAppended) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "old\n", 4), 4);
     close(fd);
-    settings.has_output_file = true;
-    settings.output_file = path;
-    settings.output_append = GetParam();
-    open_output_file();
+    form().settings.has_output_file = true;
+    form().settings.output_file = path;
+    form().settings.output_append = GetParam();
+    open_output_file(form().settings);
     add_output({lit("run "), counter()});
     run_all();
     EXPECT_EQ(read_file(path), std::string(GetParam() ? "old\n" : "") + "run 1\n");
-    settings.run_counter = 2;
+    form().settings.run_counter = 2;
     run_all();
     EXPECT_EQ(read_file(path), std::string(GetParam() ? "old\n" : "") + "run 1\nrun 2\n");
     reset_commands();
@@ -313,11 +313,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, LoopOutputFile, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Append" : "Empty"; });
 
 TEST_F(LoopCommandsTest, OutputFileThatCannotOpenEnds) {
-    settings.has_output_file = true;
-    settings.output_file = "/nonexistent-dir/out.txt";
+    form().settings.has_output_file = true;
+    form().settings.output_file = "/nonexistent-dir/out.txt";
     message_stream().capture_begin();
     try {
-        open_output_file();
+        open_output_file(form().settings);
         ADD_FAILURE() << "no ending";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
@@ -329,9 +329,9 @@ TEST_F(LoopCommandsTest, OutputFileThatCannotBeReopenedEnds) {
     char dir[] = "/tmp/loop_dir_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/out.txt";
-    settings.has_output_file = true;
-    settings.output_file = path;
-    open_output_file();
+    form().settings.has_output_file = true;
+    form().settings.output_file = path;
+    open_output_file(form().settings);
     add_output({lit("x")});
     // The directory goes away while the form is shown.
     std::remove(path.c_str());
@@ -350,7 +350,7 @@ TEST_F(LoopCommandsTest, NextRunLinesAreTheLinesTheRunWouldSend) {
     add_output({lit("echo "), quoted(ref(1)), lit(" ")}, true);
     add_output({lit("run "), counter()});
     add_output({lit("ls")});
-    settings.run_counter = 4;
+    form().settings.run_counter = 4;
     std::strcpy(field(1)->value, "a b");
     auto texts = [] {
         std::vector<std::string> t;
@@ -358,7 +358,7 @@ TEST_F(LoopCommandsTest, NextRunLinesAreTheLinesTheRunWouldSend) {
         return t;
     };
     EXPECT_EQ(texts(), (std::vector<std::string>{"echo 'a b' run 4", "ls"}));
-    settings.command_output_mode = 0;
+    form().settings.command_output_mode = 0;
     EXPECT_EQ(texts(), (std::vector<std::string>{"echo 'a b' ", "run 4", "ls"}));
 
     std::size_t limit = shell_command_limit();
@@ -367,7 +367,7 @@ TEST_F(LoopCommandsTest, NextRunLinesAreTheLinesTheRunWouldSend) {
     ASSERT_EQ(refused.size(), 4u);
     EXPECT_EQ(refused[3], "refused: command line 4 is too long: " + std::to_string(limit + 1) + " bytes");
     EXPECT_STREQ(command_refusal(), "");
-    settings.command_output_mode = 1;  // write mode has no such limit
+    form().settings.command_output_mode = 1;  // write mode has no such limit
     std::vector<BuiltLine> written = next_run_lines(form());
     ASSERT_EQ(written.size(), 3u);
     EXPECT_FALSE(written[2].refused);

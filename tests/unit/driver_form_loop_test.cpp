@@ -165,7 +165,7 @@ std::ostream& operator<<(std::ostream& os, const HistoryCase& c) { return os << 
 class LoopHistory : public LoopTest, public ::testing::WithParamInterface<HistoryCase> {};
 
 TEST_P(LoopHistory, Values) {
-    settings.search_level = static_cast<int16_t>(GetParam().level);
+    form().settings.search_level = static_cast<int16_t>(GetParam().level);
     place_fields({{1, 8, 1, 1}, {2, 8, 10, 1}});
     make_text(1, "", {"xyz", "abd", "abc"});
     make_text(2, "", {"ABC"});
@@ -275,16 +275,16 @@ TEST_F(LoopTest, RunRecordsHistoriesAndShowsDefaultsAgain) {
     EXPECT_EQ(field(1)->history.count, 2);
     EXPECT_TRUE(history_of(3).empty());
     EXPECT_TRUE(history_of(4).empty());
-    EXPECT_EQ(settings.run_counter, 3);
+    EXPECT_EQ(form().settings.run_counter, 3);
 }
 
 // The run counter stops at the most it holds instead of turning negative.
 TEST_F(LoopTest, RunCounterStopsAtItsLargestValue) {
     place_fields({{1, 4, 1, 1}});
     make_text(1, "");
-    settings.run_counter = 32766;
+    form().settings.run_counter = 32766;
     run_loop(RUN + RUN + RUN + ESC);
-    EXPECT_EQ(settings.run_counter, 32767);
+    EXPECT_EQ(form().settings.run_counter, 32767);
 }
 
 TEST_F(LoopTest, HistoryLimitOverThreeRuns) {
@@ -308,7 +308,7 @@ TEST_F(LoopTest, KeepValuesStartsNextShowingWithLastValues) {
     place_fields({{1, 6, 1, 1}});
     make_text(1, "d");
     output_fields(1);
-    settings.keep_values = true;
+    form().settings.keep_values = true;
     // The cursor stays too: the second typing goes after the first.
     LoopResult r = run_loop("a" + RUN + "b" + RUN_EXIT);
     EXPECT_EQ(r.out, "[ad]\n[abd]\n");
@@ -382,7 +382,7 @@ TEST_F(LoopTest, InputMethodSwitchedPerField) {
 TEST_F(LoopTest, InputMethodUntouchedWhenControlOff) {
     place_fields({{1, 4, 1, 1}});
     make_text(1, "", {}, KIND_TEXT | FLAG_FEP);
-    settings.input_method_control = false;
+    form().settings.input_method_control = false;
     fep_record(true);
     run_loop(RUN + ESC);
     EXPECT_EQ(fep_take_record(), "");
@@ -398,8 +398,8 @@ TEST_F(LoopTest, ScreenEndsWithClearAndEndString) {
 
 TEST_F(LoopTest, ModeSwitchSequences) {
     place_fields({{1, 4, 1, 1}});
-    settings.terminal_type = TERM_PC98;
-    settings.terminal_options = TOPT_MODE_SWITCH;
+    form().settings.terminal_type = TERM_PC98;
+    form().settings.terminal_options = TOPT_MODE_SWITCH;
     LoopResult r = run_loop(RUN + ESC);
     // ESC 0 at the start, ESC 1 before each run and at the end, ESC 0 when
     // the form comes back.
@@ -428,20 +428,20 @@ class LoopEndingOrder : public LoopTest, public ::testing::WithParamInterface<En
 
 TEST_P(LoopEndingOrder, ScreenSteps) {
     place_fields({{1, 4, 1, 1}});
-    settings.terminal_type = TERM_PC98;
-    settings.terminal_options = TOPT_SCREEN_SAVE | TOPT_MODE_SWITCH;
+    form().settings.terminal_type = TERM_PC98;
+    form().settings.terminal_options = TOPT_SCREEN_SAVE | TOPT_MODE_SWITCH;
     std::strcpy(term_strings[TS_SCREEN], "<paint>");
     std::strcpy(term_strings[TS_END], "<end>");
     char dir[] = "/tmp/loop_order_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/out.txt";
     if (GetParam().output == OUT_RUN_MODE) {
-        settings.command_output_mode = 0;
+        form().settings.command_output_mode = 0;
         add_output({lit(" ")});  // echoed, not run
     } else {
-        settings.has_output_file = true;
-        settings.output_file = path;
-        open_output_file();
+        form().settings.has_output_file = true;
+        form().settings.output_file = path;
+        open_output_file(form().settings);
         add_output({lit("x")});
     }
     // Without its directory the output file cannot be opened again.

@@ -61,8 +61,8 @@ protected:
         LoopTest::TearDown();
     }
     void use_history_file() {
-        settings.has_history_file = true;
-        settings.history_file = path_;
+        form().settings.has_history_file = true;
+        form().settings.history_file = path_;
     }
     std::string dir_;
     std::string path_;
@@ -105,7 +105,7 @@ TEST_F(LoopHistoryFileTest, FormatSkipsReadOnlyOtherKindsAndEmptyRings) {
 TEST_F(LoopHistoryFileTest, HistoryMarkLeadsEachField) {
     place_fields({{3, 8, 1, 1}});
     make_text(3, "", {"abc"});
-    settings.history_mark = '!';
+    form().settings.history_mark = '!';
     EXPECT_EQ(format_histories(form()), "!3h\t\"abc\"\n\n");
 }
 
@@ -185,8 +185,8 @@ TEST_F(LoopHistoryFileTest, ReplacementNeverWritesThroughALinkLyingInWait) {
 }
 
 TEST_F(LoopHistoryFileTest, UnopenableFileEndsAtStartUp) {
-    settings.has_history_file = true;
-    settings.history_file = dir_ + "/no-such-dir/hist.zvl";
+    form().settings.has_history_file = true;
+    form().settings.history_file = dir_ + "/no-such-dir/hist.zvl";
     message_stream().capture_begin();
     try {
         open_history_file(form());
@@ -292,14 +292,14 @@ TEST_F(LoopHistoryFileTest, MergeAddsTheSessionsValuesToTheFileAsRunsDo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_global_state();
-        history_settings.dedup = c.dedup;
+        form().history_settings.dedup = c.dedup;
         use_history_file();
-        settings.history_mark = '>';
+        form().settings.history_mark = '>';
         place_fields({{1, 8, 1, 1}, {2, 8, 1, 2}});
         make_text(1, "");
         make_text(2, "");
         history_limit(field(1)) = static_cast<int16_t>(c.limit);
-        for (const std::string& v : c.recorded) history_note_recorded(1, v.c_str(), c.limit);
+        for (const std::string& v : c.recorded) history_note_recorded(1, v.c_str(), c.limit, form().history_settings.dedup);
         write_file(path_, ">1h\t\"a\"\n\t\"b\"\n\n>2h\t\"other\"\n\n>7h\t\"gone\"\n\n");
         std::string expected = ">1h";
         std::size_t from = 0;
@@ -321,7 +321,7 @@ TEST_F(LoopHistoryFileTest, SaveMergesOnlyWhenAnotherSessionSavedMeanwhile) {
     use_history_file();
     place_fields({{1, 8, 1, 1}});
     make_text(1, "", {"a", "mine"});
-    history_note_recorded(1, "mine", 30);
+    history_note_recorded(1, "mine", 30, form().history_settings.dedup);
     read_by_script(path_);
     open_history_file(form());
     // Another session replaces the file with its own values.

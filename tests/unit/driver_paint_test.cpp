@@ -52,7 +52,7 @@ TEST_F(LoopTest, PaintUsesCursorStringsAndCurrentRunCounter) {
     std::strcpy(term_strings[TS_CURSOR_OFF], "<off>");
     std::strcpy(term_strings[TS_CURSOR_ON], "<on>");
     std::strcpy(term_strings[TS_SCREEN], "<scr>");
-    settings.run_counter = 12;
+    form().settings.run_counter = 12;
     std::string s = paint();
     EXPECT_EQ(s.rfind("<off>\x1b[2J\x1b[H<scr>\x1b[1;1H", 0), 0u);
     EXPECT_NE(s.find("\x1b[1;5H 12\x1b[m"), std::string::npos);

@@ -51,7 +51,7 @@ protected:
         make_text(1, "abc");
         add_output({lit("echo "), ref(1)});
         reset_fields(form(), false);
-        settings.preview_row = PREVIEW_LAST_ROW;
+        form().settings.preview_row = PREVIEW_LAST_ROW;
         term_set_window(10, 40);
         preview.painted();
     }
@@ -104,7 +104,7 @@ TEST_F(PreviewRow, RowsInTheWindowOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings.preview_row = c.row;
+        form().settings.preview_row = c.row;
         term_set_window(c.window_rows, c.window_rows ? 40 : 0);
         preview.painted();
         EXPECT_EQ(update(), c.want);
@@ -142,7 +142,7 @@ TEST_F(PreviewRow, AMessageOnItsRowStaysUntilTheCommandChanges) {
     std::strcpy(field(1)->value, "x");
     EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo x");
 
-    settings.preview_row = 2;  // a row of the form: the message row is another
+    form().settings.preview_row = 2;  // a row of the form: the message row is another
     preview.painted();
     EXPECT_EQ(update(), "\x1b[2;1H\x1b[K$ echo x");
     message("1 more");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_form.h"
 #include "editing/field_drawing.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
@@ -32,18 +33,15 @@ std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";"
 class EditingFields : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_key_maps();
         reset_line_editing();
         reset_terminal_strings();
-        reset_settings();
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
         // Home and End have no default key.
-        default_key_map.keys[CMD_START] = 0x1E;
-        default_key_map.keys[CMD_END] = 0x1F;
+        form().keys.default_map.keys[CMD_START] = 0x1E;
+        form().keys.default_map.keys[CMD_END] = 0x1F;
     }
     void TearDown() override {
-        init_key_maps();
         reset_terminal_strings();
     }
     void feed(const std::string& keys) {
@@ -57,7 +55,7 @@ protected:
         screen_stream().capture_begin();
     }
     // Runs the editor on the keys fed.
-    int run(FieldEditor&& editor) { return run_editor(editor, events_); }
+    int run(FieldEditor&& editor) { return run_editor(editor, form().keys, events_); }
     ScriptedEvents events_;
     static std::string screen() { return screen_stream().capture_take(); }
 };
@@ -376,7 +374,7 @@ class EditingFieldsPaste : public EditingFields {
 protected:
     void SetUp() override {
         EditingFields::SetUp();
-        default_key_map.keys[CMD_RUN_EXIT] = 'q';
+        form().keys.default_map.keys[CMD_RUN_EXIT] = 'q';
     }
 };
 

@@ -22,15 +22,12 @@ namespace {
 class EditingKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_key_maps();
         reset_terminal_strings();
-        reset_settings();
         maps_.clear();
     }
-    void TearDown() override { init_key_maps(); }
 
     // A zero-filled map appended to a list (the extra maps hang off the
-    // default map, the prefix maps off their static head).
+    // default map, the prefix maps off their head).
     KeyMap* append(KeyMap* head, unsigned char prefix = 0) {
         maps_.push_back(KeyMap{});
         KeyMap* map = &maps_.back();
@@ -45,9 +42,10 @@ protected:
     void feed(const std::string& keys) { events_ = ScriptedEvents(keys); }
     // The command of a key; a prefix key takes its second key from the
     // keys fed.
-    int command(int key) { return read_command(key, events_); }
+    int command(int key) { return read_command(key, keys_, events_); }
     // After a translation: whether every key fed was taken.
     bool keys_used_up() const { return events_.used_up(); }
+    KeyMaps keys_;  // the built-in keys, as a form starts with
     ScriptedEvents events_;
 
 private:
@@ -72,10 +70,10 @@ TEST_F(EditingKeys, DefaultKeysTranslateToTheirCommands) {
         {KEY_PC_END, CMD_END},
     };
     for (const Case& c : cases) EXPECT_EQ(command(c.key), c.code) << "key " << c.key;
-    EXPECT_EQ(default_key_map.keys[CMD_NEXT_FIELD_ALT], 0);
-    EXPECT_EQ(default_key_map.keys[7], 0);
-    EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_END], 0);
-    EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_START], 0);
+    EXPECT_EQ(keys_.default_map.keys[CMD_NEXT_FIELD_ALT], 0);
+    EXPECT_EQ(keys_.default_map.keys[7], 0);
+    EXPECT_EQ(keys_.default_map.keys[CMD_DELETE_TO_END], 0);
+    EXPECT_EQ(keys_.default_map.keys[CMD_DELETE_TO_START], 0);
 }
 
 TEST_F(EditingKeys, FindCommandTakesTheLowestSlotAndNeverSlotSeven) {
@@ -96,24 +94,24 @@ TEST_F(EditingKeys, FindCommandTakesTheLowestSlotAndNeverSlotSeven) {
 // default code, as "k 29 I" puts completion on Tab instead of pasting.
 TEST_F(EditingKeys, AnAddedCodeTakesItsKeyOverFromTheDefaultCode) {
     EXPECT_EQ(command(0x09), CMD_PASTE);
-    default_key_map.keys[CMD_COMPLETE] = 0x09;
+    keys_.default_map.keys[CMD_COMPLETE] = 0x09;
     EXPECT_EQ(command(0x09), CMD_COMPLETE);
-    default_key_map.keys[CMD_END] = 0x06;  // Ctrl-F, word right by default
+    keys_.default_map.keys[CMD_END] = 0x06;  // Ctrl-F, word right by default
     EXPECT_EQ(command(0x06), CMD_END);
     EXPECT_EQ(command(0x00), CMD_NONE) << "the empty slots of the added codes hold no key";
     EXPECT_EQ(command(0x0F), CMD_PASTE_POP);
 }
 
 TEST_F(EditingKeys, SlotZeroSetByAScriptTurnsTheKeyIntoNone) {
-    default_key_map.keys[CMD_NONE] = 0x05;
+    keys_.default_map.keys[CMD_NONE] = 0x05;
     EXPECT_EQ(command(0x05), CMD_NONE);
 }
 
 TEST_F(EditingKeys, SlotSevenHasNoEffectInAnyMap) {
-    default_key_map.keys[7] = 0x14;
-    KeyMap* extra = append(&default_key_map);
+    keys_.default_map.keys[7] = 0x14;
+    KeyMap* extra = append(&keys_.default_map);
     extra->keys[7] = 0x1C;
-    KeyMap* prefix = append(&prefix_key_maps, 0x1D);
+    KeyMap* prefix = append(&keys_.prefix_maps, 0x1D);
     prefix->keys[7] = 'z';
     EXPECT_EQ(command(0x14), CMD_NONE);
     EXPECT_EQ(command(0x1C), CMD_NONE);
@@ -122,10 +120,10 @@ TEST_F(EditingKeys, SlotSevenHasNoEffectInAnyMap) {
 }
 
 TEST_F(EditingKeys, ExtraMapsAddKeysButCannotRebindDefaultOnes) {
-    KeyMap* first = append(&default_key_map);
+    KeyMap* first = append(&keys_.default_map);
     first->keys[CMD_PREV_FIELD] = 0x14;
     first->keys[CMD_QUIT] = 0x0D;  // Return is already CMD_RUN in the default map
-    KeyMap* second = append(&default_key_map);
+    KeyMap* second = append(&keys_.default_map);
     second->keys[CMD_NEXT_FIELD] = 0x14;  // the first extra map wins
     second->keys[CMD_DELETE_TO_END] = 0x1C;
     EXPECT_EQ(command(0x14), CMD_PREV_FIELD);
@@ -134,7 +132,7 @@ TEST_F(EditingKeys, ExtraMapsAddKeysButCannotRebindDefaultOnes) {
 }
 
 TEST_F(EditingKeys, PrefixMapConsumesTheSecondKey) {
-    KeyMap* map = append(&prefix_key_maps, 0x11);  // Ctrl-Q
+    KeyMap* map = append(&keys_.prefix_maps, 0x11);  // Ctrl-Q
     map->keys[CMD_RUN] = 0x0D;
 
     feed("\r");
@@ -156,7 +154,7 @@ TEST_F(EditingKeys, PrefixMapConsumesTheSecondKey) {
 }
 
 TEST_F(EditingKeys, PrefixTakesTheKeyAwayFromItsSingleKeyCommand) {
-    KeyMap* map = append(&prefix_key_maps, 0x0B);  // Ctrl-K, CMD_COPY by default
+    KeyMap* map = append(&keys_.prefix_maps, 0x0B);  // Ctrl-K, CMD_COPY by default
     map->keys[CMD_CUT] = 'y';
     feed("\x0b");
     EXPECT_EQ(command(0x0B), CMD_NONE);
@@ -166,11 +164,11 @@ TEST_F(EditingKeys, PrefixTakesTheKeyAwayFromItsSingleKeyCommand) {
 }
 
 TEST_F(EditingKeys, PrefixMapsWithTheSamePrefixShareOneSecondKey) {
-    KeyMap* first = append(&prefix_key_maps, 0x1D);
+    KeyMap* first = append(&keys_.prefix_maps, 0x1D);
     first->keys[CMD_RUN] = 'r';
-    KeyMap* other = append(&prefix_key_maps, 0x1E);
+    KeyMap* other = append(&keys_.prefix_maps, 0x1E);
     other->keys[CMD_QUIT] = 'x';
-    KeyMap* second = append(&prefix_key_maps, 0x1D);
+    KeyMap* second = append(&keys_.prefix_maps, 0x1D);
     second->keys[CMD_NEXT_FIELD] = 'x';
     second->keys[CMD_PREV_FIELD] = 'r';
 
@@ -186,13 +184,13 @@ TEST_F(EditingKeys, PrefixMapsWithTheSamePrefixShareOneSecondKey) {
     EXPECT_EQ(command(0x1E), CMD_QUIT);
 }
 
-TEST_F(EditingKeys, InitEmptiesBothLists) {
-    append(&default_key_map)->keys[CMD_RUN] = 0x14;
-    append(&prefix_key_maps, 0x1D)->keys[CMD_RUN] = 'r';
-    default_key_map.keys[CMD_RUN] = 0x1C;
-    init_key_maps();
-    EXPECT_EQ(default_key_map.next, nullptr);
-    EXPECT_EQ(prefix_key_maps.next, nullptr);
+TEST_F(EditingKeys, FreshMapsHoldNeitherListNorRebinding) {
+    append(&keys_.default_map)->keys[CMD_RUN] = 0x14;
+    append(&keys_.prefix_maps, 0x1D)->keys[CMD_RUN] = 'r';
+    keys_.default_map.keys[CMD_RUN] = 0x1C;
+    keys_ = KeyMaps{};
+    EXPECT_EQ(keys_.default_map.next, nullptr);
+    EXPECT_EQ(keys_.prefix_maps.next, nullptr);
     EXPECT_EQ(command(0x0D), CMD_RUN);
     EXPECT_EQ(command(0x14), CMD_NONE);
 }
@@ -208,7 +206,7 @@ protected:
         feed(keys);
         screen_stream().capture_begin();
         CommandWait wait;
-        int code = run_editor(wait, events_);
+        int code = run_editor(wait, keys_, events_);
         screen = screen_stream().capture_take();
         return code;
     }
@@ -227,7 +225,7 @@ TEST_F(EditingWait, SecondByteOfADoubleByteCharIsNeverACommand) {
 }
 
 TEST_F(EditingWait, PrefixWithUnboundSecondKeyKeepsWaiting) {
-    append(&prefix_key_maps, 0x1D)->keys[CMD_RUN] = 'r';
+    append(&keys_.prefix_maps, 0x1D)->keys[CMD_RUN] = 'r';
     std::string screen;
     EXPECT_EQ(wait_for("\x1dq\x1dr", screen), CMD_RUN);
 }

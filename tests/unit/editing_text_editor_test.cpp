@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include "tests/unit/test_form.h"
 #include "editing/key_map.h"
 #include "editing/line_editing.h"
 #include "editing/message_row.h"
@@ -34,17 +35,14 @@ const char* const CURSOR_OFF = "\x1b[>5h";
 class EditingText : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_key_maps();
         reset_line_editing();
         reset_terminal_strings();
-        reset_settings();
-        default_key_map.keys[CMD_DELETE_TO_END] = 0x1C;
-        default_key_map.keys[CMD_DELETE_TO_START] = 0x1D;
+        form().keys.default_map.keys[CMD_DELETE_TO_END] = 0x1C;
+        form().keys.default_map.keys[CMD_DELETE_TO_START] = 0x1D;
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);
     }
     void TearDown() override {
-        init_key_maps();
         reset_terminal_strings();
     }
 };
@@ -68,7 +66,7 @@ EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, ScriptedE
              int row = 3) {
     screen_stream().capture_begin();
     TextEditor editor(buf.bytes.data(), width, column, row, cursor, edited);
-    int code = run_editor(editor, events);
+    int code = run_editor(editor, form().keys, events);
     return {code, screen_stream().capture_take()};
 }
 
@@ -179,8 +177,8 @@ class EditingTextHomeEnd : public EditingTextCase {
 protected:
     void SetUp() override {
         EditingTextCase::SetUp();
-        default_key_map.keys[CMD_START] = 0x1E;
-        default_key_map.keys[CMD_END] = 0x1F;
+        form().keys.default_map.keys[CMD_START] = 0x1E;
+        form().keys.default_map.keys[CMD_END] = 0x1F;
     }
 };
 
@@ -214,7 +212,7 @@ TEST_F(EditingText, ResizeRepaintsAndTheEditingGoesOn) {
     events.resize().add(K_DEL K_HBACK);
     screen_stream().capture_begin();
     TextEditor editor(buf.bytes.data(), 5, 10, 3, cursor, edited);
-    int code = run_editor(editor, events, hooks);
+    int code = run_editor(editor, form().keys, events, hooks);
     std::string screen = screen_stream().capture_take();
     EXPECT_EQ(repaints, 1);
     EXPECT_EQ(code, CMD_HISTORY_BACK);
@@ -375,13 +373,13 @@ TEST_F(EditingText, PasteAfterAPrefixKeyIsTypedAndThePrefixDropped) {
     KeyMap map{};
     map.prefix = 0x11;  // Ctrl-Q
     map.keys[CMD_RUN] = 'r';
-    prefix_key_maps.next = &map;
+    form().keys.prefix_maps.next = &map;
     Buffer buf("", 10);
     int16_t cursor = 0, edited = 0;
     ScriptedEvents events("\x11");
     events.paste("ab").add("r" K_CLEAR);
     EditRun run = edit(buf, 10, cursor, edited, events);
-    prefix_key_maps.next = nullptr;
+    form().keys.prefix_maps.next = nullptr;
     EXPECT_EQ(buf.text(), "abr");
     EXPECT_EQ(run.code, CMD_CLEAR_FIELD);
     EXPECT_TRUE(events.used_up());
@@ -406,7 +404,7 @@ class EditingCompletion : public EditingText {
 protected:
     void SetUp() override {
         EditingText::SetUp();
-        default_key_map.keys[CMD_COMPLETE] = 0x1E;
+        form().keys.default_map.keys[CMD_COMPLETE] = 0x1E;
         char pattern[] = "/tmp/zarvel-text-complete-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -427,7 +425,7 @@ protected:
         ScriptedEvents events(keys);
         screen_stream().capture_begin();
         TextEditor editor(buf.bytes.data(), width, 10, 3, cursor, edited, &row);
-        int code = run_editor(editor, events);
+        int code = run_editor(editor, form().keys, events);
         return {code, screen_stream().capture_take()};
     }
     std::string dir_;

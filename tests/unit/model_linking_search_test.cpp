@@ -19,7 +19,6 @@ using Finder = StringNode* (*)(bool, StringNode*, StringNode*, StringNode*, cons
 class FieldsSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_settings();
         new_form();
         heap_reset_accounting();
     }

@@ -267,7 +267,7 @@ TEST_F(FieldsLinking, DefaultHistoryLimitKeepsTheNewestStrings) {
     StringNode* head = find_entry(&form().definitions, 3)->strings;
     for (int i = 11; i <= 35; ++i) {
         std::string line = "'s" + std::to_string(i) + "'";
-        parse_string_line(head, line.c_str(), 0x10);
+        parse_string_line(form(), head, line.c_str(), 0x10);
     }
     ASSERT_EQ(link().status, -1);
     Field* f = field(3);
@@ -280,7 +280,7 @@ TEST_F(FieldsLinking, DefaultHistoryLimitKeepsTheNewestStrings) {
 }
 
 TEST_F(FieldsLinking, HistoryLimitsPerFieldAndByDefault) {
-    history_settings.history_limit = 3;
+    form().history_settings.history_limit = 3;
     place(3, 10);
     place(4, 10);
     place(5, 10);
@@ -317,7 +317,7 @@ TEST_F(FieldsLinking, RecordingSwitches) {
 
     reset_global_state();
     append_line(&form().screen_lines, "a form");
-    history_settings.history_recording = false;
+    form().history_settings.history_recording = false;
     place(3, 10);
     place(4, 10);
     place(5, 10);

@@ -55,7 +55,6 @@ protected:
         heap_reset_accounting();
         reset_error_record();
         new_form();
-        history_settings.dedup = true;
     }
     void TearDown() override {
         heap_set_limit(std::size_t{64} << 20);
@@ -78,7 +77,6 @@ protected:
             f = next;
         }
         new_form();
-        history_settings.dedup = true;
         heap_reset_accounting();
         reset_error_record();
     }
@@ -275,10 +273,9 @@ TEST_F(ModelRecords, RingMergePutsSourceFirstAndDropsOneOlderCopyPerString) {
         {true, {}, {"p", "q"}, {"p", "q"}},
     };
     for (const auto& c : cases) {
-        history_settings.dedup = c.dedup;
         StringNode* dest = make_ring(c.dest);
         StringNode* src = make_ring(c.src);
-        ring_merge(dest, src);
+        ring_merge(dest, src, c.dedup);
         EXPECT_EQ(along_next(dest), c.expected);
         Texts reversed(c.expected.rbegin(), c.expected.rend());
         EXPECT_EQ(along_prev(dest), reversed);
@@ -305,9 +302,8 @@ TEST_F(ModelRecords, HistoryAddMovesAnEqualStringToTheFront) {
         {false, "c", 0, {"c", "a", "b", "c"}},
     };
     for (const auto& c : cases) {
-        history_settings.dedup = c.dedup;
         StringNode* head = make_ring({"a", "b", "c"});
-        EXPECT_EQ(history_add(head, c.text), c.result) << c.text;
+        EXPECT_EQ(history_add(head, c.text, c.dedup), c.result) << c.text;
         EXPECT_EQ(along_next(head), c.after) << c.text;
         Texts reversed(c.after.rbegin(), c.after.rend());
         EXPECT_EQ(along_prev(head), reversed) << c.text;
@@ -315,7 +311,7 @@ TEST_F(ModelRecords, HistoryAddMovesAnEqualStringToTheFront) {
     }
     // The head's own text is no history string.
     StringNode* head = new_string_node("dflt", 0, OOM_RING_NODE);
-    EXPECT_EQ(history_add(head, "dflt"), 0);
+    EXPECT_EQ(history_add(head, "dflt", true), 0);
     EXPECT_EQ(along_next(head), (Texts{"dflt"}));
     free_ring(head);
 }
@@ -327,11 +323,10 @@ TEST_F(ModelRecords, GrowthIsRefusedQuietlyWhileTheReserveIsShort) {
 
     EXPECT_EQ(push_line(&form().kill_list, "lost"), nullptr);
     EXPECT_EQ(lines_of(&form().kill_list), (Texts{"kept"}));
-    EXPECT_EQ(history_add(head, "new"), -1);
-    EXPECT_EQ(history_add(head, "b"), 1);  // found strings still move
+    EXPECT_EQ(history_add(head, "new", true), -1);
+    EXPECT_EQ(history_add(head, "b", true), 1);  // found strings still move
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
-    history_settings.dedup = false;
-    EXPECT_EQ(history_add(head, "b"), -1);
+    EXPECT_EQ(history_add(head, "b", false), -1);
     EXPECT_EQ(along_next(head), (Texts{"b", "a"}));
     // The reserve itself still serves the allocations that must not fail.
     EXPECT_NE(append_line(&form().screen_lines, "row"), nullptr);
@@ -384,12 +379,13 @@ TEST_F(ModelRecords, IndexedHistoryAddMatchesTheScan) {
     StringNode* indexed = make_ring(start);
     history_index_begin(indexed);
 
+    bool dedup = true;
     std::mt19937 random(12345);
     const char* alphabet[] = {"a", "b", "c", "d", "e", "f", "g", "h", "", "\x82\xA0"};
     for (int step = 0; step < 3000; ++step) {
         unsigned roll = random() % 100;
         if (roll < 5) {
-            history_settings.dedup = !history_settings.dedup;
+            dedup = !dedup;
         } else if (roll < 12) {
             int n = static_cast<int>(random() % 3);
             if (static_cast<int>(along_next(plain).size()) < n) n = 0;
@@ -397,8 +393,8 @@ TEST_F(ModelRecords, IndexedHistoryAddMatchesTheScan) {
             ring_drop_oldest(indexed, n);
         } else {
             const char* text = alphabet[random() % 10];
-            int expected = history_add(plain, text);
-            ASSERT_EQ(history_add(indexed, text), expected) << "step " << step;
+            int expected = history_add(plain, text, dedup);
+            ASSERT_EQ(history_add(indexed, text, dedup), expected) << "step " << step;
         }
         // Compare node by node, so that moving the wrong duplicate shows.
         ASSERT_EQ(along_next(indexed), along_next(plain)) << "step " << step;
@@ -413,12 +409,12 @@ TEST_F(ModelRecords, IndexedHistoryAddMovesTheFirstOfExistingDuplicates) {
     StringNode* head = make_ring({"x", "b", "y", "b"});
     StringNode* first_b = head->next->next;
     history_index_begin(head);
-    EXPECT_EQ(history_add(head, "b"), 1);
+    EXPECT_EQ(history_add(head, "b", true), 1);
     EXPECT_EQ(head->next, first_b);
     EXPECT_EQ(along_next(head), (Texts{"b", "x", "y", "b"}));
-    EXPECT_EQ(history_add(head, "y"), 1);
-    EXPECT_EQ(history_add(head, "z"), 0);
-    EXPECT_EQ(history_add(head, "z"), 1);
+    EXPECT_EQ(history_add(head, "y", true), 1);
+    EXPECT_EQ(history_add(head, "z", true), 0);
+    EXPECT_EQ(history_add(head, "z", true), 1);
     EXPECT_EQ(along_next(head), (Texts{"z", "y", "b", "x", "b"}));
     history_index_end();
     free_ring(head);
@@ -429,13 +425,12 @@ TEST_F(ModelRecords, IndexedHistoryAddMovesTheFirstOfExistingDuplicates) {
 TEST_F(ModelRecords, IndexedRingKeepsNoMoreThanAnyLimitCan) {
     for (bool dedup : {true, false}) {
         SCOPED_TRACE(dedup);
-        history_settings.dedup = dedup;
         StringNode* head = make_ring({"oldest"});
         history_index_begin(head);
         for (int i = 0; i < 40000; ++i) {
             char text[16];
             std::snprintf(text, sizeof text, "s%d", i % 39000);
-            history_add(head, text);
+            history_add(head, text, dedup);
         }
         history_index_end();
         Texts kept = along_next(head);
@@ -444,7 +439,6 @@ TEST_F(ModelRecords, IndexedRingKeepsNoMoreThanAnyLimitCan) {
         EXPECT_EQ(std::find(kept.begin(), kept.end(), "oldest"), kept.end());
         free_ring(head);
     }
-    history_settings.dedup = true;
 }
 
 }  // namespace

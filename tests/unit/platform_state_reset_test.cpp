@@ -29,7 +29,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
     std::vector<std::string> names = state_reset_names();
     const std::vector<std::string> expected = {
         "start-up",      "exit handlers", "commands",          "history file",    "test form",
-        "line editing",  "key maps",      "settings",          "blocks",
+        "line editing",  "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
         "locale codec",  "painting",     "text files",
@@ -50,7 +50,7 @@ void note_handler() { handler_ran = true; }
 // One reset puts back the state of modules in every layer.
 TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
     reset_global_state();
-    const unsigned char quit_key = default_key_map.keys[CMD_QUIT];
+    const unsigned char quit_key = form().keys.default_map.keys[CMD_QUIT];
     const std::string cursor_on = term_strings[TS_CURSOR_ON];
 
     struct Case {
@@ -65,8 +65,9 @@ TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
              run_exit_handlers();
              return !handler_ran;
          }},
-        {"settings", [] { settings.tab_width = 9; }, [] { return settings.tab_width == 4; }},
-        {"history settings", [] { history_settings.dedup = false; }, [] { return history_settings.dedup; }},
+        {"test form settings", [] { form().settings.tab_width = 9; }, [] { return form().settings.tab_width == 4; }},
+        {"test form history settings", [] { form().history_settings.dedup = false; },
+         [] { return form().history_settings.dedup; }},
         // The tests' form and its reader are made afresh with the rest.
         {"test form reader", [] { reader().current_field = 5; }, [] { return reader().current_field == 0; }},
         {"test form", [] { append_line(&form().screen_lines, "x"); }, [] { return form().screen_lines.next == nullptr; }},
@@ -76,8 +77,8 @@ TEST(PlatformStateReset, ResetPutsEveryLayerBack) {
              set_program_arguments(1, words);
          },
          [] { return program_argument_count() == 0; }},
-        {"key maps", [] { default_key_map.keys[CMD_QUIT] = 0x01; },
-         [&] { return default_key_map.keys[CMD_QUIT] == quit_key; }},
+        {"test form key maps", [] { form().keys.default_map.keys[CMD_QUIT] = 0x01; },
+         [&] { return form().keys.default_map.keys[CMD_QUIT] == quit_key; }},
         {"error record", [] { error_record.number = ERR_LINE_KIND; }, [] { return error_record.number == 0; }},
         {"terminal strings", [] { std::strcpy(term_strings[TS_CURSOR_ON], "x"); },
          [&] { return cursor_on == term_strings[TS_CURSOR_ON]; }},

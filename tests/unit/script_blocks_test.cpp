@@ -84,7 +84,7 @@ TEST_F(ScriptFormatLine, ScreenTextAndFieldPlaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_global_state();
-        settings.tab_width = static_cast<int16_t>(c.tab);
+        form().settings.tab_width = static_cast<int16_t>(c.tab);
         read_format_line(form(), scratch, c.line.c_str(), 4);
         EXPECT_EQ(std::string(scratch), c.screen);
         EXPECT_EQ(position_count(form().positions.right), static_cast<int>(c.places.size()));
@@ -145,8 +145,8 @@ TEST_F(ScriptFormatLine, FieldZeroIsTheRunCounterPlace) {
 }
 
 TEST_F(ScriptFormatLine, MarksFollowTheSettings) {
-    set_field_mark('!');
-    set_narrowing_mark('~');
+    set_field_mark(form().settings, '!');
+    set_narrowing_mark(form().settings, '~');
     read_format_line(form(), scratch, "!!3~ >2", 1);
     EXPECT_STREQ(scratch, "   >2");
     const PositionNode* node = find_position(3);
@@ -165,7 +165,7 @@ TEST_F(ScriptFormatLine, TextIsKeptWithin255Bytes) {
     EXPECT_EQ(std::string(scratch), std::string(254, 'a'));
 
     // Tab blanks stop at 255 bytes.
-    settings.tab_width = 8;
+    form().settings.tab_width = 8;
     read_format_line(form(), scratch, (std::string(250, 'a') + "\tb").c_str(), 1);
     EXPECT_EQ(std::string(scratch), std::string(250, 'a') + std::string(5, ' '));
 
@@ -331,7 +331,7 @@ TEST_F(ScriptOutputLine, QuotedReferences) {
         SCOPED_TRACE(c.name);
         reset_global_state();
         setenv("ZVOUT_SET", "val", 1);
-        settings.quote_references = c.quote_all;
+        form().settings.quote_references = c.quote_all;
         arguments(c.args);
         read_output_line(form(), scratch, c.line.c_str());
         EXPECT_EQ(pieces_of(last_entry()), c.pieces);
@@ -339,15 +339,15 @@ TEST_F(ScriptOutputLine, QuotedReferences) {
 }
 
 TEST_F(ScriptOutputLine, QuotedFormsFollowTheMarks) {
-    set_field_mark('!');
-    set_parameter_mark('$');
+    set_field_mark(form().settings, '!');
+    set_parameter_mark(form().settings, '$');
     arguments({"a b"});
     read_output_line(form(), scratch, ">'1 %'1 !'1 $'1");
     EXPECT_EQ(pieces_of(last_entry()),
               (std::vector<Piece>{{-1, ">'1 %'1 "}, {1, std::string(1, PIECE_QUOTED)}, {-1, " 'a b'"}}));
     // With the parameter mark ' itself, '' is one literal mark as before.
     reset_global_state();
-    set_parameter_mark('\'');
+    set_parameter_mark(form().settings, '\'');
     arguments({"x"});
     read_output_line(form(), scratch, "''1 '1");
     EXPECT_EQ(pieces_of(last_entry()), (std::vector<Piece>{{-1, "'1 x"}}));
@@ -355,8 +355,8 @@ TEST_F(ScriptOutputLine, QuotedFormsFollowTheMarks) {
 
 TEST_F(ScriptOutputLine, EntriesKeepReadingOrderAndMarksFollowTheSettings) {
     read_output_line(form(), scratch, "first");
-    set_field_mark('!');
-    set_parameter_mark('$');
+    set_field_mark(form().settings, '!');
+    set_parameter_mark(form().settings, '$');
     arguments({"arg"});
     read_output_line(form(), scratch, ">1 %1 !1 $1");
     const LineNode* first = form().output_entries.next;

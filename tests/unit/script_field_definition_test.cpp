@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     fields_kind_word_name);
 
 TEST_F(FieldsDefinition, TrimFlagFollowsTheNarrowingMark) {
-    settings.narrowing_mark = '!';
+    form().settings.narrowing_mark = '!';
     define(">3tu!");
     EXPECT_EQ(entry(3)->kind, 0x85);
     EXPECT_EQ(raised_by([&] { define(">4t<"); }).number, 67);  // '<' is no longer the mark
@@ -226,7 +226,7 @@ TEST_F(FieldsDefinition, StringsAreSeparatedByBlanksOrCommasAndCommentsEndTheLin
 TEST_F(FieldsDefinition, EqualHistoryStringsFollowTheDedupSwitch) {
     define(">3 'd' 'a' 'b' 'a'");
     EXPECT_EQ(along_next(entry(3)->strings), (Texts{"a", "b"}));
-    history_settings.dedup = false;
+    form().history_settings.dedup = false;
     define(">4 'd' 'a' 'b' 'a'");
     EXPECT_EQ(along_next(entry(4)->strings), (Texts{"a", "b", "a"}));
 }
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     fields_template_name);
 
 TEST_F(FieldsDefinition, TemplateFreePositionsFollowTheFieldMark) {
-    settings.field_mark = '@';
+    form().settings.field_mark = '@';
     define("@6t @@>@ '12'");
     EXPECT_STREQ(entry(6)->strings->text, "12> ");
     EXPECT_EQ(along_next(entry(6)->strings)[0], "  > ");
@@ -375,7 +375,7 @@ TEST_F(FieldsDefinition, MergingDropsOlderEqualStringsUnderDedup) {
     define_all({">4 'd' 'a' 'b'", ">4h 'a'"});
     EXPECT_EQ(along_next(entry(4)->strings), (Texts{"a", "b"}));
 
-    history_settings.dedup = false;
+    form().history_settings.dedup = false;
     define_all({">5h 'a' 'b'", ">5 'd' 'a'"});
     EXPECT_EQ(along_next(entry(5)->strings), (Texts{"a", "b", "a"}));
 }
@@ -434,15 +434,15 @@ TEST_F(FieldsDefinition, RefusedLinesLeaveEntriesIntact) {
 
 TEST_F(FieldsDefinition, StringLinesAddToTextAndSelectionRings) {
     define(">3 'd'");
-    parse_string_line(entry(3)->strings, "'a', 'b'\t\"c\" # rest", entry(3)->kind);
+    parse_string_line(form(), entry(3)->strings, "'a', 'b'\t\"c\" # rest", entry(3)->kind);
     EXPECT_EQ(along_next(entry(3)->strings), (Texts{"c", "b", "a"}));
 
     define(">4s 'A' '1'");
-    parse_string_line(entry(4)->strings, "'B' '2'", entry(4)->kind);
+    parse_string_line(form(), entry(4)->strings, "'B' '2'", entry(4)->kind);
     EXPECT_EQ(along_prev(entry(4)->strings), (Texts{"A", "1", "B", "2"}));
 
-    EXPECT_EQ(raised_by([&] { parse_string_line(entry(3)->strings, "'x' y", 0x10); }).number, 67);
-    EXPECT_EQ(raised_by([&] { parse_string_line(entry(3)->strings, "'x", 0x10); }).number, 68);
+    EXPECT_EQ(raised_by([&] { parse_string_line(form(), entry(3)->strings, "'x' y", 0x10); }).number, 67);
+    EXPECT_EQ(raised_by([&] { parse_string_line(form(), entry(3)->strings, "'x", 0x10); }).number, 68);
 }
 
 TEST_F(FieldsDefinition, LowMemoryRefusesHistoryStrings) {
@@ -450,13 +450,13 @@ TEST_F(FieldsDefinition, LowMemoryRefusesHistoryStrings) {
     StringNode* head = entry(3)->strings;
     heap_set_limit(heap_in_use() + 1024);
 
-    Raised r = raised_by([&] { parse_string_line(head, "'b'", 0x10); });
+    Raised r = raised_by([&] { parse_string_line(form(), head, "'b'", 0x10); });
     EXPECT_EQ(r.number, 4);
     EXPECT_EQ(r.context, "");
 
     reset_error_record();
-    settings.low_memory_stop = false;
-    EXPECT_EQ(raised_by([&] { parse_string_line(head, "'b' 'c' 'a'", 0x10); }).status, -1);
+    form().settings.low_memory_stop = false;
+    EXPECT_EQ(raised_by([&] { parse_string_line(form(), head, "'b' 'c' 'a'", 0x10); }).status, -1);
     // New strings are dropped quietly; a string already there still moves up.
     EXPECT_EQ(along_next(head), (Texts{"a"}));
 }

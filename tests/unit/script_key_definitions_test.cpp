@@ -26,27 +26,25 @@ protected:
     void SetUp() override {
         reset_error_record();
         new_form();
-        init_key_maps();
         reset_function_keys();
         reset_terminal_strings();
     }
     void TearDown() override {
         reset_error_record();
         // Maps live for the whole run in the program; tests give them back.
-        for (KeyMap* head : {&default_key_map, &prefix_key_maps}) {
+        for (KeyMap* head : {&form().keys.default_map, &form().keys.prefix_maps}) {
             for (KeyMap* map = head->next; map;) {
                 KeyMap* next = map->next;
                 model_free(map);
                 map = next;
             }
         }
-        init_key_maps();
     }
 
     // Reads the text after the letter k; returns what is left after it.
     std::string k(const char* text) {
         char scratch[256];
-        const char* rest = read_key_definition(text, scratch);
+        const char* rest = read_key_definition(form().keys, text, scratch);
         return rest;
     }
     std::string f(const char* text) {
@@ -73,38 +71,38 @@ int mapped(const KeyMap* map) {
 
 TEST_F(KeysDefinition, DefaultMapSlotsFromTheOffset) {
     unsigned char before[CMD_SLOTS];
-    std::memcpy(before, default_key_map.keys, sizeof before);
+    std::memcpy(before, form().keys.default_map.keys, sizeof before);
     EXPECT_EQ(k(" 5 QS # comment"), " # comment");
-    EXPECT_EQ(default_key_map.keys[CMD_NEXT_FIELD], 0x11);
-    EXPECT_EQ(default_key_map.keys[CMD_NEXT_FIELD_ALT], 0x13);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_NEXT_FIELD], 0x11);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_NEXT_FIELD_ALT], 0x13);
     for (int slot = 0; slot < CMD_SLOTS; ++slot) {
         if (slot == 5 || slot == 6) continue;
-        EXPECT_EQ(default_key_map.keys[slot], before[slot]) << slot;
+        EXPECT_EQ(form().keys.default_map.keys[slot], before[slot]) << slot;
     }
-    EXPECT_EQ(default_key_map.next, nullptr);  // no new map for plain k
+    EXPECT_EQ(form().keys.default_map.next, nullptr);  // no new map for plain k
 }
 
 TEST_F(KeysDefinition, LettersWithoutOffsetStartAtSlotZeroAndFoldCase) {
     EXPECT_EQ(k("@a[\\]^_z"), "");
     const unsigned char want[] = {0x00, 0x01, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x1A};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(default_key_map.keys[i], want[i]) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(form().keys.default_map.keys[i], want[i]) << i;
     k("24 xy\tnext");
-    EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_END], 0x18);
-    EXPECT_EQ(default_key_map.keys[CMD_DELETE_TO_START], 0x19);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_DELETE_TO_END], 0x18);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_DELETE_TO_START], 0x19);
     k("26Z");
-    EXPECT_EQ(default_key_map.keys[26], 0x1A);
+    EXPECT_EQ(form().keys.default_map.keys[26], 0x1A);
     k("27NP");  // Home and End
-    EXPECT_EQ(default_key_map.keys[CMD_START], 0x0E);
-    EXPECT_EQ(default_key_map.keys[CMD_END], 0x10);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_START], 0x0E);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_END], 0x10);
     k("29 I");  // completion, the last slot
-    EXPECT_EQ(default_key_map.keys[CMD_COMPLETE], 0x09);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_COMPLETE], 0x09);
 }
 
 TEST_F(KeysDefinition, ExtraMapsAreAppendedInOrderAndStartEmpty) {
     EXPECT_EQ(k("+ 3 M"), "");
     k("+T");
-    KeyMap* first = nth(&default_key_map, 0);
-    KeyMap* second = nth(&default_key_map, 1);
+    KeyMap* first = nth(&form().keys.default_map, 0);
+    KeyMap* second = nth(&form().keys.default_map, 1);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->next, nullptr);
@@ -112,15 +110,15 @@ TEST_F(KeysDefinition, ExtraMapsAreAppendedInOrderAndStartEmpty) {
     EXPECT_EQ(mapped(first), 1);
     EXPECT_EQ(second->keys[0], 0x14);
     EXPECT_EQ(mapped(second), 1);
-    EXPECT_EQ(default_key_map.keys[CMD_RUN], 0x0D);  // default map untouched
-    EXPECT_EQ(prefix_key_maps.next, nullptr);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_RUN], 0x0D);  // default map untouched
+    EXPECT_EQ(form().keys.prefix_maps.next, nullptr);
 }
 
 TEST_F(KeysDefinition, PrefixMapsTakeAKeyStringFromTheOffset) {
     EXPECT_EQ(k("=Q 8 'sd' -l"), " -l");
     k("=k'\x01'");
-    KeyMap* first = nth(&prefix_key_maps, 0);
-    KeyMap* second = nth(&prefix_key_maps, 1);
+    KeyMap* first = nth(&form().keys.prefix_maps, 0);
+    KeyMap* second = nth(&form().keys.prefix_maps, 1);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->prefix, 0x11);
@@ -130,20 +128,20 @@ TEST_F(KeysDefinition, PrefixMapsTakeAKeyStringFromTheOffset) {
     EXPECT_EQ(second->prefix, 0x0B);
     EXPECT_EQ(second->keys[0], 0x01);
     EXPECT_EQ(second->next, nullptr);
-    EXPECT_EQ(default_key_map.next, nullptr);
+    EXPECT_EQ(form().keys.default_map.next, nullptr);
 }
 
 TEST_F(KeysDefinition, PrefixLetterCaseDoesNotMatter) {
     k("=q 'x'");
     k("=Q 'x'");
-    EXPECT_EQ(nth(&prefix_key_maps, 0)->prefix, 0x11);
-    EXPECT_EQ(nth(&prefix_key_maps, 1)->prefix, 0x11);
-    EXPECT_EQ(nth(&prefix_key_maps, 1)->keys[0], 'x');
+    EXPECT_EQ(nth(&form().keys.prefix_maps, 0)->prefix, 0x11);
+    EXPECT_EQ(nth(&form().keys.prefix_maps, 1)->prefix, 0x11);
+    EXPECT_EQ(nth(&form().keys.prefix_maps, 1)->keys[0], 'x');
 }
 
 TEST_F(KeysDefinition, PrefixStringMayFillUpToTheLastSlot) {
     k("=Q 28 \"^M^[\"");
-    KeyMap* map = nth(&prefix_key_maps, 0);
+    KeyMap* map = nth(&form().keys.prefix_maps, 0);
     EXPECT_EQ(map->keys[28], 0x0D);
     EXPECT_EQ(map->keys[29], 0x1B);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_form.h"
 #include "errors/error_report.h"
 #include "script/lexical.h"
 #include "script/settings.h"
@@ -15,12 +16,10 @@ class ScriptLexical : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_error_record();
-        reset_settings();
         unsetenv("ZVLEX_UNSET");
     }
     void TearDown() override {
         reset_error_record();
-        reset_settings();
         unsetenv("ZVLEX_VALUE");
         unsetenv("ZVLEX_LONG");
     }
@@ -98,7 +97,7 @@ TEST_F(ScriptLexical, WordsResolveParameterMarksAndStopAtBlanks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         char dest[256];
-        const char* rest = read_word(c.text, dest);
+        const char* rest = read_word(c.text, dest, form().settings.parameter_mark);
         EXPECT_STREQ(dest, c.word);
         EXPECT_STREQ(rest, c.rest);
     }
@@ -106,9 +105,9 @@ TEST_F(ScriptLexical, WordsResolveParameterMarksAndStopAtBlanks) {
 
 TEST_F(ScriptLexical, WordsFollowTheParameterMarkSetting) {
     setenv("ZVLEX_VALUE", "v", 1);
-    set_parameter_mark('$');
+    set_parameter_mark(form().settings, '$');
     char dest[256];
-    read_word("%a$$b$ZVLEX_VALUE$", dest);
+    read_word("%a$$b$ZVLEX_VALUE$", dest, form().settings.parameter_mark);
     EXPECT_STREQ(dest, "%a$bv");
 }
 
@@ -139,7 +138,7 @@ TEST_F(ScriptLexical, WordAndVariableNameLimits) {
         SCOPED_TRACE(c.text);
         reset_error_record();
         char dest[256];
-        EXPECT_EQ(error_of([&] { read_word(c.text.c_str(), dest); }), c.error);
+        EXPECT_EQ(error_of([&] { read_word(c.text.c_str(), dest, form().settings.parameter_mark); }), c.error);
     }
     unsetenv(name125.c_str());
 }
@@ -147,10 +146,10 @@ TEST_F(ScriptLexical, WordAndVariableNameLimits) {
 TEST_F(ScriptLexical, EnvironmentReferenceYieldsValueOrNone) {
     setenv("ZVLEX_VALUE", "hello", 1);
     const char* value = nullptr;
-    const char* rest = read_env_reference("ZVLEX_VALUE%tail", value);
+    const char* rest = read_env_reference("ZVLEX_VALUE%tail", value, '%');
     EXPECT_STREQ(value, "hello");
     EXPECT_STREQ(rest, "tail");
-    rest = read_env_reference("ZVLEX_UNSET%", value);
+    rest = read_env_reference("ZVLEX_UNSET%", value, '%');
     EXPECT_EQ(value, nullptr);
     EXPECT_STREQ(rest, "");
 }
@@ -161,9 +160,9 @@ enum Mark { FIELD, NARROWING, PARAMETER };
 
 void set_mark(Mark mark, char c) {
     switch (mark) {
-    case FIELD: set_field_mark(c); break;
-    case NARROWING: set_narrowing_mark(c); break;
-    case PARAMETER: set_parameter_mark(c); break;
+    case FIELD: set_field_mark(form().settings, c); break;
+    case NARROWING: set_narrowing_mark(form().settings, c); break;
+    case PARAMETER: set_parameter_mark(form().settings, c); break;
     }
 }
 
@@ -194,45 +193,45 @@ TEST_F(ScriptLexical, MarkChecksRaiseTheFirstRuleThatFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mark " << c.mark << " byte 0x" << std::hex
                                         << static_cast<int>(static_cast<unsigned char>(c.c)));
-        reset_settings();
+        form().settings = Settings{};
         reset_error_record();
         EXPECT_EQ(error_of([&] { set_mark(c.mark, c.c); }), c.error);
-        const char stored = c.mark == FIELD       ? settings.field_mark
-                            : c.mark == NARROWING ? settings.narrowing_mark
-                                                  : settings.parameter_mark;
+        const char stored = c.mark == FIELD       ? form().settings.field_mark
+                            : c.mark == NARROWING ? form().settings.narrowing_mark
+                                                  : form().settings.parameter_mark;
         const char before = c.mark == FIELD ? '>' : c.mark == NARROWING ? '<' : '%';
         EXPECT_EQ(stored, c.error == 0 ? c.c : before);
     }
 }
 
 TEST_F(ScriptLexical, MarksAreCheckedAgainstTheMarksInForce) {
-    set_field_mark('!');
-    EXPECT_EQ(error_of([] { set_narrowing_mark('!'); }), 47);
-    reset_settings();
-    EXPECT_EQ(error_of([] { set_parameter_mark('>'); }), 48);
-    reset_settings();
-    set_narrowing_mark('%');  // may equal the parameter mark
-    EXPECT_EQ(error_of([] { set_field_mark('%'); }), 46);
-    reset_settings();
-    set_field_mark('!');
-    set_parameter_mark('>');  // '>' is free once the field mark moved
-    EXPECT_EQ(settings.parameter_mark, '>');
+    set_field_mark(form().settings, '!');
+    EXPECT_EQ(error_of([] { set_narrowing_mark(form().settings, '!'); }), 47);
+    form().settings = Settings{};
+    EXPECT_EQ(error_of([] { set_parameter_mark(form().settings, '>'); }), 48);
+    form().settings = Settings{};
+    set_narrowing_mark(form().settings, '%');  // may equal the parameter mark
+    EXPECT_EQ(error_of([] { set_field_mark(form().settings, '%'); }), 46);
+    form().settings = Settings{};
+    set_field_mark(form().settings, '!');
+    set_parameter_mark(form().settings, '>');  // '>' is free once the field mark moved
+    EXPECT_EQ(form().settings.parameter_mark, '>');
 }
 
-TEST_F(ScriptLexical, ResetRestoresEveryDefault) {
-    settings.tab_width = 9;
-    settings.output_file = std::string("x");
-    settings.has_output_file = true;
-    set_field_mark('!');
-    reset_settings();
-    EXPECT_EQ(settings.field_mark, '>');
-    EXPECT_EQ(settings.tab_width, 4);
-    EXPECT_FALSE(settings.has_output_file);
-    EXPECT_TRUE(settings.output_file.empty());
-    EXPECT_EQ(history_settings.history_limit, 30);
-    EXPECT_EQ(settings.screen_lines, 24);
-    EXPECT_TRUE(history_settings.dedup);
-    EXPECT_TRUE(settings.low_memory_stop);
+TEST_F(ScriptLexical, AFreshFormHasEveryDefault) {
+    form().settings.tab_width = 9;
+    form().settings.output_file = std::string("x");
+    form().settings.has_output_file = true;
+    set_field_mark(form().settings, '!');
+    new_form();
+    EXPECT_EQ(form().settings.field_mark, '>');
+    EXPECT_EQ(form().settings.tab_width, 4);
+    EXPECT_FALSE(form().settings.has_output_file);
+    EXPECT_TRUE(form().settings.output_file.empty());
+    EXPECT_EQ(form().history_settings.history_limit, 30);
+    EXPECT_EQ(form().settings.screen_lines, 24);
+    EXPECT_TRUE(form().history_settings.dedup);
+    EXPECT_TRUE(form().settings.low_memory_stop);
 }
 
 }  // namespace

@@ -49,54 +49,54 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
         std::function<bool()> holds;
     };
     const std::vector<Case> cases = {
-        {"lP", [] { return settings.keep_values && settings.command_output_mode == 0; }},
-        {"q -l", [] { return settings.quote_references && settings.keep_values; }},
-        {"lt8", [] { return settings.keep_values && settings.tab_width == 8; }},
-        {"l -t 8 -c !", [] { return settings.tab_width == 8 && settings.field_mark == '!'; }},
-        {"l\t-t\t8", [] { return settings.tab_width == 8; }},
-        {"M # comment", [] { return !settings.low_memory_stop; }},
-        {"l#x", [] { return settings.keep_values; }},
-        {"t8#", [] { return settings.tab_width == 8; }},
-        {"t 8 ", [] { return settings.tab_width == 8; }},
-        {"KVX", [] { return settings.terminal_options == (TOPT_FKEY_TAKEOVER | TOPT_SCREEN_SAVE | TOPT_MODE_SWITCH); }},
-        {"JQD", [] { return !settings.input_method_control && settings.quick_output && settings.debug_report; }},
+        {"lP", [] { return form().settings.keep_values && form().settings.command_output_mode == 0; }},
+        {"q -l", [] { return form().settings.quote_references && form().settings.keep_values; }},
+        {"lt8", [] { return form().settings.keep_values && form().settings.tab_width == 8; }},
+        {"l -t 8 -c !", [] { return form().settings.tab_width == 8 && form().settings.field_mark == '!'; }},
+        {"l\t-t\t8", [] { return form().settings.tab_width == 8; }},
+        {"M # comment", [] { return !form().settings.low_memory_stop; }},
+        {"l#x", [] { return form().settings.keep_values; }},
+        {"t8#", [] { return form().settings.tab_width == 8; }},
+        {"t 8 ", [] { return form().settings.tab_width == 8; }},
+        {"KVX", [] { return form().settings.terminal_options == (TOPT_FKEY_TAKEOVER | TOPT_SCREEN_SAVE | TOPT_MODE_SWITCH); }},
+        {"JQD", [] { return !form().settings.input_method_control && form().settings.quick_output && form().settings.debug_report; }},
         {"E", [] { return error_record.to_stdout; }},
-        {"r 5 -L30", [] { return settings.run_counter == 5 && settings.screen_lines == 30; }},
-        {"h", [] { return !history_settings.history_recording; }},
-        {"h # no number", [] { return !history_settings.history_recording; }},
-        {"h 5", [] { return history_settings.history_recording && find_entry(&form().no_history, 5) != nullptr; }},
+        {"r 5 -L30", [] { return form().settings.run_counter == 5 && form().settings.screen_lines == 30; }},
+        {"h", [] { return !form().history_settings.history_recording; }},
+        {"h # no number", [] { return !form().history_settings.history_recording; }},
+        {"h 5", [] { return form().history_settings.history_recording && find_entry(&form().no_history, 5) != nullptr; }},
         {"h5 -h 5", [] { return entry_count(form().no_history) == 1; }},
-        {"m 50", [] { return history_settings.history_limit == 50 && entry_count(form().history_limits) == 0; }},
-        {"m 50 -l", [] { return history_settings.history_limit == 50 && settings.keep_values; }},
+        {"m 50", [] { return form().history_settings.history_limit == 50 && entry_count(form().history_limits) == 0; }},
+        {"m 50 -l", [] { return form().history_settings.history_limit == 50 && form().settings.keep_values; }},
         {"m 3 10", [] {
              const FieldEntry* e = find_entry(&form().history_limits, 3);
-             return history_settings.history_limit == 30 && e && e->kind == 10;
+             return form().history_settings.history_limit == 30 && e && e->kind == 10;
          }},
         {"m 3 10 -m3 20", [] {
              const FieldEntry* e = find_entry(&form().history_limits, 3);
              return entry_count(form().history_limits) == 1 && e && e->kind == 20;
          }},
-        {"u-", [] { return !history_settings.dedup; }},
-        {"u- -u +", [] { return history_settings.dedup; }},
-        {"s 3", [] { return settings.search_level == 3; }},
-        {"s0", [] { return settings.search_level == 0; }},
-        {"c!", [] { return settings.field_mark == '!'; }},
-        {"b ~ -p $", [] { return settings.narrowing_mark == '~' && settings.parameter_mark == '$'; }},
-        {"f out.txt", [] { return settings.has_output_file && settings.output_file == "out.txt" && !settings.output_append; }},
+        {"u-", [] { return !form().history_settings.dedup; }},
+        {"u- -u +", [] { return form().history_settings.dedup; }},
+        {"s 3", [] { return form().settings.search_level == 3; }},
+        {"s0", [] { return form().settings.search_level == 0; }},
+        {"c!", [] { return form().settings.field_mark == '!'; }},
+        {"b ~ -p $", [] { return form().settings.narrowing_mark == '~' && form().settings.parameter_mark == '$'; }},
+        {"f out.txt", [] { return form().settings.has_output_file && form().settings.output_file == "out.txt" && !form().settings.output_append; }},
         {"f+ out.txt -f new.txt", [] {
-             return settings.output_file == "new.txt" && settings.output_append;
+             return form().settings.output_file == "new.txt" && form().settings.output_append;
          }},
         {"c ! -H hist.zvl", [] {
-             return settings.has_history_file && settings.history_file == "hist.zvl" && settings.history_mark == '!';
+             return form().settings.has_history_file && form().settings.history_file == "hist.zvl" && form().settings.history_mark == '!';
          }},
-        {"Hh -c !", [] { return settings.history_file == "h" && settings.history_mark == '>'; }},
+        {"Hh -c !", [] { return form().settings.history_file == "h" && form().settings.history_mark == '>'; }},
         {"I? zvopt-no-such-file", [] { return true; }},
-        {"w", [] { return settings.preview_row == PREVIEW_LAST_ROW; }},
-        {"w 3", [] { return settings.preview_row == 3; }},
-        {"w3 -l", [] { return settings.preview_row == 3 && settings.keep_values; }},
-        {"w -l", [] { return settings.preview_row == PREVIEW_LAST_ROW && settings.keep_values; }},
-        {"w # no row", [] { return settings.preview_row == PREVIEW_LAST_ROW; }},
-        {"l", [] { return settings.preview_row == PREVIEW_OFF; }},
+        {"w", [] { return form().settings.preview_row == PREVIEW_LAST_ROW; }},
+        {"w 3", [] { return form().settings.preview_row == 3; }},
+        {"w3 -l", [] { return form().settings.preview_row == 3 && form().settings.keep_values; }},
+        {"w -l", [] { return form().settings.preview_row == PREVIEW_LAST_ROW && form().settings.keep_values; }},
+        {"w # no row", [] { return form().settings.preview_row == PREVIEW_LAST_ROW; }},
+        {"l", [] { return form().settings.preview_row == PREVIEW_OFF; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -195,20 +195,20 @@ TEST_F(ScriptOptionLine, TerminalTypes) {
         SCOPED_TRACE(c.text);
         reset_global_state();
         EXPECT_EQ(option(c.text), 0);
-        EXPECT_EQ(settings.terminal_type, c.type);
+        EXPECT_EQ(form().settings.terminal_type, c.type);
         EXPECT_STREQ(term_strings[TS_CURSOR_ON], c.cursor_on);
         EXPECT_STREQ(term_strings[TS_CURSOR_OFF], c.cursor_off);
     }
     reset_global_state();
-    const char* rest = set_terminal_type("J3100 -l");
+    const char* rest = set_terminal_type(form().settings, "J3100 -l");
     EXPECT_STREQ(rest, " -l");
 }
 
 TEST_F(ScriptOptionLine, StringSettingsReadWordsWithReferences) {
     setenv("ZVOPT_DIR", "/var/tmp", 1);
     EXPECT_EQ(option("f %ZVOPT_DIR%/out%%.txt -H %ZVOPT_DIR%/h"), 0);
-    EXPECT_EQ(settings.output_file, "/var/tmp/out%.txt");
-    EXPECT_EQ(settings.history_file, "/var/tmp/h");
+    EXPECT_EQ(form().settings.output_file, "/var/tmp/out%.txt");
+    EXPECT_EQ(form().settings.history_file, "/var/tmp/h");
     unsetenv("ZVOPT_DIR");
 }
 
@@ -234,21 +234,19 @@ TEST_F(ScriptOptionLine, FileNamesAreHeldInTheBoundedHeap) {
     for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(option("f " + name + " -H " + name), 0);
     }
-    EXPECT_EQ(settings.output_file, name);
+    EXPECT_EQ(form().settings.output_file, name);
     heap_set_limit(std::size_t{64} << 20);
 }
 
 TEST_F(ScriptOptionLine, KeyAndTerminalStringDefinitionsTakeTheRestOfTheOption) {
-    init_key_maps();
     EXPECT_EQ(option("k 5 QS -l"), 0);
-    EXPECT_EQ(default_key_map.keys[5], 0x11);
-    EXPECT_EQ(default_key_map.keys[6], 0x13);
-    EXPECT_TRUE(settings.keep_values);
+    EXPECT_EQ(form().keys.default_map.keys[5], 0x11);
+    EXPECT_EQ(form().keys.default_map.keys[6], 0x13);
+    EXPECT_TRUE(form().settings.keep_values);
     // F skips the blanks before its key number.
     EXPECT_EQ(option("F  107 '^[[2J' -P"), 0);
     EXPECT_STREQ(term_strings[TS_CLEAR], "\x1b[2J");
-    EXPECT_EQ(settings.command_output_mode, 0);
-    init_key_maps();
+    EXPECT_EQ(form().settings.command_output_mode, 0);
 }
 
 }  // namespace

@@ -281,8 +281,8 @@ TEST_F(ScriptReader, LinesAreDispatchedByKind) {
     EXPECT_EQ(run("form"), 0);
     EXPECT_EQ(screen(), (std::vector<std::string>{"   name", "# a block line", " .not the end", "a       b"}));
     EXPECT_EQ(output_count(), 2);
-    EXPECT_FALSE(settings.keep_values);  // -l was an output line
-    EXPECT_EQ(settings.tab_width, 8);
+    EXPECT_FALSE(form().settings.keep_values);  // -l was an output line
+    EXPECT_EQ(form().settings.tab_width, 8);
     EXPECT_EQ(reader().current_field, 1);
     EXPECT_EQ(reader().screen_row, 5);
     const FieldEntry* entry = find_entry(&form().definitions, 1);
@@ -424,7 +424,7 @@ TEST_F(ScriptReader, ErrorsInsideAndAfterAnIncludeNameTheirFile) {
     EXPECT_EQ(error_record.number, 108);
     EXPECT_STREQ(error_record.source, "main2.zvl");
     EXPECT_EQ(error_record.line, 3);
-    EXPECT_EQ(settings.tab_width, 3);  // the option line went on after the include
+    EXPECT_EQ(form().settings.tab_width, 3);  // the option line went on after the include
 }
 
 TEST_F(ScriptReader, IncludesFollowTheSearchRules) {
@@ -433,7 +433,7 @@ TEST_F(ScriptReader, IncludesFollowTheSearchRules) {
     dir.write("main.zvl", "-I common\n");
     setenv("ZARVELPATH", (dir.path() + "/lib").c_str(), 1);
     EXPECT_EQ(run("main"), 0);
-    EXPECT_EQ(settings.tab_width, 7);
+    EXPECT_EQ(form().settings.tab_width, 7);
     EXPECT_STREQ(error_record.source, "main.zvl");
 }
 
@@ -443,12 +443,12 @@ TEST_F(ScriptReader, MissingIncludes) {
     dir.write("opt.zvl", "-I? %ZVSCR_NAME% -t 6\n-S? nothing.txt\n");
     EXPECT_EQ(run("opt"), 1);  // S? before any field: 91
     EXPECT_EQ(error_record.number, 91);
-    EXPECT_EQ(settings.tab_width, 6);
+    EXPECT_EQ(form().settings.tab_width, 6);
 
     reset_global_state();
     dir.write("opt2.zvl", ">1\n-I? absent\n-S? absent.txt\n-l\n");
     EXPECT_EQ(run("opt2"), 0);
-    EXPECT_TRUE(settings.keep_values);
+    EXPECT_TRUE(form().settings.keep_values);
     EXPECT_STREQ(error_record.source, "opt2.zvl");
     EXPECT_EQ(error_record.line, 4);
 
@@ -583,7 +583,7 @@ TEST_F(ScriptReader, StringFileRefusedForLowMemory) {
     reset_global_state();
     heap_set_limit(heap_in_use() + 8192 + 20000);
     EXPECT_EQ(run("quiet"), 0);
-    EXPECT_TRUE(settings.keep_values);
+    EXPECT_TRUE(form().settings.keep_values);
     std::size_t kept = ring_texts(find_entry(&form().definitions, 1)->strings).size();
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, 2000u);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/unit/test_form.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "terminal/terminal_strings.h"
@@ -17,13 +18,11 @@ class EditingTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_terminal_strings();
-        reset_settings();
         screen_stream().capture_begin();
     }
     void TearDown() override {
         screen_stream().capture_take();
         reset_terminal_strings();
-        reset_settings();
     }
     static std::string taken() {
         std::string bytes = screen_stream().capture_take();
@@ -50,7 +49,7 @@ TEST_F(EditingTerminal, ResetRestoresEveryDefault) {
 
 TEST_F(EditingTerminal, PercentSignInAStringIsAnOrdinaryByte) {
     std::strcpy(term_strings[TS_CLEAR], "\x1b[%d%sJ");
-    term_clear(form_lines_clear(), settings.screen_lines);
+    term_clear(form_lines_clear(form().settings), form().settings.screen_lines);
     EXPECT_EQ(taken(), "\x1b[%d%sJ");
 }
 
@@ -69,10 +68,10 @@ TEST_F(EditingTerminal, ClearIsPartialOnlyForPc98WithScreenSave) {
         {TERM_PC98, TOPT_SCREEN_SAVE | TOPT_FKEY_TAKEOVER, 24, "\x1b[24;1H\x1b[1J\x1b[K\x1b[1;1H"},
     };
     for (const Case& c : cases) {
-        settings.terminal_type = c.type;
-        settings.terminal_options = c.options;
-        settings.screen_lines = c.lines;
-        term_clear(form_lines_clear(), settings.screen_lines);
+        form().settings.terminal_type = c.type;
+        form().settings.terminal_options = c.options;
+        form().settings.screen_lines = c.lines;
+        term_clear(form_lines_clear(form().settings), form().settings.screen_lines);
         EXPECT_EQ(taken(), c.want) << "type " << c.type << " options " << c.options;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/unit/test_form.h"
 #include "editing/key_map.h"
 #include "text/function_keys.h"
 #include "terminal/terminal_strings.h"
@@ -16,7 +17,6 @@ using namespace std::string_literals;
 class KeysFunctionTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_key_maps();
         reset_function_keys();
         reset_terminal_strings();
     }
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(KeysFunctionTable, CursorKeysTypeTheDefaultKeysOfTheirCommands) {
-    fkey_link_cursor_keys();
+    fkey_link_cursor_keys(form().keys);
     EXPECT_EQ(edit(FK_DEL), "\x07\0\0\0\0\0"s);
     EXPECT_EQ(edit(FK_UP), "\x05\0\0\0\0\0"s);
     EXPECT_EQ(edit(FK_LEFT), "\x13\0\0\0\0\0"s);
@@ -46,15 +46,15 @@ TEST_F(KeysFunctionTable, CursorKeysTypeTheDefaultKeysOfTheirCommands) {
 }
 
 TEST_F(KeysFunctionTable, LaterRebindingDoesNotReachTheCursorKeys) {
-    fkey_link_cursor_keys();
-    default_key_map.keys[CMD_NEXT_FIELD] = 0x14;
+    fkey_link_cursor_keys(form().keys);
+    form().keys.default_map.keys[CMD_NEXT_FIELD] = 0x14;
     EXPECT_STREQ(fkey_entry_string(20 + FK_DOWN), "\x18");
 }
 
 TEST_F(KeysFunctionTable, CursorKeysFollowADefaultMapChangedBeforeLinking) {
-    default_key_map.keys[CMD_PREV_FIELD] = 0x10;
-    default_key_map.keys[CMD_CLEAR_FIELD] = 0;
-    fkey_link_cursor_keys();
+    form().keys.default_map.keys[CMD_PREV_FIELD] = 0x10;
+    form().keys.default_map.keys[CMD_CLEAR_FIELD] = 0;
+    fkey_link_cursor_keys(form().keys);
     EXPECT_STREQ(fkey_entry_string(20 + FK_UP), "\x10");
     EXPECT_STREQ(fkey_entry_string(20 + FK_HOME_CLR), "");
 }
@@ -127,7 +127,7 @@ TEST_F(KeysFunctionTable, InstallMarksTheTableForTheKeyReaderUntilRestored) {
 }
 
 TEST_F(KeysFunctionTable, EntryStringsOutOfRangeAreEmpty) {
-    fkey_link_cursor_keys();
+    fkey_link_cursor_keys(form().keys);
     EXPECT_STREQ(fkey_entry_string(-1), "");
     EXPECT_STREQ(fkey_entry_string(31), "");
     EXPECT_STREQ(fkey_entry_string(20 + FK_DEL), "\x07");
