@@ -134,15 +134,15 @@ int next_option(OptionReader& r) {
     r.letter[2] = is_lead(letter) ? word[r.position] : '\0';
     r.letter[3] = '\0';
     bool word_done = word[r.position] == '\0';
-    const char* spec = letter == ':' ? nullptr : std::strchr(OPTION_STRING, letter);
-    if (!spec) {
+    const char* known = letter == ':' ? nullptr : std::strchr(OPTION_STRING, letter);
+    if (!known) {
         if (word_done) {
             ++r.index;
             r.position = 0;
         }
         return OPT_UNKNOWN;
     }
-    if (spec[1] != ':') {
+    if (known[1] != ':') {
         if (word_done) {
             ++r.index;
             r.position = 0;
