@@ -40,6 +40,9 @@ struct LoopState {
     bool search_first = true;
     bool series = false;  // the history commands continue one search
     int16_t edited = 0;   // the text editor changed the value since the field was entered
+    // Characters deleted in any text field, for undeleting in any other:
+    // kept from the start of the program to its end.
+    ByteRing deleted;
     bool all_read_only;   // no field can be edited: commands are waited for
     CommandPreview preview;  // the command lines a run would build, on their row
 };
@@ -160,7 +163,8 @@ int edit_field(LoopState& st, Field* f, int last) {
     AnyEditor slot;
     Editing editing{st.form, f, st.preview};
     FieldEditor* editor =
-        st.all_read_only ? &slot.emplace<CommandWait>() : open_editor(slot, f, st.edited, &editing);
+        st.all_read_only ? &slot.emplace<CommandWait>()
+                         : open_editor(slot, f, st.edited, &editing, &st.deleted);
     if (!editor) return last;
     LoopHooks hooks;
     hooks.repaint = repaint_form;

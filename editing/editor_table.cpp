@@ -5,27 +5,27 @@
 
 namespace {
 
-FieldEditor* text_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages) {
-    return &slot.emplace<TextEditor>(f->value, f->width, f->column, f->row, f->cursor, edited, messages);
+FieldEditor* text_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages, ByteRing* deleted) {
+    return &slot.emplace<TextEditor>(f->value, f->width, f->column, f->row, f->cursor, edited, messages, deleted);
 }
 
-FieldEditor* template_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*) {
+FieldEditor* template_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {
     return &slot.emplace<TemplateEditor>(f->value, f->width, f->column, f->row, f->cursor, template_text(f),
                                          template_set(f), f->flags);
 }
 
-FieldEditor* number_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*) {
+FieldEditor* number_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {
     return &slot.emplace<NumberEditor>(f->value, f->width, f->column, f->row, f->flags, ignore_set(f));
 }
 
-FieldEditor* selection_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*) {
+FieldEditor* selection_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {
     return &slot.emplace<SelectionEditor>(first_label(f), choice_count(f), f->column, f->row, current_choice(f),
                                           highlight_of(f->flags));
 }
 
 struct EditorRow {
     bool (*edits)(const Field*);
-    FieldEditor* (*make)(AnyEditor&, Field*, int16_t&, MessageRow*);
+    FieldEditor* (*make)(AnyEditor&, Field*, int16_t&, MessageRow*, ByteRing*);
 };
 
 // In this order: a selection field being typed into is edited as text.
@@ -38,8 +38,8 @@ const EditorRow EDITORS[] = {
 
 }  // namespace
 
-FieldEditor* open_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages) {
+FieldEditor* open_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages, ByteRing* deleted) {
     for (const EditorRow& row : EDITORS)
-        if (row.edits(f)) return row.make(slot, f, edited, messages);
+        if (row.edits(f)) return row.make(slot, f, edited, messages, deleted);
     return nullptr;
 }

@@ -14,6 +14,9 @@ using AnyEditor = std::variant<std::monostate, TextEditor, TemplateEditor, Numbe
                                CommandWait>;
 
 // Makes the editor of the field's kind in `slot`; `edited` is the text
-// editor's edited flag, `messages` the message row of the text editor.
-// Returns nullptr for a field that no editor edits (a read-only text field).
-FieldEditor* open_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages = nullptr);
+// editor's edited flag, `messages` the message row of the text editor and
+// `deleted` the deletion ring it undeletes from (kept by the caller across
+// fields). Returns nullptr for a field that no editor edits (a read-only
+// text field).
+FieldEditor* open_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow* messages = nullptr,
+                         ByteRing* deleted = nullptr);

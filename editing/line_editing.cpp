@@ -2,39 +2,22 @@
 
 #include <cstring>
 
-#include "platform/state_reset.h"
 #include "text/sjis.h"
 
+void ByteRing::push(char byte, int kind) {
+    bytes[head] = byte;
+    kinds[head] = static_cast<unsigned char>(kind);
+    head = static_cast<int16_t>(head == RING_SLOTS - 1 ? 0 : head + 1);
+    if (head == tail) tail = static_cast<int16_t>(tail == RING_SLOTS - 1 ? 0 : tail + 1);
+}
+
+char ByteRing::pop(int* kind) {
+    head = static_cast<int16_t>(head == 0 ? RING_SLOTS - 1 : head - 1);
+    if (kind) *kind = kinds[head];
+    return bytes[head];
+}
+
 namespace {
-
-constexpr int RING_SLOTS = 81;  // holds at most 80 bytes
-
-// A stack of the most recent 80 bytes: pushing onto a full ring drops the
-// oldest byte.
-struct ByteRing {
-    char bytes[RING_SLOTS];
-    unsigned char kinds[RING_SLOTS];
-    int16_t head;
-    int16_t tail;
-
-    bool empty() const { return head == tail; }
-    void clear() { head = tail = 0; }
-    void push(char byte, int kind) {
-        bytes[head] = byte;
-        kinds[head] = static_cast<unsigned char>(kind);
-        head = static_cast<int16_t>(head == RING_SLOTS - 1 ? 0 : head + 1);
-        if (head == tail) tail = static_cast<int16_t>(tail == RING_SLOTS - 1 ? 0 : tail + 1);
-    }
-    // Only when not empty.
-    char pop(int* kind = nullptr) {
-        head = static_cast<int16_t>(head == 0 ? RING_SLOTS - 1 : head - 1);
-        if (kind) *kind = kinds[head];
-        return bytes[head];
-    }
-};
-
-ByteRing deletion_ring;
-ByteRing overflow_ring;
 
 void set_length(LineState& line, int n) { line.length = static_cast<int16_t>(n); }
 
@@ -43,7 +26,8 @@ bool lead_at(const LineState& line, int pos) { return is_lead(line.text[pos]) &&
 // Appends the bytes of the overflow ring that fit into the room freed by a
 // deletion of `freed` bytes (1 or 2).
 void refill(LineState& line, int freed) {
-    if (overflow_ring.empty()) return;
+    if (!line.overflow || line.overflow->empty()) return;
+    ByteRing& overflow_ring = *line.overflow;
     char byte = overflow_ring.pop();
     if (is_lead(byte)) {
         if (overflow_ring.empty()) return;  // its second byte was dropped
@@ -67,20 +51,6 @@ void refill(LineState& line, int freed) {
 }
 
 }  // namespace
-
-void reset_line_editing() {
-    deletion_ring.clear();
-    overflow_ring.clear();
-}
-static const StateReset state_reset{"line editing", ResetStage::editing, reset_line_editing};
-
-void overflow_clear() { overflow_ring.clear(); }
-
-bool deletion_ring_empty() { return deletion_ring.empty(); }
-
-void push_deleted(char byte, int kind) { deletion_ring.push(byte, kind); }
-
-void push_overflow(char byte) { overflow_ring.push(byte, DEL_OVERFLOW); }
 
 int prev_char(const LineState& line, int pos) {
     if (pos <= 0) return 0;
@@ -150,9 +120,9 @@ int delete_char(LineState& line, int pos, int kind) {
     int size = lead_at(line, pos) ? 2 : 1;
     for (int i = size - 1; i >= 0; --i) {
         if (kind == DEL_OVERFLOW) {
-            push_overflow(line.text[pos + i]);
+            if (line.overflow) line.overflow->push(line.text[pos + i], DEL_OVERFLOW);
         } else if (kind != DEL_REPLACED) {
-            push_deleted(line.text[pos + i], kind);
+            if (line.deleted) line.deleted->push(line.text[pos + i], kind);
         }
     }
     std::memmove(line.text + pos, line.text + pos + size, static_cast<std::size_t>(line.length - pos - size + 1));
@@ -208,7 +178,8 @@ int clamp_cursor(int cursor, int length, const char* text) {
 // Puts back the most recently deleted character: after the cursor for a
 // deletion before it, else in front of the cursor.
 int undelete_char(LineState& line, int cursor) {
-    if (deletion_ring.empty()) return cursor;
+    if (!line.deleted || line.deleted->empty()) return cursor;
+    ByteRing& deletion_ring = *line.deleted;
     int kind = DEL_AT;
     char byte = deletion_ring.pop(&kind);
     int after;

@@ -25,8 +25,9 @@ std::string cut_message(const std::string& word) {
 }  // namespace
 
 TextEditor::TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited,
-                       MessageRow* messages)
-    : line_{value, static_cast<int16_t>(std::strlen(value)), static_cast<int16_t>(width)},
+                       MessageRow* messages, ByteRing* deleted)
+    : line_{value, static_cast<int16_t>(std::strlen(value)), static_cast<int16_t>(width),
+            deleted ? deleted : &own_deleted_, &overflow_},
       column_(column),
       row_(row),
       cursor_(cursor),
@@ -34,7 +35,7 @@ TextEditor::TextEditor(char* value, int width, int column, int row, int16_t& cur
       messages_(messages) {}
 
 void TextEditor::open() {
-    overflow_clear();
+    overflow_.clear();
     if (cursor_ >= line_.width) cursor_ = static_cast<int16_t>(line_.width - 1);
     if (cursor_ < 0) cursor_ = 0;
     pos_ = cursor_;
@@ -279,7 +280,7 @@ Outcome TextEditor::take_command(int code) {
     case CMD_UNDELETE:
         edited_ = 1;
         clamp_first();
-        if (deletion_ring_empty()) {
+        if (line_.deleted->empty()) {
             acted = false;
         } else {
             pos_ = undelete_char(line_, pos_);

@@ -15,8 +15,12 @@ public:
     // Edits `value` (width + 1 bytes) in place; `cursor` follows every step,
     // `edited` is set by every change and cleared when the field is left.
     // Completions list their names on `messages` (none: not listed).
+    // Deleted characters go to `deleted`, which the owner keeps across
+    // fields (none: a ring of this editor's own).
     TextEditor(char* value, int width, int column, int row, int16_t& cursor, int16_t& edited,
-               MessageRow* messages = nullptr);
+               MessageRow* messages = nullptr, ByteRing* deleted = nullptr);
+    TextEditor(const TextEditor&) = delete;  // the line points into it
+    TextEditor& operator=(const TextEditor&) = delete;
 
     void open() override;
     KeyUse use(int& key) const override;
@@ -35,6 +39,8 @@ private:
     void set_message(std::string text);
     void draw_message();
 
+    ByteRing overflow_;      // what typing pushed out of the full field, while it is edited
+    ByteRing own_deleted_;   // the deletion ring when the owner keeps none
     LineState line_;
     int column_;
     int row_;

@@ -50,6 +50,14 @@ TEST(KeysTerminal, ArrowKeysMoveBetweenFieldsAndCharacters) {
     EXPECT_EQ(r.out, "echo aXYbZc,q\n");
 }
 
+// What Backspace takes out of one field Ctrl-U puts into another, and into
+// the next showing of the form after a run.
+TEST(KeysTerminal, DeletedCharactersComeBackInAnotherFieldAndRun) {
+    RunResult r = run_form("", {"abc", "\x08", "\x08", NEXT, "x", "\x15", RUN, "\x15", RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo a,xb\necho c,\n");
+}
+
 TEST(KeysTerminal, DeleteHomeEndAndShiftHomeActAsTheirCommands) {
     // Shift+Home clears the field, Delete removes the character under the
     // cursor, Home and End go to the start and the end of the value.

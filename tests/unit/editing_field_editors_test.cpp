@@ -33,7 +33,6 @@ std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";"
 class EditingFields : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_line_editing();
         reset_terminal_strings();
         std::strcpy(term_strings[TS_CURSOR_ON], CURSOR_ON);
         std::strcpy(term_strings[TS_CURSOR_OFF], CURSOR_OFF);

@@ -16,27 +16,31 @@ namespace {
 #define KANJI_A "\x88\x9f"  // "亜": its second byte is itself in the lead range
 
 // A value buffer of exactly width + 1 bytes on the heap, so that the
-// address sanitizer catches any write past the field.
+// address sanitizer catches any write past the field; with an overflow ring
+// of its own and a deletion ring of its own or another line's.
 class Line {
 public:
-    Line(const std::string& text, int width) : buffer_(static_cast<std::size_t>(width) + 1, '\0') {
+    Line(const std::string& text, int width, ByteRing* deleted = nullptr)
+        : buffer_(static_cast<std::size_t>(width) + 1, '\0') {
         std::memcpy(buffer_.data(), text.data(), text.size());
-        state_ = {buffer_.data(), static_cast<int16_t>(text.size()), static_cast<int16_t>(width)};
+        state_ = {buffer_.data(), static_cast<int16_t>(text.size()), static_cast<int16_t>(width),
+                  deleted ? deleted : &deleted_, &overflow_};
     }
     Line(const Line&) = delete;  // the state points into the buffer
     char* data() { return buffer_.data(); }
     LineState& state() { return state_; }
     std::string text() const { return std::string(buffer_.data()); }
+    ByteRing& deleted() { return *state_.deleted; }
+    ByteRing& overflow() { return overflow_; }
 
 private:
     std::vector<char> buffer_;
+    ByteRing deleted_;
+    ByteRing overflow_;
     LineState state_;
 };
 
-class EditingLine : public ::testing::Test {
-protected:
-    void SetUp() override { reset_line_editing(); }
-};
+class EditingLine : public ::testing::Test {};
 
 // One operation of a scenario and what the text and position are after it.
 enum Op { TYPE, DELETE_AT, DELETE_BEFORE, UNDELETE };
@@ -150,7 +154,7 @@ TEST_F(EditingLine, DeletionRingKeepsOnlyTheLast80Bytes) {
     for (int i = 0; i < 81; ++i) delete_char(line.state(), 0, DEL_AT);
     EXPECT_EQ(line.text(), "");
     for (int i = 0; i < 81; ++i) undelete_char(line.state(), 0);
-    EXPECT_TRUE(deletion_ring_empty());
+    EXPECT_TRUE(line.deleted().empty());
     EXPECT_EQ(line.text(), text.substr(1));
 }
 
@@ -160,20 +164,20 @@ TEST_F(EditingLine, DoubleByteCharWhoseSecondByteFellOutOfTheRingIsNotHalfRestor
     for (int i = 0; i < 80; ++i) delete_char(line.state(), 0, DEL_AT);
     EXPECT_EQ(line.text(), "");
     for (int i = 0; i < 80; ++i) undelete_char(line.state(), 0);
-    EXPECT_TRUE(deletion_ring_empty());
+    EXPECT_TRUE(line.deleted().empty());
     EXPECT_EQ(line.text(), std::string(79, 'b'));
 }
 
 TEST_F(EditingLine, DeletionRingSpansFieldsButOverflowClearLosesPushedOutChars) {
     Line first("abcde", 5);
     insert_char(first.state(), 'x', 0);  // e into the overflow ring
-    overflow_clear();
+    first.overflow().clear();
     delete_char(first.state(), 4, DEL_AT);
     EXPECT_EQ(first.text(), "xabc");
     delete_char(first.state(), 0, DEL_AT);
     EXPECT_EQ(first.text(), "abc");
 
-    Line second("", 10);
+    Line second("", 10, &first.deleted());
     int pos = undelete_char(second.state(), 0);
     EXPECT_EQ(second.text(), "x");
     EXPECT_EQ(pos, 0);
@@ -181,12 +185,28 @@ TEST_F(EditingLine, DeletionRingSpansFieldsButOverflowClearLosesPushedOutChars) 
     EXPECT_EQ(second.text(), "dx");
 }
 
-TEST_F(EditingLine, ResetEmptiesTheDeletionRing) {
+TEST_F(EditingLine, ClearEmptiesTheDeletionRing) {
     Line line("ab", 5);
     delete_char(line.state(), 0, DEL_AT);
-    EXPECT_FALSE(deletion_ring_empty());
-    reset_line_editing();
-    EXPECT_TRUE(deletion_ring_empty());
+    EXPECT_FALSE(line.deleted().empty());
+    line.deleted().clear();
+    EXPECT_TRUE(line.deleted().empty());
+    EXPECT_EQ(undelete_char(line.state(), 0), 0);
+    EXPECT_EQ(line.text(), "b");
+}
+
+// Without rings the deleted and pushed-out characters are gone for good, and
+// nothing is written anywhere for them.
+TEST_F(EditingLine, WithoutRingsNothingIsKept) {
+    std::vector<char> buffer(6, '\0');
+    std::memcpy(buffer.data(), "abcde", 5);
+    LineState line{buffer.data(), 5, 5};
+    insert_char(line, 'x', 0);
+    EXPECT_STREQ(buffer.data(), "xabcd");
+    delete_char(line, 0, DEL_AT);
+    EXPECT_STREQ(buffer.data(), "abcd");
+    EXPECT_EQ(undelete_char(line, 0), 0);
+    EXPECT_STREQ(buffer.data(), "abcd");
 }
 
 struct CharStep {

@@ -35,7 +35,6 @@ const char* const CURSOR_OFF = "\x1b[>5h";
 class EditingText : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_line_editing();
         reset_terminal_strings();
         form().keys.default_map.keys[CMD_DELETE_TO_END] = 0x1C;
         form().keys.default_map.keys[CMD_DELETE_TO_START] = 0x1D;
@@ -63,17 +62,17 @@ struct EditRun {
 };
 
 EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, ScriptedEvents& events, int column = 10,
-             int row = 3) {
+             int row = 3, ByteRing* deleted = nullptr) {
     screen_stream().capture_begin();
-    TextEditor editor(buf.bytes.data(), width, column, row, cursor, edited);
+    TextEditor editor(buf.bytes.data(), width, column, row, cursor, edited, nullptr, deleted);
     int code = run_editor(editor, form().keys, events);
     return {code, screen_stream().capture_take()};
 }
 
 EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std::string& keys, int column = 10,
-             int row = 3) {
+             int row = 3, ByteRing* deleted = nullptr) {
     ScriptedEvents events(keys);
-    return edit(buf, width, cursor, edited, events, column, row);
+    return edit(buf, width, cursor, edited, events, column, row, deleted);
 }
 
 std::string padded(const std::string& text, int width) {
@@ -235,12 +234,13 @@ TEST_F(EditingText, CharsPushedOutOfAFullFieldAreLostWhenItIsLeft) {
 }
 
 TEST_F(EditingText, DeletedCharCanBePutBackInAnotherField) {
+    ByteRing deleted;  // the one the form loop keeps across fields
     Buffer first("abc", 5);
     int16_t cursor = 3, edited = 0;
-    edit(first, 5, cursor, edited, K_BS K_NEXT);
+    edit(first, 5, cursor, edited, K_BS K_NEXT, 10, 3, &deleted);
     Buffer second("xy", 8);
     cursor = 1;
-    edit(second, 8, cursor, edited, K_UNDEL K_NEXT);
+    edit(second, 8, cursor, edited, K_UNDEL K_NEXT, 10, 3, &deleted);
     EXPECT_EQ(second.text(), "xcy");
     EXPECT_EQ(cursor, 2);
 }

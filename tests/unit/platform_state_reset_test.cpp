@@ -29,7 +29,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
     std::vector<std::string> names = state_reset_names();
     const std::vector<std::string> expected = {
         "start-up",      "exit handlers", "commands",          "history file",    "test form",
-        "line editing",  "blocks",
+        "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "input method",  "terminal mode",     "signals",         "shell",
         "locale codec",  "painting",     "text files",
