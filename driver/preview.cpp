@@ -74,7 +74,6 @@ void CommandPreview::painted() {
     lent_ = false;
     shown_.reset();
     waited_.reset();
-    ellipsis_ = ellipsis_for_locale();
 }
 
 // The row in the window, or 0 for none: the last row only below the whole
@@ -96,6 +95,9 @@ void CommandPreview::update(const Form& form) {
     int at = row(form);
     if (at == 0) return;
     if (lent_ && at == term_window_rows()) return;
+    // Looked up at the first drawing: converting the mark fills a block of
+    // the character tables, which a form without a preview need not wait for.
+    if (!ellipsis_) ellipsis_ = ellipsis_for_locale();
     std::string text = preview_text(next_run_lines(form), term_window_columns(), ellipsis_);
     if (at == term_window_rows() && term_message_count() != messages_seen_) {
         messages_seen_ = term_message_count();

@@ -40,5 +40,5 @@ private:
     std::optional<std::string> waited_;  // a message holds the row until the text differs from this
     int messages_seen_ = term_message_count();
     bool lent_ = false;
-    const char* ellipsis_ = "...";
+    const char* ellipsis_ = nullptr;  // the cut's mark, found at the first drawing
 };
