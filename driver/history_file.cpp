@@ -98,12 +98,14 @@ std::map<int, Newest> read_history_strings(const Form& form, const std::string& 
     std::map<int, Newest> strings;
     TextFileHandle file(text_open(name.c_str()));
     if (!file) return strings;
-    char line[SCRIPT_LINE_SIZE];
+    // Whole lines, as the script reader takes them: a value full of quotes
+    // and backslashes is written on a line longer than a chunk.
+    std::string line;
     char text[SCRIPT_LINE_SIZE];
     int field = 0;
-    while (text_read_line(file.get(), line, sizeof line)) {
-        cut_line_end(line);
-        const char* p = skip_blanks(line);
+    while (text_read_whole_line(file.get(), line)) {
+        cut_line_end(line.data());
+        const char* p = skip_blanks(line.c_str());
         if (*p == mark && is_digit(p[1])) {
             int number = 0;
             for (++p; is_digit(*p) && number < 100000; ++p) number = number * 10 + (*p - '0');

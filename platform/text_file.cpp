@@ -222,3 +222,25 @@ bool reopen_stdin_on_console() {
     clearerr(stdin);
     return true;
 }
+
+bool text_read_whole_line(TextFile* file, std::string& line) {
+    line.clear();
+    char chunk[256];
+    bool read = false;
+    bool ended = false;  // a NUL byte was met
+    for (;;) {
+        std::memset(chunk, 0, sizeof chunk);
+        if (!text_read_line(file, chunk, sizeof chunk)) break;
+        read = true;
+        // The bytes read fill the chunk from its start, a newline last.
+        const char* newline = static_cast<const char*>(std::memchr(chunk, '\n', sizeof chunk));
+        std::size_t taken = newline ? static_cast<std::size_t>(newline - chunk) + 1 : sizeof chunk - 1;
+        std::size_t length = std::strlen(chunk);
+        if (!ended) line.append(chunk, length);
+        if (length < taken) ended = true;
+        if (newline) break;
+    }
+    if (!read) return false;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return true;
+}

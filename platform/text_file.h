@@ -53,6 +53,10 @@ TextFile* text_stdin();
 // final "\n" when the line ended within the piece. Returns false at end of
 // file. The line may hold NUL bytes read from the file; they end the text.
 bool text_read_line(TextFile* file, char* buf, std::size_t cap);
+// Reads the next line whole into `line`, without its "\n"; false at end of
+// file. A NUL byte ends the line's text; the rest of the line up to its
+// newline is dropped. (The reader's own bound on a line still holds.)
+bool text_read_whole_line(TextFile* file, std::string& line);
 void text_close(TextFile* file);
 
 // Closes its file however the reading ends (an error unwinds past it).

@@ -134,30 +134,11 @@ bool match_keyword(const char* keyword, const char* text) {
     }
 }
 
-// Reads the next physical line whole into `whole`, counts it and cuts it at
-// its newline; false at the end of the file.
-// A NUL byte ends the line's text, as it ends every text; the rest of the
-// line up to its newline is dropped.
+// Reads the next physical line whole into `whole` and counts it; false at
+// the end of the file.
 static bool read_line(TextFile* file, std::string& whole) {
-    whole.clear();
-    char chunk[SCRIPT_LINE_SIZE];
-    bool read = false;
-    bool ended = false;  // a NUL byte was met
-    for (;;) {
-        std::memset(chunk, 0, sizeof chunk);
-        if (!text_read_line(file, chunk, sizeof chunk)) break;
-        read = true;
-        // The bytes read fill the chunk from its start, a newline last.
-        const char* newline = static_cast<const char*>(std::memchr(chunk, '\n', sizeof chunk));
-        std::size_t taken = newline ? static_cast<std::size_t>(newline - chunk) + 1 : sizeof chunk - 1;
-        std::size_t length = std::strlen(chunk);
-        if (!ended) whole.append(chunk, length);
-        if (length < taken) ended = true;
-        if (newline) break;
-    }
-    if (!read) return false;
+    if (!text_read_whole_line(file, whole)) return false;
     ++error_record.line;
-    if (!whole.empty() && whole.back() == '\n') whole.pop_back();
     return true;
 }
 

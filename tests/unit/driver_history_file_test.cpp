@@ -314,6 +314,28 @@ TEST_F(LoopHistoryFileTest, MergeAddsTheSessionsValuesToTheFileAsRunsDo) {
     }
 }
 
+// What another session saved is read whole by the merge too: a value full
+// of quotes and backslashes stands on a line longer than any chunk.
+TEST_F(LoopHistoryFileTest, MergeKeepsLongEscapedValuesOfTheFile) {
+    use_history_file();
+    form().settings.history_mark = '>';
+    place_fields({{1, 250, 1, 1}});
+    std::string quotes;
+    while (quotes.size() < 250) quotes += "\"\\";
+    make_text(1, "", {quotes});
+    std::string saved = format_histories(form());
+    ASSERT_GT(saved.size(), 500u);
+    write_file(path_, saved);
+
+    reset_global_state();
+    use_history_file();
+    form().settings.history_mark = '>';
+    place_fields({{1, 250, 1, 1}});
+    make_text(1, "");
+    history_note_recorded(1, "new", 30, form().history_settings.dedup);
+    EXPECT_EQ(merge_histories(form(), path_), saved.substr(0, saved.size() - 1) + "\t\"new\"\n\n");
+}
+
 // The save merges only when the file is not the one the session read: a
 // session alone writes its rings, which hold the file's strings already.
 TEST_F(LoopHistoryFileTest, SaveMergesOnlyWhenAnotherSessionSavedMeanwhile) {
