@@ -28,7 +28,7 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "text/function_keys.h"
-#include "terminal/terminal_strings.h"
+#include "terminal/screen.h"
 
 namespace {
 
@@ -74,16 +74,26 @@ void write_debug_report() {
     out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
 }
 
+// The program is ending already: a terminal that is gone ends nothing more.
+void flush_screen_at_exit() {
+    try {
+        terminal_screen().flush();
+    } catch (const ProgramExit&) {
+    }
+}
+
 // Gives the user's screen back when the program ends while it is put away
 // (before the form loop starts, or from within it).
 void restore_saved_screen() {
-    if (term_screen_saved()) term_restore_screen();
+    if (terminal_screen().screen_saved()) terminal_screen().restore_screen();
+    flush_screen_at_exit();
 }
 
 // Turns bracketed paste off when the program ends while the form is shown
 // without passing the form loop's own ending (the library out of memory).
 void end_paste_mode() {
-    if (term_paste_mode_on()) term_paste_mode(false);
+    if (terminal_screen().paste_mode_on()) terminal_screen().paste_mode(false);
+    flush_screen_at_exit();
 }
 
 // Reads standard input as a script, then gives the keyboard back to the
@@ -184,14 +194,14 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     // (a file that cannot be opened, the debug report) stays on the user's
     // screen.
     if (screen_save_on(settings)) {
-        term_save_screen();
+        terminal_screen().save_screen();
         register_exit_handler(restore_saved_screen);
     }
     register_exit_handler(end_paste_mode);
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    return form_loop(form, events);
+    return form_loop(form, events, terminal_screen());
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "model/form.h"
+#include "terminal/screen.h"
 
-void paint_form(const Form& form);
+// The whole form afresh into the screen (written as it is drawn); `refusal`
+// says on the message row why the last run was refused (empty: nothing).
+void paint_form(const Form& form, Screen& screen, const char* refusal = "");
 // The window's last row again as the painting left it: the form's line and
 // fields there, or what the painting said there (the window too small).
-void paint_message_row(const Form& form);
+void paint_message_row(const Form& form, Screen& screen);
 
 // The rows and columns the form takes: its screen lines (without their
 // trailing blanks), fields and run counter.
