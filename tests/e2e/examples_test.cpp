@@ -107,7 +107,7 @@ TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
         std::string line;
     } cases[] = {
         {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  a.txt targets/\n"},
-        {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10   -name '*' -print\n"},
+        {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10 -name '*' -print\n"},
         {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   targets/ /backup\n"},
         {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/  backup.tar.gz\n"},
     };
@@ -138,6 +138,13 @@ TEST(E2eExamplesTyped, FindFormBuildsItsTests) {
         dir, {"find"}, {NEXT, CLEAR, "*.txt", NEXT, "f", NEXT, "w", NEXT, "3", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "find . -maxdepth 3 -type f -mtime -7 -name '*.txt' -print\n");
+}
+
+TEST(E2eExamplesTyped, FindFormLeavesOutTheTestsLeftEmpty) {
+    TempDir dir;
+    RunResult r = run_example(dir, {"find"}, {NEXT, CLEAR, NEXT, NEXT, NEXT, CLEAR, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "find . -print\n");
 }
 
 TEST(E2eExamplesTyped, TarFormJoinsItsLettersAndTheArguments) {
@@ -173,7 +180,7 @@ TEST(E2eExamplesTyped, TypingGoesOnAfterTheDefault) {
         std::vector<std::string> keys;
         std::string line;
     } cases[] = {
-        {{"find"}, {"/src", NEXT, ".txt", RUN_EXIT}, "find ./src -maxdepth 10   -name '*.txt' -print\n"},
+        {{"find"}, {"/src", NEXT, ".txt", RUN_EXIT}, "find ./src -maxdepth 10 -name '*.txt' -print\n"},
         {{"grep"}, {"x", NEXT, "/src", RUN_EXIT}, "% grep -r  -n -e x -- ./src\n"},
         {{"rsync-ja"}, {"src/", NEXT, "/daily", RUN_EXIT}, "rsync -a   ./src/ /backup/daily\n"},
         {{"tar", "a"}, {NEXT, ".1", RUN_EXIT}, "tar -czf backup.tar.gz.1 a \n"},
