@@ -225,6 +225,9 @@ void save_histories() {
         message_stream().printf("zarvel: `%s' stays locked by another session: saved without the lock\n",
                                 history_name.c_str());
     }
+    // Under the lock no other save is under way: a new file of an earlier
+    // save still beside the history was left by a session that was killed.
+    if (held.lock.result == LockResult::Locked) file_remove_left_temporaries(path);
     // Read as this session found it: its rings hold everything. Saved by
     // another session since (or never read): this session's values are
     // added to what the file holds now.
