@@ -178,6 +178,19 @@ void file_remove_left_temporaries(const std::string& name) {
     }
 }
 
+bool file_keep_as(const std::string& name, const std::string& kept_name) {
+    std::string path = codec_file_name(name.c_str());
+    std::string kept = codec_file_name(kept_name.c_str());
+    if (::unlink(kept.c_str()) != 0 && errno != ENOENT) return false;
+    return ::link(path.c_str(), kept.c_str()) == 0 || std::rename(path.c_str(), kept.c_str()) == 0;
+}
+
+bool file_same(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(codec_file_name(a.c_str()).c_str(), &sa) == 0 && ::stat(codec_file_name(b.c_str()).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool file_write_stream(const std::string& name, const std::string& text, int& error) {
     int fd = ::open(codec_file_name(name.c_str()).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

@@ -43,6 +43,13 @@ enum class ReplaceResult {
 // the reason.
 ReplaceResult file_replace(const std::string& path, const std::string& text, int& error);
 constexpr const char* TEMPORARY_MARK = ".zarvel-";
+// Gives the file at `path` the name `kept` too, in place of whatever was
+// there under it: a second name for the same file, so that a replacement
+// of `path` leaves it as it is under `kept`; where the file system has no
+// such names, the file is moved there. False when neither works.
+bool file_keep_as(const std::string& path, const std::string& kept);
+// Whether two names lead to the same file (both exist).
+bool file_same(const std::string& a, const std::string& b);
 // Removes the new files that replacements of `path` left behind when their
 // process was killed: this user's regular files named as file_replace names
 // them that no live process holds locked. Called by whoever holds the lock
