@@ -388,6 +388,15 @@ void KeyDecoder::timeout(KeyQueue& out) {
     held_.clear();
 }
 
+void KeyDecoder::end_of_input(KeyQueue& out) {
+    if (!pasting_) {
+        timeout(out);
+        return;
+    }
+    for (char c : paste_held_) paste_byte(static_cast<unsigned char>(c));
+    end_paste(out);
+}
+
 void KeyDecoder::reset() {
     held_.clear();
     pasting_ = false;

@@ -51,6 +51,9 @@ public:
     // delivered, a pending incomplete sequence is dropped. A paste goes on:
     // it ends only at its end bracket.
     void timeout(KeyQueue& out);
+    // No more bytes will come: a paste begun is delivered as far as it came,
+    // anything else held as after the escape delay.
+    void end_of_input(KeyQueue& out);
     // Whether bytes are held back waiting for the rest of a sequence or of
     // a paste.
     bool pending() const { return !held_.empty() || pasting_; }

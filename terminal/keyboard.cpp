@@ -101,6 +101,9 @@ int Keyboard::fill_ready() {
             take_typed(byte);
         } else if (assembler_.waiting()) {
             give_up_typed();
+        } else if (got == KeyBytes::Got::END && decoder_.pending()) {
+            decoder_.end_of_input(ready_);
+            if (ready_.empty()) return KEY_END;
         } else if (decoder_.pending()) {
             decoder_.timeout(ready_);
         } else if (got == KeyBytes::Got::END) {

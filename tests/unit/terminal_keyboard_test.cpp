@@ -124,6 +124,10 @@ TEST_F(KeysReader, APauseInAPasteDoesNotEndIt) {
     feed_timeout();
     feed("\r\x11y\r\x1b[201~x");
     EXPECT_EQ(events_of(typed_->keyboard), "<paste:abc y>x");
+    // The end of input ends a paste as far as it came.
+    renew();
+    feed("\x1b[200~ab\x1b[20");
+    EXPECT_EQ(events_of(typed_->keyboard), "<paste:ab[20>");
 }
 
 // A paste dropped with the rest of a key press goes whole.
