@@ -6,6 +6,7 @@
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "text/sjis.h"
@@ -64,7 +65,7 @@ void TextEditor::open() {
 KeyUse TextEditor::use(int& key) const {
     char byte = static_cast<char>(key);
     if (is_lead(byte)) return KeyUse::LEAD;
-    if (is_print(byte)) return KeyUse::TEXT;
+    if (is_print(byte) || codec_raw_user_byte(byte)) return KeyUse::TEXT;
     return KeyUse::COMMAND;
 }
 
