@@ -201,7 +201,7 @@ void Screen::send(int n) {
     if (n < 0 || n >= TS_COUNT) return;
     if (n == TS_END || n == TS_CLEAR) {
         if (n == TS_END) pen_attribute_ = TS_END;
-        out_of_band(term_strings[n]);
+        control(term_strings[n]);
         if (n == TS_END) term_attribute_ = TS_END;
         return;
     }
@@ -357,7 +357,7 @@ void Screen::clear(bool form_lines_only, int lines) {
 }
 
 // What was drawn before goes out before the mode's bytes.
-void Screen::out_of_band(const char* bytes) {
+void Screen::control(const char* bytes) {
     settle();
     pending_ += bytes;
     placed_ = false;
@@ -366,22 +366,22 @@ void Screen::out_of_band(const char* bytes) {
 // There is no text screen memory to copy: the terminal's alternate screen
 // keeps the user's screen while the form is shown.
 void Screen::save_screen() {
-    out_of_band("\x1b[s\x1b[?1049h");
+    control("\x1b[s\x1b[?1049h");
     screen_saved_ = true;
 }
 
 void Screen::restore_screen() {
-    out_of_band("\x1b[?1049l\x1b[u");
+    control("\x1b[?1049l\x1b[u");
     screen_saved_ = false;
     term_row_ = term_column_ = 0;
 }
 
 void Screen::paste_mode(bool on) {
-    out_of_band(on ? "\x1b[?2004h" : "\x1b[?2004l");
+    control(on ? "\x1b[?2004h" : "\x1b[?2004l");
     paste_marked_ = on;
 }
 
-void Screen::form_mode(bool form) { out_of_band(form ? "\x1b" "0" : "\x1b" "1"); }
+void Screen::form_mode(bool form) { control(form ? "\x1b" "0" : "\x1b" "1"); }
 
 void Screen::write_line(const char* text) {
     settle();

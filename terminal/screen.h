@@ -119,6 +119,8 @@ public:
     void paste_mode(bool on);
     bool paste_mode_on() const { return paste_marked_; }
     void form_mode(bool form);
+    // The bytes of a terminal mode or query, exactly as given.
+    void control(const char* bytes);
     // A line of text off the form (between runs), with its line break.
     void write_line(const char* text);
     // Whether flushes of more than one row are wrapped in synchronized
@@ -173,7 +175,6 @@ private:
     void diff_row(int row, std::string& out);
     void cursor_to(int row, int column, std::string& out);
     void attribute_to(int attribute, std::string& out);
-    void out_of_band(const char* bytes);
     void emit(const std::string& bytes);
 
     int rows_ = -1;  // -1: not set yet
