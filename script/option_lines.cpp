@@ -81,6 +81,7 @@ static bool apply_flag(Settings& settings, char c) {
     case 'M': settings.low_memory_stop = false; break;
     case 'D': settings.debug_report = true; break;
     case 'W': settings.wait_after_run = true; break;
+    case 'R': settings.replace_defaults = true; break;
     default: return false;
     }
     return true;
