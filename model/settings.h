@@ -37,6 +37,9 @@ struct Settings {
     bool has_history_file = false;      // H
     std::string history_file;
     char* history_file_block = nullptr;  // its copy in the bounded heap
+    // A variable the history file's name refers to that is unset or empty,
+    // as the name writes it (%HOME%): the name is then another file's.
+    std::string history_file_unset;
     bool input_method_control = true;   // J clears
     bool quick_output = false;          // Q
     bool low_memory_stop = true;        // M clears
