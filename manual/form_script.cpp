@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "manual/page_encoding.h"
+#include "text/shell_quote.h"
 #include "text/sjis.h"
 
 const char* const WORDS_REFERENCE = ">";
@@ -20,7 +21,7 @@ constexpr int SCREEN_WIDTH = 80;
 constexpr int LABEL_WIDTH = 47;    // columns of a field's label
 constexpr int TEXT_WIDTH = 28;     // columns of a text field
 constexpr int COMMENT_WIDTH = 76;  // a description's comment lines, at most
-constexpr std::size_t DEFAULT_MAX = 200;  // bytes of a value a definition line carries
+constexpr std::size_t DEFAULT_MAX = 240;  // bytes of a quoted value a definition line carries (of 255)
 
 // Text for a format line: the field mark and backslashes made literal,
 // tabs and control bytes as blanks.
@@ -170,6 +171,18 @@ std::string flag_word(const PageOption& o, const std::string& spelling) {
     return s.empty() ? o.names[0] : s;
 }
 
+// Words joined for a field the shell reads as words: each quoted where it
+// needs it.
+std::string shell_words(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        std::string sjis = utf8_to_sjis(w);
+        shell_quote_append(out, sjis.data(), sjis.size());
+    }
+    return out;
+}
+
 std::string repeated_word(const std::string& word, int times) {
     // -v three times is -vvv; a long one is given again.
     if (word.size() == 2 && word[0] == '-') return "-" + std::string(static_cast<std::size_t>(times), word[1]);
@@ -259,9 +272,13 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
             output += " >[" + output_text(prefix) + ">" + std::to_string(n) + ">]";
             continue;
         }
-        if (value.size() > DEFAULT_MAX) {
-            other_words.push_back((given->spelling.empty() ? o.names[0] : given->spelling));
-            other_words.push_back(given->value);
+        // A value too long for a definition line goes into the output line
+        // as it was given, outside the form.
+        std::string literal;
+        if (quoted(value).size() > DEFAULT_MAX) {
+            std::string p = value_prefix(o, given->spelling);
+            literal = " " + output_text(p.back() == ' ' ? shell_words({p.substr(0, p.size() - 1), given->value})
+                                                        : shell_words({p + given->value}));
             value.clear();
         }
         bool number_field = o.kind == ValueKind::NUMBER && (value.empty() || is_number(value));
@@ -271,18 +288,21 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
         if (!value.empty()) definitions += " " + (number_field ? value : quoted(value));
         definitions += "\n";
         if (o.kind == ValueKind::FILE) file_field = true;
-        output += " >[" + output_text(prefix) + ">'" + std::to_string(n) + ">]";
+        output += " >[" + output_text(prefix) + ">'" + std::to_string(n) + ">]" + literal;
     }
 
     // The words the form could not place: kept as typed, they go in as
     // they are, for the shell to read.
-    std::string others;
-    for (const std::string& w : other_words) others += (others.empty() ? "" : " ") + utf8_to_sjis(w);
-    if (others.size() > DEFAULT_MAX) others.clear();  // too long for a default: left to the arguments
+    std::string others = shell_words(other_words);
+    std::string literal;
+    if (quoted(others).size() > DEFAULT_MAX) {
+        literal = " " + output_text(others);
+        others.clear();
+    }
     int other = row("other words", TEXT_WIDTH);
     definitions += "# Words for the command that no field above takes, as the shell reads them.\n";
     definitions += ">" + std::to_string(other) + (others.empty() ? "" : " " + quoted(others)) + "\n";
-    output += " >[>" + std::to_string(other) + ">]";
+    output += " >[>" + std::to_string(other) + ">]" + literal;
     if (fill && fill->end_of_options) output += " --";
 
     // The positional arguments, each word of a field a word of its own.
@@ -290,17 +310,25 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
     if (fill) count = std::max(count, fill->arguments.size());
     for (std::size_t a = 0; a < count; ++a) {
         PageArgument arg = a < page.arguments.size() ? page.arguments[a] : PageArgument{"ARGUMENTS", true, true};
+        // The last field takes the words beyond the others: several words.
+        if (fill && a < fill->arguments.size() && fill->arguments[a].size() > 1) arg.repeated = true;
         std::string value;
         if (fill && a < fill->arguments.size()) {
-            for (const std::string& w : fill->arguments[a]) value += (value.empty() ? "" : " ") + utf8_to_sjis(w);
+            const std::vector<std::string>& words = fill->arguments[a];
+            value = arg.repeated ? shell_words(words) : words.empty() ? "" : utf8_to_sjis(words[0]);
         }
         std::string name = utf8_to_sjis(arg.name) + (arg.repeated ? "..." : "");
         int n = row(name, TEXT_WIDTH);
         if (value_kind(arg.name) == ValueKind::FILE) file_field = true;
         definitions += "# " + name + (arg.repeated ? ": words typed as the shell takes them" : "") + "\n";
+        std::string literal;
+        if (quoted(value).size() > DEFAULT_MAX) {
+            literal = " " + output_text(arg.repeated ? value : shell_words(fill->arguments[a]));
+            value.clear();
+        }
         definitions += ">" + std::to_string(n) + (value.empty() ? "" : " " + quoted(value)) + "\n";
-        output += arg.repeated ? " >[" + std::string(WORDS_REFERENCE) + std::to_string(n) + ">]"
-                               : " >[>'" + std::to_string(n) + ">]";
+        output += (arg.repeated ? " >[" + std::string(WORDS_REFERENCE) + std::to_string(n) + ">]"
+                                : " >[>'" + std::to_string(n) + ">]") + literal;
     }
     format += " " + std::string(SCREEN_WIDTH - 2, '-') + "\n";
     format += " Return build the command line   ESC leave   ^X / ^E next / previous field\n";

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t CHOICES_MAX = 24;     // more listed values than this are no choice list
 constexpr std::size_t CHOICE_LENGTH = 40;   // nor is a value longer than this
+constexpr std::size_t NAME_LENGTH = 40;     // an option's name, at most
 constexpr std::size_t ARGUMENTS_MAX = 6;    // positional fields from the SYNOPSIS
 constexpr std::size_t DESCRIPTION_SCAN = 4000;  // bytes of a description searched for choices
 
@@ -105,6 +106,7 @@ std::string clean_value(std::string v, bool& optional) {
 // Whether a word can be an option's name: a dash (or two) and a letter,
 // digit or ?, then name characters.
 bool valid_name(const std::string& n) {
+    if (n.size() > NAME_LENGTH) return false;
     std::size_t i = starts_with(n, "--") ? 2 : starts_with(n, "-") ? 1 : 0;
     if (i == 0 || i >= n.size()) return false;
     char first = n[i];

@@ -309,7 +309,8 @@ private:
             case '(': case '[': case 'C': {
                 if (e == 'C') {
                     std::size_t end = skip_delimited(s, i);
-                    name.assign(s.substr(i + 1, end > i + 1 ? end - i - 2 : 0));
+                    name.clear();
+                    if (end >= i + 2) name.assign(s.substr(i + 1, end - i - 2));
                     i = end;
                 } else {
                     i = escape_name(s, i - 1, name);

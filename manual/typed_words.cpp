@@ -1,5 +1,6 @@
 #include "manual/typed_words.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -36,6 +37,9 @@ public:
         const PageOption& o = page_.options[k];
         if (f.count > 0 && (value || !o.repeatable)) return false;
         if (f.count > 0 && f.spelling != spelling) return false;
+        // A value the page's list lacks has no place in its choice.
+        if (value && !o.choices.empty() && std::find(o.choices.begin(), o.choices.end(), *value) == o.choices.end())
+            return false;
         ++f.count;
         f.spelling = spelling;
         if (value) f.value = *value;
