@@ -201,6 +201,18 @@ bool has_text(const char* text) {
     return false;
 }
 
+bool value_goes_in_as_words(const Form& form, int field) {
+    bool referred = false;
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        for (const LineNode* p = first_piece_of(entry); p; p = p->next) {
+            if (p->tag != field) continue;
+            if (quoted(p)) return false;
+            referred = true;
+        }
+    }
+    return referred;
+}
+
 const char* command_refusal() { return refusal.c_str(); }
 
 std::size_t command_length(const Form& form, const LineNode* first_piece) {

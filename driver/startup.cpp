@@ -29,6 +29,8 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "text/function_keys.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
@@ -86,6 +88,10 @@ void restore_saved_screen() {
 void end_paste_mode() {
     if (term_paste_mode_on()) term_paste_mode(false);
 }
+
+// Pops the keyboard protocol when the program ends while the form is shown
+// without passing the form loop's own ending.
+void end_key_protocol() { term_key_protocol(false); }
 
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
@@ -172,7 +178,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     open_history_file(form);
     if (history_file_open()) register_exit_handler(save_histories);
 
-    terminal_save_and_raw();
+    bool raw = terminal_save_and_raw();
     register_exit_handler(terminal_restore);
 
     signals_ignore_interrupt();
@@ -182,6 +188,10 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
         exit_program(1);
     }
 
+    // What the terminal can do, asked once, in raw mode so that its replies
+    // are not echoed; keys typed meanwhile are kept.
+    if (raw && &events == &keyboard_events() && screen_stream().is_terminal()) query_terminal(terminal_keyboard());
+
     // The alternate screen is taken last, so that a message of start-up
     // (a file that cannot be opened, the debug report) stays on the user's
     // screen.
@@ -190,6 +200,9 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
         register_exit_handler(restore_saved_screen);
     }
     register_exit_handler(end_paste_mode);
+    // Popped on the screen it was pushed on: before the user's screen is
+    // given back.
+    if (terminal_answers().key_protocol) register_exit_handler(end_key_protocol);
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();

@@ -74,6 +74,26 @@ TEST(Paste, TextGoesIntoTheFieldWithBlanksForLineBreaksAndNeverRuns) {
     EXPECT_EQ(parts.out, "");
 }
 
+// A paste ends at its end bracket only: a pause inside it, longer than any
+// wait of the key reader, leaves the line breaks and control bytes after it
+// text, so they never run the form.
+TEST(Paste, APauseInsideDoesNotEndIt) {
+    TempDir dir;
+    dir.write("form.zvl", FORM);
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    e2e::Session s(o);
+    s.type("\x1b[200~rm -rf x");
+    s.type("\r\x11y\r\x1b[201~", 1300);
+    s.type(RUN_EXIT);
+    RunResult r = s.finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo [rm -rf x y] [] [y]\n");
+}
+
 TEST(Paste, EachFieldKindKeepsWhatTypingWouldGiveIt) {
     struct Case {
         const char* name;
@@ -94,6 +114,32 @@ TEST(Paste, EachFieldKindKeepsWhatTypingWouldGiveIt) {
         RunResult r = run_form(c.keys);
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
+// Nothing is cut silently: the bell rings and the last row says how many
+// bytes of the value and the paste are not in the field.
+TEST(Paste, WhatDoesNotFitRingsTheBellAndIsCountedOnTheLastRow) {
+    struct {
+        std::vector<std::string> keys;
+        std::string out;
+        std::string left_out;  // "": all of it fits
+    } cases[] = {
+        {{pasted("abcdefghijklmnopq"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", "5"},
+        {{"abcdefghij", LEFT, LEFT, pasted("xyz"), RUN_EXIT}, "echo [abcdefghxyzi] [] [y]\n", "1"},
+        {{pasted("abcdefghijkl"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        RunResult r = run_form(c.keys);
+        EXPECT_EQ(r.out, c.out);
+        std::string said = e2e::shipped_message(306);
+        ASSERT_NE(said.find("%s"), std::string::npos) << said;
+        std::size_t at = said.find("%s");
+        std::string shown = said.substr(0, at) + c.left_out + said.substr(at + 2);
+        EXPECT_EQ(r.err.find(shown) != std::string::npos, !c.left_out.empty()) << ::testing::PrintToString(r.err);
+        EXPECT_EQ(r.err.find(said.substr(0, at)) != std::string::npos, !c.left_out.empty());
+        EXPECT_EQ(r.err.find('\a') != std::string::npos, !c.left_out.empty());
     }
 }
 
