@@ -605,7 +605,12 @@ private:
 
     void handle_line(std::string_view line, int depth) {
         if (skipping_to_) {
-            if (line.substr(0, 2) == "..") skipping_to_ = false;
+            // The end is the request "." (blanks may stand between).
+            if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
+                std::size_t k = 1;
+                while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+                if (k < line.size() && line[k] == '.') skipping_to_ = false;
+            }
             return;
         }
         if (skip_depth_ > 0) {
