@@ -1,5 +1,7 @@
 #include "driver/form_loop.h"
 
+#include <cstring>
+
 #include "driver/commands.h"
 #include "driver/history_file.h"
 #include "driver/paint.h"
@@ -167,7 +169,12 @@ int edit_field(LoopState& st, Field* f, int last) {
         st.all_read_only ? &slot.emplace<CommandWait>()
                          : open_editor(slot, f, st.edited, &editing, &st.deleted);
     if (!editor) return last;
-    if (TextEditor* text = std::get_if<TextEditor>(&slot)) text->complete_words(value_goes_in_as_words(st.form, f->number));
+    if (TextEditor* text = std::get_if<TextEditor>(&slot)) {
+        text->complete_words(value_goes_in_as_words(st.form, f->number));
+        if (st.form.settings.replace_defaults && is_text(f) && f->value[0] != '\0' &&
+            std::strcmp(f->value, f->strings->text) == 0)
+            text->replace_untouched();
+    }
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;

@@ -11,11 +11,13 @@
 #include "driver/form_loop.h"
 #include "driver/history_file.h"
 #include "driver/new_form.h"
+#include "driver/paint.h"
 #include "driver/shell_setup.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
 #include "model/linking.h"
 #include "model/records.h"
+#include "platform/file_replace.h"
 #include "platform/heap.h"
 #include "terminal/input_events.h"
 #include "platform/input_method.h"
@@ -107,9 +109,7 @@ void read_stdin_script(ScriptReader& reader) {
     }
 }
 
-// Reads the form's scripts into `form`.
-void read_scripts(Form& form, const char* name) {
-    ScriptReader reader(form);
+void read_named_scripts(ScriptReader& reader, const char* name) {
     if (std::strcmp(name, "-") == 0) {
         read_stdin_script(reader);
         return;
@@ -122,6 +122,47 @@ void read_scripts(Form& form, const char* name) {
     TextFileHandle file(open_script(name, &searched));
     if (!file) fail_script_not_found(error_record.source, errno, searched);
     read_script(reader, file.get());
+}
+
+// Ends the program with the error an optional include met first, as if
+// reading had stopped there.
+[[noreturn]] void raise_incomplete(const IncompleteInclude& incomplete) {
+    const ErrorRecord& first = incomplete.error;
+    error_record.number = first.number;
+    std::memcpy(error_record.context, first.context, sizeof error_record.context);
+    std::memcpy(error_record.context_en, first.context_en, sizeof error_record.context_en);
+    std::memcpy(error_record.source, first.source, sizeof error_record.source);
+    error_record.line = first.line;
+    error_record.about_source = first.about_source;
+    error_record.about_line = first.about_line;
+    error_record.oom_site = 0;
+    exit_program(1);
+}
+
+// Reads the form's scripts into `form`. An optional include that could not
+// be read whole is the error it met, unless it is the history file: the
+// form then starts with what could be read, says where reading failed, and
+// keeps the file beside before the save replaces it.
+void read_scripts(Form& form, const char* name) {
+    ScriptReader reader(form);
+    try {
+        read_named_scripts(reader, name);
+    } catch (const ProgramExit&) {
+        // The first error is the one reported.
+        if (reader.incomplete) raise_incomplete(*reader.incomplete);
+        throw;
+    }
+    if (!reader.incomplete) return;
+    const IncompleteInclude& incomplete = *reader.incomplete;
+    const Settings& settings = form.settings;
+    if (!settings.has_history_file || !settings.history_file_unset.empty() ||
+        !file_same(settings.history_file, incomplete.path)) {
+        raise_incomplete(incomplete);
+    }
+    keep_unread_history();
+    tell_at_first_painting(program_message(MSG_HISTORY_UNREAD, "history %s line %s not read: %s; the file is kept as %s",
+                                           {incomplete.error.source, std::to_string(incomplete.error.line),
+                                            error_text(incomplete.error), unread_history_name(form)}));
 }
 
 // A script, argument or file brings more characters outside Shift-JIS than
