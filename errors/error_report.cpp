@@ -80,6 +80,12 @@ void fail_cannot_open_searched(const char* name, int reason, const char* searche
     exit_program(1);
 }
 
+void fail_cannot_open_then(const char* name, int reason, const std::string& next_line) {
+    message_stream().printf("zarvel error: can't open `%s': %s\n", name, reason_text(reason).c_str());
+    message_stream().printf("zarvel: %s\n", next_line.c_str());
+    exit_program(1);
+}
+
 void flush_or_fail(OutStream& stream, const char* name) {
     if (!stream.flush()) fail_cannot_write(name, stream.error());
 }
@@ -177,6 +183,18 @@ std::string program_message(MessageNumber number, const char* fallback) {
     return message;
 }
 
+std::string program_message(MessageNumber number, const char* fallback, std::initializer_list<std::string> values) {
+    std::string text = program_message(number, fallback);
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        std::size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 void report_error() {
     // The message file is read within bounds; passing one only ends it.
     text_set_limit_handler(nullptr);
@@ -206,5 +224,6 @@ void report_error() {
         out.printf("Error %s %d: ", source, line);
         out.printf("%s%s\n", message.c_str(), context);
     }
+    if (!error_record.detail.empty()) out.printf("  %s\n", error_record.detail.c_str());
     out.flush();
 }

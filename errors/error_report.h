@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "errors/error_contexts.h"
@@ -26,6 +27,9 @@ struct ErrorRecord {
     // English report names it rather than the end of the script.
     const char* about_source = nullptr;
     int16_t about_line = 0;
+    // A line that follows the report, for what no context holds (the
+    // option a value came with, a selection's choices); Shift-JIS.
+    std::string detail;
 };
 
 extern ErrorRecord error_record;
@@ -63,6 +67,8 @@ bool messages_in_japanese();
 // other than Japanese a line "searched: " follows with the directories
 // tried (`searched`, when not empty).
 [[noreturn]] void fail_cannot_open_searched(const char* name, int reason, const char* searched);
+// The same followed by a line "zarvel: " and `next_line` (Shift-JIS).
+[[noreturn]] void fail_cannot_open_then(const char* name, int reason, const std::string& next_line);
 // Flushes what was written to the stream; when any of it could not be
 // written (a full disk, a closed descriptor), ends as fail_cannot_write.
 void flush_or_fail(OutStream& stream, const char* name);
@@ -92,7 +98,22 @@ enum MessageNumber : int16_t {
     MSG_COMPLETION_CUT = 303,   // "the completion does not fit in the field: %s" (the whole word)
     MSG_LINE_TOO_LONG = 304,    // "command line %s is too long: %s bytes" (run mode, over the system's limit)
     MSG_LINE_OUT_OF_MEMORY = 305,  // "command line %s does not fit in memory: %s bytes"
+    MSG_FIELD_SAYS = 306,       // "field %s: %s" (the field's name or number, why its value fails)
+    MSG_CHECK_REQUIRED = 307,   // "a value is needed"
+    MSG_CHECK_MATCH = 308,      // "the value does not have the form %s" (the pattern)
+    MSG_CHECK_LENGTH = 309,     // "%s to %s characters are needed"
+    MSG_CHECK_RANGE = 310,      // "a number from %s to %s is needed"
+    MSG_CHECK_ONEOF = 311,      // "one of %s is needed"
+    MSG_CHECK_NOT_STARTED = 312,  // "the check program %s cannot be started"
+    MSG_CHECK_HUNG = 313,       // "the check program %s gave no answer within %s seconds"
+    MSG_CHECK_SILENT = 314,     // "the check program %s refused the value without a message (%s)"
+    MSG_TERM_CANNOT_SHOW = 315, // "the terminal (TERM=%s) cannot show a form; --batch fills it in without one"
+    MSG_NO_TERMINAL = 316,      // "no terminal to show the form on; --batch fills it in without one"
+    MSG_CHOICES_ARE = 317,      // "%s: the choices are %s"
+    MSG_TIMED_OUT = 318,        // "no key for %s seconds: the form is left"
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.
 std::string program_message(MessageNumber number, const char* fallback);
+// The same with its %s filled, in order, by `values`.
+std::string program_message(MessageNumber number, const char* fallback, std::initializer_list<std::string> values);

@@ -77,13 +77,19 @@ int Keyboard::fill_ready() {
         // next byte. The bytes of one character come together, but a slow
         // link may part them: a character begun waits at least
         // CHARACTER_WAIT_MS for the rest.
-        int wait = -1;
+        int wait = idle_limit_ms_ > 0 ? idle_limit_ms_ : -1;
+        bool idle_wait = wait > 0;
         if (decoder_.pasting()) {
+            idle_wait = false;
             wait = PASTE_WAIT_MS;
         } else if (decoder_.pending()) {
             wait = escape_delay_ms();
+            idle_wait = false;
         }
-        if (assembler_.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
+        if (assembler_.waiting()) {
+            wait = idle_wait ? CHARACTER_WAIT_MS : std::max(wait, CHARACTER_WAIT_MS);
+            idle_wait = false;
+        }
         KeyBytes::Got got = bytes_.read(byte, wait);
         if (got == KeyBytes::Got::RESIZE) return KEY_RESIZE;
         if (got == KeyBytes::Got::BYTE) {
@@ -94,12 +100,18 @@ int Keyboard::fill_ready() {
             decoder_.timeout(ready_);
         } else if (got == KeyBytes::Got::END) {
             return KEY_END;
+        } else if (idle_wait) {
+            // No key for the whole limit: the input ends here.
+            idle_passed_ = true;
+            return KEY_END;
         }
     }
     return 0;
 }
 
 void Keyboard::reset() {
+    idle_limit_ms_ = 0;
+    idle_passed_ = false;
     assembler_ = KeyAssembler();
     assembled_.clear();
     decoder_.reset();

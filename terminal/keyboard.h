@@ -58,6 +58,8 @@ public:
     // The next event; a paste is one event with its text.
     InputEvent next() override;
     void drop_pending() override { ready_pos_ = ready_.size(); }
+    void set_idle_limit(int ms) override { idle_limit_ms_ = ms; }
+    bool idle_limit_passed() const override { return idle_passed_; }
     // Forgets a character or sequence begun and the keys not yet given out.
     void reset();
 
@@ -73,6 +75,8 @@ private:
     std::string assembled_;
     KeyQueue ready_;  // decoded keys not yet handed out
     std::size_t ready_pos_ = 0;
+    int idle_limit_ms_ = 0;  // 0: wait for a key without limit
+    bool idle_passed_ = false;
 };
 
 // The terminal's key reader: standard input, watched together with the

@@ -280,6 +280,8 @@ TEST(E2eExamplesScreen, TheHighlightFollowsTheChoice) {
     e2e::TmuxScreen t(o);
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Permissions"));
+    // The directory is needed before the field is left.
+    t.type("/tmp");
     t.type(NEXT);
     t.type(CHOICE_RIGHT);
     std::vector<std::string> underlined;
