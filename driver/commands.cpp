@@ -44,6 +44,46 @@ PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]
 
 bool quoted(const LineNode* piece) { return piece->tag >= 0 && piece->text[0] == PIECE_QUOTED; }
 
+// The piece after the optional group that `open` begins (after its >]).
+const LineNode* after_group(const LineNode* open) {
+    int depth = 0;
+    for (const LineNode* p = open; p; p = p->next) {
+        if (p->tag == PIECE_GROUP_OPEN) ++depth;
+        if (p->tag == PIECE_GROUP_CLOSE && --depth == 0) return p->next;
+    }
+    return nullptr;
+}
+
+// Whether the optional group that `open` begins goes into the command: when
+// a field it refers to (in groups within it too) has a value, or when it
+// refers to no field at all.
+bool group_kept(const Form& form, const LineNode* open) {
+    char number[16];
+    bool any_field = false;
+    const LineNode* end = after_group(open);
+    for (const LineNode* p = open->next; p != end; p = p->next) {
+        if (p->tag < 0) continue;
+        if (p->tag == 0 || piece_text(form, p, number).length > 0) return true;
+        any_field = true;
+    }
+    return !any_field;
+}
+
+// Calls `take(piece, text)` for each piece of a command in order, with the
+// text it stands for now; the optional groups left out give nothing.
+template <typename Take>
+void for_each_piece(const Form& form, const LineNode* first_piece, Take take) {
+    char number[16];
+    for (const LineNode* p = first_piece; p;) {
+        if (p->tag == PIECE_GROUP_OPEN && !group_kept(form, p)) {
+            p = after_group(p);
+            continue;
+        }
+        take(p, piece_text(form, p, number));  // a group's marks: the blank before it, or nothing
+        p = p->next;
+    }
+}
+
 bool run_mode(const Form& form) { return form.settings.command_output_mode == 0; }
 
 LineNode* first_piece_of(const LineNode* entry) {
@@ -155,32 +195,40 @@ bool has_text(const char* text) {
     return false;
 }
 
+bool value_goes_in_as_words(const Form& form, int field) {
+    bool referred = false;
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        for (const LineNode* p = first_piece_of(entry); p; p = p->next) {
+            if (p->tag != field) continue;
+            if (quoted(p)) return false;
+            referred = true;
+        }
+    }
+    return referred;
+}
+
 const char* command_refusal() { return refusal.c_str(); }
 
 const std::vector<std::string>& last_sent_lines() { return sent_lines; }
 
 std::size_t command_length(const Form& form, const LineNode* first_piece) {
-    char number[16];
     std::size_t n = 0;
-    for (const LineNode* p = first_piece; p; p = p->next) {
-        PieceText t = piece_text(form, p, number);
+    for_each_piece(form, first_piece, [&n](const LineNode* p, PieceText t) {
         n += quoted(p) ? shell_quoted_length(t.text, t.length) : t.length;
-    }
+    });
     return n;
 }
 
 void build_command(const Form& form, char* buffer, const LineNode* first_piece) {
-    char number[16];
     std::size_t n = 0;
-    for (const LineNode* p = first_piece; p; p = p->next) {
-        PieceText t = piece_text(form, p, number);
+    for_each_piece(form, first_piece, [&n, buffer](const LineNode* p, PieceText t) {
         if (quoted(p)) {
             n += shell_quote_into(buffer + n, t.text, t.length);
         } else {
             std::memcpy(buffer + n, t.text, t.length);
             n += t.length;
         }
-    }
+    });
     buffer[n] = '\0';
 }
 

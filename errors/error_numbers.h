@@ -122,6 +122,9 @@ enum ErrorNumber : int16_t {
     ERR_SCRIPT_LINE_TOO_LONG = 109,  // a script line longer than 255 bytes that is no output, comment, string or history line
     ERR_NO_DEFINITION = 110,       // the current field has no entry in the definition list
     ERR_LINE_TOO_LONG = 111,       // a line of a file longer than the reader takes (TEXT_LINE_BOUND)
+    ERR_GROUP_UNBALANCED = 112,    // an output line's >[ without its >], or a >] without its >[
+    ERR_FKEY_STRING_LONG = 113,    // key string of F 1-20 longer than a function key types (FKEY_STRING_MAX)
+    ERR_EDIT_KEY_STRING_LONG = 114,  // key string of F 21-31 longer than an editing key types (FKEY_EDIT_STRING_MAX)
 
     // Values given ahead (--set, --answers) and the options that take them.
     ERR_GIVEN_NO_FIELD = 120,      // no field has the name or number

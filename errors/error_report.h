@@ -98,19 +98,20 @@ enum MessageNumber : int16_t {
     MSG_COMPLETION_CUT = 303,   // "the completion does not fit in the field: %s" (the whole word)
     MSG_LINE_TOO_LONG = 304,    // "command line %s is too long: %s bytes" (run mode, over the system's limit)
     MSG_LINE_OUT_OF_MEMORY = 305,  // "command line %s does not fit in memory: %s bytes"
-    MSG_FIELD_SAYS = 306,       // "field %s: %s" (the field's name or number, why its value fails)
-    MSG_CHECK_REQUIRED = 307,   // "a value is needed"
-    MSG_CHECK_MATCH = 308,      // "the value does not have the form %s" (the pattern)
-    MSG_CHECK_LENGTH = 309,     // "%s to %s characters are needed"
-    MSG_CHECK_RANGE = 310,      // "a number from %s to %s is needed"
-    MSG_CHECK_ONEOF = 311,      // "one of %s is needed"
-    MSG_CHECK_NOT_STARTED = 312,  // "the check program %s cannot be started"
-    MSG_CHECK_HUNG = 313,       // "the check program %s gave no answer within %s seconds"
-    MSG_CHECK_SILENT = 314,     // "the check program %s refused the value without a message (%s)"
-    MSG_TERM_CANNOT_SHOW = 315, // "the terminal (TERM=%s) cannot show a form; --batch fills it in without one"
-    MSG_NO_TERMINAL = 316,      // "no terminal to show the form on; --batch fills it in without one"
-    MSG_CHOICES_ARE = 317,      // "%s: the choices are %s"
-    MSG_TIMED_OUT = 318,        // "no key for %s seconds: the form is left"
+    MSG_PASTE_CUT = 306,        // "the paste does not fit in the field: %s bytes left out"
+    MSG_FIELD_SAYS = 320,       // "field %s: %s" (the field's name or number, why its value fails)
+    MSG_CHECK_REQUIRED = 321,   // "a value is needed"
+    MSG_CHECK_MATCH = 322,      // "the value does not have the form %s" (the pattern)
+    MSG_CHECK_LENGTH = 323,     // "%s to %s characters are needed"
+    MSG_CHECK_RANGE = 324,      // "a number from %s to %s is needed"
+    MSG_CHECK_ONEOF = 325,      // "one of %s is needed"
+    MSG_CHECK_NOT_STARTED = 326,  // "the check program %s cannot be started"
+    MSG_CHECK_HUNG = 327,       // "the check program %s gave no answer within %s seconds"
+    MSG_CHECK_SILENT = 328,     // "the check program %s refused the value without a message (%s)"
+    MSG_TERM_CANNOT_SHOW = 329, // "the terminal (TERM=%s) cannot show a form; --batch fills it in without one"
+    MSG_NO_TERMINAL = 330,      // "no terminal to show the form on; --batch fills it in without one"
+    MSG_CHOICES_ARE = 331,      // "%s: the choices are %s"
+    MSG_TIMED_OUT = 332,        // "no key for %s seconds: the form is left"
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.

@@ -170,6 +170,8 @@ CheckFailure run_check(const FieldCheck& check, const Field* f, std::string_view
         return fail(generic, position);
     }
     case FieldCheck::RANGE: {
+        // An empty number field gives no number to check (required asks for one).
+        if (value.find_first_not_of(' ') == std::string_view::npos) return {};
         double number = 0;
         if (number_of(value, number) && number >= check.low && number <= check.high) return {};
         return fail(program_message(MSG_CHECK_RANGE, "a number from %s to %s is needed",

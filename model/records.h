@@ -36,13 +36,19 @@ struct StringNode {
 struct LineNode {
     LineNode* next;
     LineNode* pieces;  // output entries: head of the piece list
-    int16_t tag;       // pieces: -1 literal, 0 run counter, N field N
+    int16_t tag;       // pieces: -1 literal, 0 run counter, N field N, or a group mark below
     // Stored right after the node. Output entries: the no-line-end flag;
-    // literal pieces: their text; the other pieces: PIECE_QUOTED when the
-    // value goes in quoted for the shell, else empty.
+    // literal pieces: their text; a group's opening: the blank written
+    // before the group when it is kept (or nothing); the other pieces:
+    // PIECE_QUOTED when the value goes in quoted for the shell, else empty.
     char* text;
 };
 constexpr char PIECE_QUOTED = 1;
+// The marks around an optional group of an output line (>[ ... >]): what
+// lies between them is left out, the blank before it too, when every field
+// it refers to is empty.
+constexpr int16_t PIECE_GROUP_OPEN = -2;
+constexpr int16_t PIECE_GROUP_CLOSE = -3;
 
 struct FieldEntry {
     FieldEntry* next;

@@ -21,7 +21,9 @@ constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
 constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused
 constexpr int NESTING_MAX = 8;       // read_script invocations at once
 constexpr const char* DEFAULT_SEARCH_PATH = "/usr/lib/zarvel;/usr/local/lib/zarvel";
-constexpr const char* SEARCH_PATH_SEPARATORS = " \t,;";
+// A colon separates directories as in PATH (and in a list fish exports); a
+// semicolon, a comma and blanks as in older search paths.
+constexpr const char* SEARCH_PATH_SEPARATORS = " \t,;:";
 
 static bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -99,7 +101,7 @@ TextFile* open_script(const char* name, std::string* searched_out) {
 
         bool has_separator, ends_in_separator;
         scan_separators(dir.data(), dir.size(), has_separator, ends_in_separator);
-        bool append_slash = has_separator ? !ends_in_separator : (!dir.empty() && dir.back() != ':');
+        bool append_slash = has_separator ? !ends_in_separator : !dir.empty();
         if (append_slash) dir += '/';
         if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) {
             errno = reason;
@@ -154,7 +156,7 @@ static void check_line_length(const std::string& line) {
 // longer: a history line (the field mark, a number and h) and the string
 // lines of a text field, as the history file writes them for values full
 // of quotes and backslashes. They hold only history strings, each read into
-// a bounded buffer and cut to the field's width like any history string.
+// a bounded buffer.
 // The strings of a selection are its labels and values, which are not cut.
 static bool may_be_long(ScriptReader& reader, const char* p) {
     if (*p == '"' || *p == '\'') {

@@ -135,6 +135,22 @@ TEST(HistorySessions, ValuesComeBackByteForByteInEveryLocale) {
         {"Japanese and a Latin-1 byte", "\xC5\xEC\xB5\xFE\xE9"},  // 東京
     };
     for (const Value& v : euc) round_trip("ja_JP.eucJP", v);
+    // Nothing is converted: bytes that begin no Shift-JIS character are kept.
+    round_trip("C", {"the bytes that begin no Shift-JIS character", "x\x80\xFD\xFE\xFFy"});
+}
+
+// A history string wider than the field, saved by a wider form: stepping to
+// it puts what fits into the field, and a session that adds a value saves
+// it whole.
+TEST(HistorySessions, StringsWiderThanTheFieldStayWhole) {
+    TempDir dir;
+    dir.write("form.zvl", "-I? form.his\n-H form.his\nformat\nA: >1>>>>>>>>>>>\n.\n>1\noutput\necho >1\n.\n");
+    const std::string wide = std::string(140, 'w') + "0123456789";
+    dir.write("form.his", ">1h" + entry(wide) + "\n");
+    RunResult r = e2e::run(in_dir(dir), {HIST_BACK, RUN, CLEAR, "new", RUN, ESC});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "echo " + wide.substr(0, 13) + "\necho new\n");
+    EXPECT_EQ(dir.read("form.his"), ">1h" + entry(wide) + entry(wide.substr(0, 13)) + entry("new") + "\n");
 }
 
 // One field holding Japanese and another a value with an invalid byte: the

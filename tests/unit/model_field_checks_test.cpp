@@ -150,7 +150,7 @@ TEST_F(PropertyLines, ChecksFailWithTheirMessageAndPlace) {
         {1, "a.b", false, "", -1},
         {2, "100", true, "a number from 1 to 99 is needed", -1},
         {2, "-1", true, "", -1},
-        {2, "", true, "", -1},
+        {2, "", false, "", -1},  // no number to check: required asks for one
         {2, "-", true, "", -1},
         {2, "1.5", false, "", -1},
         {2, "99", false, "", -1},
