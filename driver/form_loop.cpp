@@ -1,5 +1,7 @@
 #include "driver/form_loop.h"
 
+#include <cstring>
+
 #include "driver/commands.h"
 #include "driver/history_file.h"
 #include "driver/paint.h"
@@ -21,6 +23,7 @@
 #include "platform/input_method.h"
 #include "platform/streams.h"
 #include "text/sjis.h"
+#include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
@@ -43,6 +46,7 @@ struct LoopState {
     bool search_first = true;
     bool series = false;  // the history commands continue one search
     int16_t edited = 0;   // the text editor changed the value since the field was entered
+    int paste_left_out = 0;  // bytes of the last kill-list paste the field could not take
     // Characters deleted in any text field, for undeleting in any other:
     // kept from the start of the program to its end.
     ByteRing deleted;
@@ -228,7 +232,14 @@ int edit_field(LoopState& st, Field* f, int last) {
         st.all_read_only ? &slot.emplace<CommandWait>()
                          : open_editor(slot, f, st.edited, &editing, &st.deleted);
     if (!editor) return last;
-    if (TextEditor* text = std::get_if<TextEditor>(&slot)) text->complete_words(value_goes_in_as_words(st.form, f->number));
+    if (TextEditor* text = std::get_if<TextEditor>(&slot)) {
+        text->complete_words(value_goes_in_as_words(st.form, f->number));
+        if (st.form.settings.replace_defaults && is_text(f) && f->value[0] != '\0' &&
+            std::strcmp(f->value, f->strings->text) == 0)
+            text->replace_untouched();
+        if (st.paste_left_out > 0) text->paste_cut(st.paste_left_out);
+    }
+    st.paste_left_out = 0;
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
@@ -301,7 +312,9 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
     case CMD_PASTE_POP: {
         series = false;
         sjis_copy(st.text_saved, f->value, SAVED_MAX);
+        int whole = top_line_length(kill_list);
         bool found = top_line(kill_list, f->value, f->width) == 0;
+        if (found) st.paste_left_out = whole - static_cast<int>(std::strlen(f->value));
         if (code == CMD_PASTE_POP && found) pop_line(kill_list);
         return false;
     }
@@ -334,6 +347,7 @@ bool mode_switch_on(const Settings& settings) { return (settings.terminal_option
 // output lands on it.
 void take_form_off(const Settings& settings, bool output_on_screen) {
     term_paste_mode(false);
+    term_key_protocol(false);
     term_clear(form_lines_clear(settings), settings.screen_lines);
     if (screen_save_on(settings) && output_on_screen) term_restore_screen();
     if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(false);
@@ -409,8 +423,10 @@ int form_loop(Form& form, EventSource& events) {
         for (;;) {
             Field* current = form.first_field();
             // Pasted text comes marked while the form takes keys, so that a
-            // line break in it is no Return.
+            // line break in it is no Return; keys come with their identity
+            // where the terminal offers it.
             term_paste_mode(true);
+            term_key_protocol(true);
             paint_showing(form, st.preview);
             form_shown = true;
             last = CMD_NEXT_FIELD;

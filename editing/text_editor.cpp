@@ -166,10 +166,15 @@ int TextEditor::insert_text(const std::string& text) {
 // A paste is typed; what does not fit rings the bell and is counted on the
 // message row (the next key gives the row back).
 void TextEditor::paste(const std::string& text) {
-    int whole = line_.length + typed_bytes(text);
+    int typed = typed_bytes(text);
+    if (typed > 0) take_default_away();
+    int whole = line_.length + typed;
     FieldEditor::paste(text);
     int left_out = whole - line_.length;
-    if (left_out <= 0) return;
+    if (left_out > 0) paste_cut(left_out);
+}
+
+void TextEditor::paste_cut(int left_out) {
     bell_ = true;
     set_message(message_with(MSG_PASTE_CUT, "the paste does not fit in the field: %s bytes left out",
                              std::to_string(left_out)));
@@ -219,6 +224,15 @@ void TextEditor::clamp_first() {
     if (first_) pos_ = clamp_cursor(pos_, line_.length, line_.text);
 }
 
+// Before the first character typed into an untouched default: the default
+// goes, into the deletion ring, so that undelete brings it back.
+void TextEditor::take_default_away() {
+    if (!replace_ || !first_) return;
+    replace_ = false;
+    pos_ = 0;
+    while (line_.length > 0) delete_char(line_, 0, DEL_AT);
+}
+
 Outcome TextEditor::leave(int code) {
     cursor_ = static_cast<int16_t>(pos_);
     end_completion();
@@ -233,6 +247,7 @@ Outcome TextEditor::take(const Action& action) {
     if (action.kind == Action::COMMAND) return take_command(action.code);
     end_completion();
     edited_ = 1;
+    take_default_away();
     clamp_first();
     if (action.kind == Action::PAIR) {
         pos_ = insert_double(line_, static_cast<char>(action.key), static_cast<char>(action.second), pos_);

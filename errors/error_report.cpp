@@ -195,6 +195,13 @@ std::string program_message(MessageNumber number, const char* fallback, std::ini
     return text;
 }
 
+std::string error_text(const ErrorRecord& record) {
+    std::string message;
+    bool english = false;
+    if (!find_message(record.number, message, english)) message = "error number " + std::to_string(record.number);
+    return message + (english && record.context_en[0] ? record.context_en : record.context);
+}
+
 void report_error() {
     // The message file is read within bounds; passing one only ends it.
     text_set_limit_handler(nullptr);

@@ -74,6 +74,26 @@ TEST(Paste, TextGoesIntoTheFieldWithBlanksForLineBreaksAndNeverRuns) {
     EXPECT_EQ(parts.out, "");
 }
 
+// A paste ends at its end bracket only: a pause inside it, longer than any
+// wait of the key reader, leaves the line breaks and control bytes after it
+// text, so they never run the form.
+TEST(Paste, APauseInsideDoesNotEndIt) {
+    TempDir dir;
+    dir.write("form.zvl", FORM);
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    e2e::Session s(o);
+    s.type("\x1b[200~rm -rf x");
+    s.type("\r\x11y\r\x1b[201~", 1300);
+    s.type(RUN_EXIT);
+    RunResult r = s.finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo [rm -rf x y] [] [y]\n");
+}
+
 TEST(Paste, EachFieldKindKeepsWhatTypingWouldGiveIt) {
     struct Case {
         const char* name;
@@ -121,6 +141,29 @@ TEST(Paste, WhatDoesNotFitRingsTheBellAndIsCountedOnTheLastRow) {
         EXPECT_EQ(r.err.find(said.substr(0, at)) != std::string::npos, !c.left_out.empty());
         EXPECT_EQ(r.err.find('\a') != std::string::npos, !c.left_out.empty());
     }
+}
+
+// The kill list's paste (Tab) into a narrower field says so too.
+TEST(Paste, AKillListEntryWiderThanTheFieldIsCountedOnTheLastRow) {
+    TempDir dir;
+    dir.write("form.zvl", "format\nW >1>>>>>>>>>>\nN >2>>\n.\noutput\necho [>1] [>2]\n.\n");
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    const std::string COPY = "\x0b", PASTE = "\t";
+    RunResult r = e2e::run(o, {"abcdefgh", COPY, NEXT, PASTE, RUN_EXIT});
+    EXPECT_EQ(r.out, "echo [abcdefgh] [abcd]\n");
+    std::string said = e2e::shipped_message(306);
+    std::size_t at = said.find("%s");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(r.err.find(said.substr(0, at) + "4" + said.substr(at + 2)), std::string::npos)
+        << ::testing::PrintToString(r.err);
+    EXPECT_NE(r.err.find('\a'), std::string::npos);
+    // What fits is said nothing of.
+    RunResult fits = e2e::run(o, {"abc", COPY, NEXT, PASTE, RUN_EXIT});
+    EXPECT_EQ(fits.out, "echo [abc] [abc]\n");
+    EXPECT_EQ(fits.err.find(said.substr(0, at)), std::string::npos);
 }
 
 TEST(Paste, JapaneseIsConvertedFromTheLocale) {
