@@ -12,6 +12,7 @@
 #include "driver/given_values.h"
 #include "driver/run_report.h"
 #include "driver/history_file.h"
+#include "driver/new_form.h"
 #include "driver/paint.h"
 #include "driver/shell_setup.h"
 #include "editing/key_map.h"
@@ -31,7 +32,7 @@
 #include "platform/text_file.h"
 #include "script/blocks.h"
 #include "script/script_reader.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 #include "terminal/keyboard.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
@@ -222,6 +223,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
     codec_set_area_full_handler(stop_for_full_code_area);
     text_set_limit_handler(stop_for_text_limit);
     shell_setup_words(argc, argv);
+    new_form_words(argc, argv);
 
     set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
     register_exit_handler(report_error);

@@ -125,6 +125,7 @@ enum ErrorNumber : int16_t {
     ERR_GROUP_UNBALANCED = 112,    // an output line's >[ without its >], or a >] without its >[
     ERR_FKEY_STRING_LONG = 113,    // key string of F 1-20 longer than a function key types (FKEY_STRING_MAX)
     ERR_EDIT_KEY_STRING_LONG = 114,  // key string of F 21-31 longer than an editing key types (FKEY_EDIT_STRING_MAX)
+    ERR_KEY_NAME = 115,            // a key name in angle brackets (k, F) that names no key a terminal sends
 
     // Values given ahead (--set, --answers) and the options that take them.
     ERR_GIVEN_NO_FIELD = 120,      // no field has the name or number

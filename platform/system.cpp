@@ -35,3 +35,11 @@ std::string program_path(const char* argv0) {
     if (n > 0) return codec_in(std::string_view(path, static_cast<std::size_t>(n)));
     return argv0 ? argv0 : "";
 }
+
+std::string user_form_directory() {
+    const char* data = env_get("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/zarvel";
+    const char* home = env_get("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/zarvel";
+    return "";
+}

@@ -11,3 +11,7 @@ const char* env_get(const char* name);
 // The full path of the running program (/proc/self/exe, converted in), else
 // argv[0] (given converted).
 std::string program_path(const char* argv0);
+// Where the user's own forms live: $XDG_DATA_HOME/zarvel, or
+// ~/.local/share/zarvel when XDG_DATA_HOME is unset, empty or relative;
+// "" when neither it nor HOME gives an absolute directory.
+std::string user_form_directory();

@@ -213,7 +213,7 @@ TEST(Batch, TerminalsThatCannotShowAFormAreRefused) {
     RunOptions dumb = in_dir(dir, {"tar"});
     dumb.env.push_back({"TERM", "dumb"});
     RunOptions unset = in_dir(dir, {"tar"});
-    unset.unset_env = {"TERM"};
+    unset.unset = {"TERM"};
     for (const RunOptions& o : {dumb, unset}) {
         RunResult r = e2e::run(o);
         EXPECT_EQ(r.status, 1);
