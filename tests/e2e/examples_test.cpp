@@ -150,6 +150,9 @@ TEST(E2eExamplesTyped, GeneratedFormsBuildTheOptionsSet) {
     EXPECT_EQ(r.out, "sort -n --key=2,2 data.txt\n");
     r = run_example(dir, {"ls"}, {RUN_EXIT});
     EXPECT_EQ(r.out, "ls\n");
+    // ls: the first of the values the page lists for --color.
+    r = run_example(dir, {"ls"}, {NEXT, NEXT, CHOICE_RIGHT, RUN_EXIT});
+    EXPECT_EQ(r.out, "ls --color=always\n");
 }
 
 TEST(E2eExamplesTyped, FindFormLeavesOutTheTestsLeftEmpty) {
