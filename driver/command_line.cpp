@@ -1,10 +1,13 @@
 #include "driver/command_line.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "errors/error_report.h"
 #include "model/form.h"
 #include "platform/streams.h"
+#include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
 #include "text/sjis.h"
@@ -44,6 +47,9 @@ const char* const HELP_LINES[] = {
     "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z)",
     "                              and end",
     "  --completion bash|zsh|fish  print the shell's completion of zarvel and end",
+    "  --shell sh|bash|zsh|fish    quote values for that shell (default sh)",
+    "  --line LINE  make the form of the command typed in LINE at the prompt,",
+    "             its words the arguments, and build the line again",
     "Environment:",
     "  ZARVELPATH  directories searched for scripts",
     "              (default /usr/lib/zarvel;/usr/local/lib/zarvel)",
@@ -53,6 +59,7 @@ const char* const HELP_LINES[] = {
     "              wide",
     "  LC_ALL, LC_CTYPE, LANG     the encoding of the terminal, files and arguments",
     "  LC_ALL, LC_MESSAGES, LANG  the language of the messages",
+    "  ZARVEL_SHELL  the shell of --shell, when that is not given",
     "  %NAME% in a script         the variable NAME",
 };
 
@@ -97,6 +104,8 @@ struct OptionReader {
 };
 
 constexpr int OPT_END = -1;      // no more options; index is the script word
+constexpr int OPT_SHELL = 1001;  // --shell NAME
+constexpr int OPT_LINE = 1002;   // --line LINE
 constexpr int OPT_UNKNOWN = '?'; // unknown letter
 constexpr int OPT_MISSING = ':'; // a letter without its argument
 
@@ -110,6 +119,37 @@ bool known_long_word(const char* word) {
     return false;
 }
 
+// The "--" options that take an argument, as the next word or after '='.
+struct LongOption {
+    const char* name;
+    int code;
+};
+const LongOption LONG_OPTIONS[] = {
+    {"--shell", OPT_SHELL},
+    {"--line", OPT_LINE},
+};
+
+// Reads a long option with its argument at the reader's word; 0 when the
+// word is none of them.
+int long_option(OptionReader& r) {
+    const char* word = r.argv[r.index];
+    for (const LongOption& option : LONG_OPTIONS) {
+        std::size_t n = std::strlen(option.name);
+        if (std::strncmp(word, option.name, n) != 0) continue;
+        if (word[n] == '=') {
+            r.argument = word + n + 1;
+            ++r.index;
+            return option.code;
+        }
+        if (word[n] != '\0') continue;
+        if (r.index + 1 >= r.argc) usage_for(MISSING_ARGUMENT, option.name);
+        r.argument = r.argv[r.index + 1];
+        r.index += 2;
+        return option.code;
+    }
+    return 0;
+}
+
 // Returns the next option letter, OPT_END, or OPT_UNKNOWN.
 int next_option(OptionReader& r) {
     r.argument = nullptr;
@@ -120,6 +160,7 @@ int next_option(OptionReader& r) {
         if (word[0] != '-' || word[1] == '\0') return OPT_END;
         if (std::strcmp(word, "--help") == 0) write_help();
         if (std::strcmp(word, "--version") == 0) write_version();
+        if (int code = word[1] == '-' ? long_option(r) : 0) return code;
         if (word[1] == '-') {  // "--" and the known words end the options and are skipped
             if (!known_long_word(word)) usage_for(UNKNOWN_OPTION, word);
             ++r.index;
@@ -175,6 +216,16 @@ int16_t number_argument(const char* text, ErrorNumber error) {
     return static_cast<int16_t>(value);
 }
 
+std::string prompt_text;  // the argument of --line
+
+// The shell named by --shell or ZARVEL_SHELL; any other name ends the
+// program with status 1.
+void set_shell(Settings& settings, const char* name, const char* where) {
+    if (shell_kind_from_name(name, settings.shell)) return;
+    message_stream().printf("zarvel error: %s takes sh, bash, zsh or fish\n", where);
+    exit_program(1);
+}
+
 }  // namespace
 
 void write_usage() {
@@ -186,6 +237,8 @@ void write_usage() {
 
 int read_command_line(Form& form, int argc, char** argv) {
     Settings& settings = form.settings;
+    prompt_text.clear();
+    if (const char* shell = env_get("ZARVEL_SHELL"); shell && *shell) set_shell(settings, shell, "ZARVEL_SHELL");
     HistorySettings& history_settings = form.history_settings;
     OptionReader reader{argc, argv};
     for (;;) {
@@ -226,11 +279,23 @@ int read_command_line(Form& form, int argc, char** argv) {
         case 'D': settings.debug_report = true; break;
         case 'W': settings.wait_after_run = true; break;
         case 'w': settings.preview_row = PREVIEW_LAST_ROW; break;
+        case OPT_SHELL: set_shell(settings, arg, "--shell"); break;
+        case OPT_LINE:
+            settings.prompt_line = true;
+            prompt_text = arg;
+            break;
         case OPT_MISSING: usage_for(MISSING_ARGUMENT, reader.letter);
         default:  // K, V, X (no command-line meaning), unknown
             usage_for(UNKNOWN_OPTION, reader.letter);
         }
     }
+    // The line typed at the prompt names the script; nothing may follow.
+    if (settings.prompt_line) {
+        if (reader.index < argc) usage_for(UNKNOWN_OPTION, argv[reader.index]);
+        return reader.index;
+    }
     if (reader.index >= argc) write_usage();
     return reader.index;
 }
+
+const std::string& prompt_line_text() { return prompt_text; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <new>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/commands.h"
@@ -28,6 +29,7 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "text/function_keys.h"
+#include "text/shell_line.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
@@ -100,8 +102,10 @@ void read_stdin_script(ScriptReader& reader) {
     }
 }
 
-// Reads the form's scripts into `form`.
-void read_scripts(Form& form, const char* name) {
+// Reads the form's scripts into `form`. `searched_only`: the script is
+// looked for along the search path alone, never as given or in the current
+// directory.
+void read_scripts(Form& form, const char* name, bool searched_only) {
     ScriptReader reader(form);
     if (std::strcmp(name, "-") == 0) {
         read_stdin_script(reader);
@@ -112,9 +116,38 @@ void read_scripts(Form& form, const char* name) {
         error_record.line = 0;
     }
     std::string searched;
-    TextFileHandle file(open_script(name, &searched));
+    TextFileHandle file(open_script(name, &searched, searched_only));
     if (!file) fail_script_not_found(error_record.source, errno, searched);
     read_script(reader, file.get());
+}
+
+// Takes the line typed at the prompt (--line) apart: its command names the
+// script, its words are the arguments, shell text as typed, and what stands
+// in front of the command and after its words goes around the lines built.
+// Returns the script's name. A line with no command ends with status 255,
+// one that ends inside a quote with a message and status 1.
+std::string take_prompt_line(Form& form) {
+    Settings& settings = form.settings;
+    TypedCommand typed = read_typed_command(prompt_line_text(), settings.shell, codec_locale_multibyte());
+    if (!typed.closed) {
+        std::string text = program_message(MSG_PROMPT_LINE_OPEN, "the line ends inside a quote or a substitution");
+        message_stream().printf("zarvel error: %s\n", text.c_str());
+        exit_program(1);
+    }
+    if (!typed.has_command) exit_program(255);
+    settings.prompt_front = typed.front_text;
+    settings.prompt_tail = typed.tail;
+    std::vector<std::string> words;
+    for (const LineWord& w : typed.words) words.push_back(w.typed);
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    set_program_arguments(static_cast<int>(pointers.size()), pointers.data());
+    set_arguments_typed(true);
+    // The form is the command's, wherever the command is run from.
+    const std::string& command = typed.command.value;
+    std::size_t slash = command.rfind('/');
+    std::string name = slash == std::string::npos ? command : command.substr(slash + 1);
+    return name + ".zvl";
 }
 
 // A script, argument or file brings more characters outside Shift-JIS than
@@ -148,9 +181,15 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     fkey_link_cursor_keys(form.keys);
 
     int script = read_command_line(form, argc, argv);
-    set_program_arguments(argc - script - 1, argv + script + 1);
+    std::string script_name;
+    if (form.settings.prompt_line) {
+        script_name = take_prompt_line(form);
+    } else {
+        set_program_arguments(argc - script - 1, argv + script + 1);
+        script_name = argv[script];
+    }
 
-    read_scripts(form, argv[script]);
+    read_scripts(form, script_name.c_str(), form.settings.prompt_line);
     link_step(form);
     const Settings& settings = form.settings;
 
