@@ -6,10 +6,12 @@
 
 #include "errors/error_report.h"
 #include "model/form.h"
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
+#include "terminal/keyboard.h"
 #include "text/sjis.h"
 
 namespace {
@@ -50,6 +52,7 @@ const char* const HELP_LINES[] = {
     "  --shell sh|bash|zsh|fish    quote values for that shell (default sh)",
     "  --line LINE  make the form of the command typed in LINE at the prompt,",
     "             its words the arguments, and build the line again",
+    "  --typeahead KEYS  keys typed before the form came up, taken first",
     "Environment:",
     "  ZARVELPATH  directories searched for scripts",
     "              (default /usr/lib/zarvel;/usr/local/lib/zarvel)",
@@ -106,6 +109,7 @@ struct OptionReader {
 constexpr int OPT_END = -1;      // no more options; index is the script word
 constexpr int OPT_SHELL = 1001;  // --shell NAME
 constexpr int OPT_LINE = 1002;   // --line LINE
+constexpr int OPT_TYPEAHEAD = 1003;  // --typeahead KEYS
 constexpr int OPT_UNKNOWN = '?'; // unknown letter
 constexpr int OPT_MISSING = ':'; // a letter without its argument
 
@@ -127,6 +131,7 @@ struct LongOption {
 const LongOption LONG_OPTIONS[] = {
     {"--shell", OPT_SHELL},
     {"--line", OPT_LINE},
+    {"--typeahead", OPT_TYPEAHEAD},
 };
 
 // Reads a long option with its argument at the reader's word; 0 when the
@@ -283,6 +288,9 @@ int read_command_line(Form& form, int argc, char** argv) {
         case OPT_LINE:
             settings.prompt_line = true;
             prompt_text = arg;
+            break;
+        case OPT_TYPEAHEAD:  // keys as the terminal sends them, not as texts are held
+            keyboard_type_ahead(codec_active() ? codec_out(arg) : std::string(arg));
             break;
         case OPT_MISSING: usage_for(MISSING_ARGUMENT, reader.letter);
         default:  // K, V, X (no command-line meaning), unknown

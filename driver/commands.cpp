@@ -124,17 +124,19 @@ LineNode* first_piece_of(const LineNode* entry) {
 bool no_line_end(const LineNode* entry) { return entry->text[0] != 0; }
 
 // A command's own failure is reported after its output and the run goes
-// on; only a shell that cannot be started ends the program.
-void run_one(const char* command) {
-    message_stream().printf("%% %s\n", command);
+// on; only a shell that cannot be started ends the program. The "% " line
+// and the reports go to `echo`.
+void run_one(const char* command, OutStream& echo) {
+    echo.printf("%% %s\n", command);
+    echo.flush();
     if (!has_text(command)) return;
     ShellResult result = run_shell_command(command);
     switch (result.kind) {
     case ShellResult::EXITED:
-        if (result.number != 0) message_stream().printf("%% exit %d\n", result.number);
+        if (result.number != 0) echo.printf("%% exit %d\n", result.number);
         break;
     case ShellResult::SIGNALED:
-        message_stream().printf("%% signal %d\n", result.number);
+        echo.printf("%% signal %d\n", result.number);
         break;
     case ShellResult::NOT_STARTED:
         fail_cannot_execute(shell_path(), result.number);
@@ -282,11 +284,19 @@ bool run_commands(const Form& form) {
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
     screen_stream().flush();
+    // From the prompt key, standard error is the key's file of messages:
+    // the "% " lines and the commands' own errors go to the terminal in
+    // their order, from a line of their own below the prompt.
+    OutStream& echo = settings.prompt_line ? screen_stream() : message_stream();
+    if (settings.prompt_line && run_mode(form)) {
+        set_command_error_descriptor(screen_stream().fd());
+        if (screen_save_on(settings)) screen_stream().puts("\r\n");
+    }
     std::size_t index = 0;
     for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
         const char* text = lines.texts[index++];
         if (run_mode(form)) {
-            run_one(text);
+            run_one(text, echo);
             continue;
         }
         output_stream().puts(text);

@@ -15,6 +15,16 @@ namespace {
 // waited for, whatever ESCDELAY says.
 constexpr int CHARACTER_WAIT_MS = 50;
 
+// Bytes typed before the program read the terminal, taken first.
+std::string typed_ahead;
+std::size_t typed_ahead_taken = 0;
+
+void reset_typed_ahead() {
+    typed_ahead.clear();
+    typed_ahead_taken = 0;
+}
+const StateReset typed_ahead_reset{"typed ahead", ResetStage::platform, reset_typed_ahead};
+
 // Standard input and the wake-up pipe.
 class TerminalBytes final : public KeyBytes {
 public:
@@ -22,6 +32,10 @@ public:
     // watches the wake-up pipe, which it empties: a terminating signal ends
     // the program through its exit handlers, a resize is handed up.
     Got read(unsigned char& byte, int wait_ms) override {
+        if (typed_ahead_taken < typed_ahead.size()) {
+            byte = static_cast<unsigned char>(typed_ahead[typed_ahead_taken++]);
+            return Got::BYTE;
+        }
         for (;;) {
             check_termination();
             pollfd fds[2] = {{0, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
@@ -129,6 +143,11 @@ InputEvent Keyboard::next() {
     if (key == KEY_RESIZE) return {EventKind::resize};
     if (is_key_event(key)) return {EventKind::end};
     return {EventKind::key, key, std::string()};
+}
+
+void keyboard_type_ahead(const std::string& bytes) {
+    typed_ahead = bytes;
+    typed_ahead_taken = 0;
 }
 
 Keyboard& terminal_keyboard() {
