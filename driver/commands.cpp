@@ -77,6 +77,46 @@ std::string reference_text(const Form& form, const LineNode* piece) {
     return std::string(1, form.settings.field_mark) + "@" + std::to_string(piece->tag);
 }
 
+// The piece after the optional group that `open` begins (after its >]).
+const LineNode* after_group(const LineNode* open) {
+    int depth = 0;
+    for (const LineNode* p = open; p; p = p->next) {
+        if (p->tag == PIECE_GROUP_OPEN) ++depth;
+        if (p->tag == PIECE_GROUP_CLOSE && --depth == 0) return p->next;
+    }
+    return nullptr;
+}
+
+// Whether the optional group that `open` begins goes into the command: when
+// a field it refers to (in groups within it too) has a value, or when it
+// refers to no field at all.
+bool group_kept(const Form& form, const LineNode* open) {
+    char number[16];
+    bool any_field = false;
+    const LineNode* end = after_group(open);
+    for (const LineNode* p = open->next; p != end; p = p->next) {
+        if (p->tag < 0) continue;
+        if (p->tag == 0 || piece_text(form, p, number).length > 0) return true;
+        any_field = true;
+    }
+    return !any_field;
+}
+
+// Calls `take(piece, text)` for each piece of a command in order, with the
+// text it stands for now; the optional groups left out give nothing.
+template <typename Take>
+void for_each_piece(const Form& form, const LineNode* first_piece, Take take) {
+    char number[16];
+    for (const LineNode* p = first_piece; p;) {
+        if (p->tag == PIECE_GROUP_OPEN && !group_kept(form, p)) {
+            p = after_group(p);
+            continue;
+        }
+        take(p, piece_text(form, p, number));  // a group's marks: the blank before it, or nothing
+        p = p->next;
+    }
+}
+
 bool run_mode(const Form& form) { return form.settings.command_output_mode == 0; }
 
 // The quoting rules of the shell the command is for: /bin/sh in run mode,
@@ -94,10 +134,10 @@ QuoteRules quote_rules(const Form& form) {
 // is not closed.
 bool render_command(const Form& form, const LineNode* first_piece, std::string& out, std::string* broken) {
     const QuoteRules rules = quote_rules(form);
-    char number[16];
     std::vector<std::string> words;
-    for (const LineNode* p = first_piece; p; p = p->next) {
-        PieceText t = piece_text(form, p, number);
+    bool whole = true;
+    for_each_piece(form, first_piece, [&](const LineNode* p, PieceText t) {
+        if (!whole) return;
         const char how = quote_style(form, p);
         // A word typed at the prompt goes back as it was typed.
         if (how == 0 || is_typed_word(t.text, t.length)) {
@@ -106,15 +146,15 @@ bool render_command(const Form& form, const LineNode* first_piece, std::string& 
             shell_quote_append(out, t.text, t.length, rules);
         } else if (!shell_split_words(t.text, t.length, rules, words)) {
             if (broken) *broken = reference_text(form, p);
-            return false;
+            whole = false;
         } else {
             for (std::size_t i = 0; i < words.size(); ++i) {
                 if (i > 0) out += ' ';
                 shell_quote_append(out, words[i].data(), words[i].size(), rules);
             }
         }
-    }
-    return true;
+    });
+    return whole;
 }
 
 LineNode* first_piece_of(const LineNode* entry) {
@@ -237,6 +277,18 @@ bool has_text(const char* text) {
         if (*p != ' ' && *p != '\t') return true;
     }
     return false;
+}
+
+bool value_goes_in_as_words(const Form& form, int field) {
+    bool referred = false;
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        for (const LineNode* p = first_piece_of(entry); p; p = p->next) {
+            if (p->tag != field) continue;
+            if (p->text[0] == PIECE_QUOTED || p->text[0] == PIECE_QUOTED_BY_OPTION) return false;
+            referred = true;
+        }
+    }
+    return referred;
 }
 
 const char* command_refusal() { return refusal.c_str(); }

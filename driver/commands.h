@@ -37,6 +37,9 @@ struct BuiltLine {
 // run would refuse holds the reason instead.
 std::vector<BuiltLine> next_run_lines(const Form& form);
 bool has_text(const char* text);
+// Whether the commands take a field's value as words for the shell to
+// split: an output line refers to it and no reference quotes it.
+bool value_goes_in_as_words(const Form& form, int field);
 // The output stream: standard output or the output file.
 OutStream& output_stream();
 // Opens the output file (when set) at start-up; can't-open ends the program.

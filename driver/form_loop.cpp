@@ -166,6 +166,7 @@ int edit_field(LoopState& st, Field* f, int last) {
         st.all_read_only ? &slot.emplace<CommandWait>()
                          : open_editor(slot, f, st.edited, &editing, &st.deleted);
     if (!editor) return last;
+    if (TextEditor* text = std::get_if<TextEditor>(&slot)) text->complete_words(value_goes_in_as_words(st.form, f->number));
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;

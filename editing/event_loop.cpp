@@ -31,26 +31,12 @@ void show(FieldEditor& editor, const LoopHooks& hooks) {
     editor.draw();
 }
 
-// Types pasted text into the field: every byte the editor takes as text,
-// a lead byte with the byte after it; any other byte is dropped. Nothing of
-// a paste goes through the key maps, and typed text never leaves a field,
-// so a paste never runs the form, leaves or switches a field.
+// Types pasted text into the field. Nothing of a paste goes through the
+// key maps, and typed text never leaves a field, so a paste never runs the
+// form, leaves or switches a field.
 void type_paste(FieldEditor& editor, const std::string& text, const LoopHooks& hooks) {
     if (!editor.takes_paste()) return;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        int key = static_cast<unsigned char>(text[i]);
-        switch (editor.use(key)) {
-        case KeyUse::TEXT:
-            editor.take({Action::BYTE, key, 0, CMD_NONE});
-            break;
-        case KeyUse::LEAD:
-            if (i + 1 < text.size())
-                editor.take({Action::PAIR, key, static_cast<unsigned char>(text[++i]), CMD_NONE});
-            break;
-        case KeyUse::COMMAND:
-            break;
-        }
-    }
+    editor.paste(text);
     show(editor, hooks);
 }
 
@@ -100,6 +86,23 @@ Action next_action(FieldEditor& editor, const KeyMaps& keys, EventSource& events
 }
 
 }  // namespace
+
+// Every byte the editor takes as text, a lead byte with the byte after it.
+void FieldEditor::paste(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int key = static_cast<unsigned char>(text[i]);
+        switch (use(key)) {
+        case KeyUse::TEXT:
+            take({Action::BYTE, key, 0, CMD_NONE});
+            break;
+        case KeyUse::LEAD:
+            if (i + 1 < text.size()) take({Action::PAIR, key, static_cast<unsigned char>(text[++i]), CMD_NONE});
+            break;
+        case KeyUse::COMMAND:
+            break;
+        }
+    }
+}
 
 int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks, InputEvent* paste) {
     if (!is_prefix_key(keys, key)) return key_command(keys, key);

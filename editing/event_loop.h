@@ -6,6 +6,8 @@
 // characters are the actions, and the key maps never see its bytes.
 #pragma once
 
+#include <string>
+
 #include "terminal/input_events.h"
 
 struct KeyMaps;
@@ -43,9 +45,11 @@ public:
     virtual void draw() = 0;
     // After the whole form was painted again (a resize), before draw.
     virtual void form_repainted() {}
-    // Whether pasted text is typed into the field (byte by byte through use
-    // and take, as typed characters); false: a paste is ignored.
+    // Whether pasted text is typed into the field; false: a paste is ignored.
     virtual bool takes_paste() const { return true; }
+    // Types pasted text: byte by byte through use and take, as typed
+    // characters; a byte that is no text to the editor is dropped.
+    virtual void paste(const std::string& text);
 
 protected:
     ~FieldEditor() = default;

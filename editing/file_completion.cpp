@@ -38,11 +38,13 @@ std::size_t common_length(const std::vector<CompletionCandidate>& candidates) {
     return static_cast<std::size_t>(sjis_cut_length(first.c_str(), static_cast<int>(n)));
 }
 
-std::string shown(const CompletionCandidate& c) {
+std::string as_typed(const CompletionCandidate& c) {
     std::string text = c.name;
     if (c.directory) text += '/';
     return text;
 }
+
+std::string shown(const CompletionCandidate& c) { return completion_shown(as_typed(c)); }
 
 }  // namespace
 
@@ -84,13 +86,28 @@ Completion complete_file_name(std::string_view word, const std::string& current_
 
 std::string completion_candidate_word(const Completion& completion, int i) {
     if (i < 0 || i >= static_cast<int>(completion.candidates.size())) return completion.typed_directory + completion.typed_name;
-    return completion.typed_directory + shown(completion.candidates[static_cast<std::size_t>(i)]);
+    return completion.typed_directory + as_typed(completion.candidates[static_cast<std::size_t>(i)]);
 }
 
 int completion_next(const Completion& completion, int i) {
     int n = static_cast<int>(completion.candidates.size());
     if (n == 0) return -1;
     return i < 0 || i + 1 >= n ? 0 : i + 1;
+}
+
+std::string completion_shown(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (is_lead(c) && i + 1 < text.size() && is_trail(text[i + 1])) {
+            shown += c;
+            shown += text[++i];
+        } else {
+            shown += is_print(c) && !is_lead(c) ? c : '?';
+        }
+    }
+    return shown;
 }
 
 std::string completion_listing(const Completion& completion, int width) {

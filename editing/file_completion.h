@@ -39,7 +39,13 @@ std::string completion_candidate_word(const Completion& completion, int i);
 // last); -1 when there is none.
 int completion_next(const Completion& completion, int i);
 
+// A name or word as the message row shows it: a byte that is no character
+// (a control byte, a lead byte without its second byte, a byte no
+// character begins with) as '?', so that no name moves the cursor or
+// starts a sequence on the terminal.
+std::string completion_shown(std::string_view text);
+
 // The candidates for the message row, in at most `width` columns: as many
 // as fit, two blanks apart ('/' after a directory), then "… N more" for
-// the rest.
+// the rest; shown as completion_shown shows them.
 std::string completion_listing(const Completion& completion, int width);

@@ -13,13 +13,33 @@
 
 namespace {
 
-// The message that a completion did not fit, with the whole word it would
-// have made (the message file's text is no format: the word goes in here).
-std::string cut_message(const std::string& word) {
-    std::string text = program_message(MSG_COMPLETION_CUT, "the completion does not fit in the field: %s");
+// A message of the message file with `what` in place of its %s (the
+// file's texts are no formats).
+std::string message_with(MessageNumber number, const char* fallback, const std::string& what) {
+    std::string text = program_message(number, fallback);
     std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, word);
+    if (at != std::string::npos) text.replace(at, 2, what);
     return text;
+}
+
+// The message that a completion did not fit, with the whole word it would
+// have made, shown as the listing shows names.
+std::string cut_message(const std::string& word) {
+    return message_with(MSG_COMPLETION_CUT, "the completion does not fit in the field: %s", completion_shown(word));
+}
+
+// The bytes of a paste that the field takes as text: its characters.
+int typed_bytes(const std::string& text) {
+    int n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_lead(text[i]) && i + 1 < text.size()) {
+            n += 2;
+            ++i;
+        } else if (is_print(text[i])) {
+            ++n;
+        }
+    }
+    return n;
 }
 
 }  // namespace
@@ -122,25 +142,36 @@ void TextEditor::end_completion() {
     set_message("");
 }
 
-// Inserts text at the cursor as typing would (a full field pushes its last
-// characters out); false when some of it is not in the field after that:
-// not inserted, or pushed out. A byte that is no character to type stops it.
-bool TextEditor::insert_text(const std::string& text) {
-    bool fits = line_.length + static_cast<int>(text.size()) <= line_.width;
+// Inserts text at the cursor as typing it would: a full field pushes its
+// last characters out, a character that does not fit is skipped and the
+// ones after it still go in where they fit, and a byte that is no
+// character to type is skipped. Returns how many bytes of the text before
+// and the text inserted are not in the field after that.
+int TextEditor::insert_text(const std::string& text) {
+    int whole = line_.length + static_cast<int>(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char c = text[i];
-        int after = pos_;
         if (is_lead(c) && i + 1 < text.size()) {
-            after = insert_double(line_, c, text[i + 1], pos_);
+            pos_ = insert_double(line_, c, text[i + 1], pos_);
             i += 2;
-        } else if (is_print(c)) {
-            after = insert_char(line_, c, pos_);
+        } else {
+            if (is_print(c)) pos_ = insert_char(line_, c, pos_);
             ++i;
         }
-        if (after == pos_) return false;
-        pos_ = after;
     }
-    return fits;
+    return whole - line_.length;
+}
+
+// A paste is typed; what does not fit rings the bell and is counted on the
+// message row (the next key gives the row back).
+void TextEditor::paste(const std::string& text) {
+    int whole = line_.length + typed_bytes(text);
+    FieldEditor::paste(text);
+    int left_out = whole - line_.length;
+    if (left_out <= 0) return;
+    bell_ = true;
+    set_message(message_with(MSG_PASTE_CUT, "the paste does not fit in the field: %s bytes left out",
+                             std::to_string(left_out)));
 }
 
 // CMD_COMPLETE: the word before the cursor completed as a file name. A
@@ -154,10 +185,10 @@ void TextEditor::complete() {
     if (completing_) {
         step_ = completion_next(completion_, step_);
         while (pos_ > word_start_) pos_ = delete_char(line_, prev_char(line_, pos_), DEL_REPLACED);
-        fits = insert_text(completion_candidate_word(completion_, step_));
+        fits = insert_text(completion_candidate_word(completion_, step_)) == 0;
         edited_ = 1;
     } else {
-        word_start_ = completion_word_start(line_.text, pos_);
+        word_start_ = words_ ? completion_word_start(line_.text, pos_) : 0;
         std::string word(line_.text + word_start_, static_cast<std::size_t>(pos_ - word_start_));
         const char* home = env_get("HOME");
         completion_ = complete_file_name(word, ".", home ? home : "");
@@ -166,7 +197,7 @@ void TextEditor::complete() {
             return;
         }
         if (!completion_.insert.empty()) {
-            fits = insert_text(completion_.insert);
+            fits = insert_text(completion_.insert) == 0;
             edited_ = 1;
         }
         completing_ = completion_.candidates.size() > 1;
@@ -174,6 +205,7 @@ void TextEditor::complete() {
     }
     listed_ = fits && completing_;
     if (!fits) {
+        bell_ = true;
         std::string whole = step_ >= 0 ? completion_candidate_word(completion_, step_)
                                        : completion_.typed_directory + completion_.typed_name + completion_.insert;
         set_message(cut_message(whole));

@@ -27,6 +27,12 @@ public:
     Outcome take(const Action& action) override;
     void draw() override;
     void form_repainted() override;
+    void paste(const std::string& text) override;
+
+    // Completion takes the word after the last blank before the cursor, for
+    // a value that goes into the commands as words; else (at first) all of
+    // the value before the cursor.
+    void complete_words(bool words) { words_ = words; }
 
 private:
     Outcome take_command(int code);
@@ -34,7 +40,7 @@ private:
     void clamp_first();
     Outcome leave(int code);
     void complete();
-    bool insert_text(const std::string& text);
+    int insert_text(const std::string& text);
     void end_completion();
     void set_message(std::string text);
     void draw_message();
@@ -57,6 +63,7 @@ private:
     // through: the names, where the word begins, the name in place (-1:
     // none yet). Any other action ends it.
     MessageRow* messages_;
+    bool words_ = false;
     Completion completion_;
     bool completing_ = false;
     bool listed_ = false;  // the message is the listing of the names

@@ -113,6 +113,7 @@ enum ErrorNumber : int16_t {
     ERR_SCRIPT_LINE_TOO_LONG = 109,  // a script line longer than 255 bytes that is no output, comment, string or history line
     ERR_NO_DEFINITION = 110,       // the current field has no entry in the definition list
     ERR_LINE_TOO_LONG = 111,       // a line of a file longer than the reader takes (TEXT_LINE_BOUND)
+    ERR_GROUP_UNBALANCED = 112,    // an output line's >[ without its >], or a >] without its >[
 
     // Linking the fields.
     ERR_FIELD_NOT_PLACED = 201,  // a field is defined but not placed in any format line

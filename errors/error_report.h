@@ -92,6 +92,7 @@ enum MessageNumber : int16_t {
     MSG_COMPLETION_CUT = 303,   // "the completion does not fit in the field: %s" (the whole word)
     MSG_LINE_TOO_LONG = 304,    // "command line %s is too long: %s bytes" (run mode, over the system's limit)
     MSG_LINE_OUT_OF_MEMORY = 305,  // "command line %s does not fit in memory: %s bytes"
+    MSG_PASTE_CUT = 306,        // "the paste does not fit in the field: %s bytes left out"
     MSG_QUOTE_NOT_CLOSED = 311,    // "command line %s: a quote is not closed in %s" (the reference, >@5)
     MSG_PROMPT_LINE_OPEN = 312,    // "the line ends inside a quote or a substitution"
 };

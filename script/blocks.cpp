@@ -242,6 +242,8 @@ void read_output_line(Form& form, char* scratch, const char* line) {
     const char field_mark = settings.field_mark;
     const char parameter_mark = settings.parameter_mark;
 
+    int open_groups = 0;  // optional groups opened and not yet closed
+
     const char* s = line;
     while (*s != '\0') {
         const char c = *s;
@@ -268,6 +270,21 @@ void read_output_line(Form& form, char* scratch, const char* line) {
                 pieces.add(letter_escape(d));
                 s += 2;
             }
+        } else if (c == field_mark && (s[1] == '[' || s[1] == ']')) {
+            // >[ opens an optional group and >] closes it. The blank right
+            // before the group belongs to it: it goes out with the group.
+            char blank[2] = {'\0', '\0'};
+            if (s[1] == '[') {
+                if (pieces.n > 0 && (pieces.buf[pieces.n - 1] == ' ' || pieces.buf[pieces.n - 1] == '\t')) {
+                    blank[0] = pieces.buf[--pieces.n];
+                }
+                ++open_groups;
+            } else if (--open_groups < 0) {
+                raise_error(ERR_GROUP_UNBALANCED);
+            }
+            pieces.close();
+            append_line(entry->pieces, blank)->tag = s[1] == '[' ? PIECE_GROUP_OPEN : PIECE_GROUP_CLOSE;
+            s += 2;
         } else if (c == field_mark) {
             // >N; >'N for the value quoted for the shell, >@N for its words.
             const char how = reference_style(s[1]);
@@ -321,5 +338,6 @@ void read_output_line(Form& form, char* scratch, const char* line) {
             ++s;
         }
     }
+    if (open_groups != 0) raise_error(ERR_GROUP_UNBALANCED);
     pieces.close();
 }

@@ -19,11 +19,6 @@ constexpr int CHARACTER_WAIT_MS = 50;
 std::string typed_ahead;
 std::size_t typed_ahead_taken = 0;
 
-void reset_typed_ahead() {
-    typed_ahead.clear();
-    typed_ahead_taken = 0;
-}
-const StateReset typed_ahead_reset{"typed ahead", ResetStage::platform, reset_typed_ahead};
 
 // Standard input and the wake-up pipe.
 class TerminalBytes final : public KeyBytes {
@@ -160,5 +155,8 @@ int read_key() { return terminal_keyboard().read_key(); }
 
 EventSource& keyboard_events() { return terminal_keyboard(); }
 
-static void keyboard_reset() { terminal_keyboard().reset(); }
+static void keyboard_reset() {
+    terminal_keyboard().reset();
+    keyboard_type_ahead("");
+}
 static const StateReset state_reset{"keyboard", ResetStage::platform, keyboard_reset};

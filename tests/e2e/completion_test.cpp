@@ -133,6 +133,83 @@ TEST(Completion, ANameTooLongForTheFieldIsInsertedAsFarAsItFitsAndSaidSo) {
     EXPECT_EQ(fits.err.find(message(303, "alpha")), std::string::npos);
 }
 
+// A completion inserts what typing the name would: a character that does
+// not fit is skipped and what fits after it goes in, in UTF-8 and with
+// Shift-JIS names in the C locale alike; the bell rings for what is left out.
+TEST(Completion, InsertsWhatTypingTheNameWouldGive) {
+    struct Encoding {
+        const char* locale;
+        std::string nichi, hon, go, higashi, kyo, to;  // 日 本 語 東 京 都
+    };
+    const Encoding encodings[] = {
+        {"C.UTF-8", "\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE6\x9D\xB1", "\xE4\xBA\xAC", "\xE9\x83\xBD"},
+        {"C", "\x93\xFA", "\x96\x7B", "\x8C\xEA", "\x93\x8C", "\x8B\x9E", "\x93\x73"},
+    };
+    for (const Encoding& e : encodings) {
+        SCOPED_TRACE(e.locale);
+        TempDir dir;
+        // Fields of 5, 5, 4 and 7 bytes.
+        dir.write("form.zvl",
+                  "-k 29 I\nformat\nA >1>>> B >2>>> C >3>> D >4>>>>>\n.\noutput\necho [>1] [>2] [>3] [>4]\n.\n");
+        fs::create_directories(dir.path() + "/files/d");
+        for (const std::string& name : {e.nichi + e.hon + e.go, e.higashi + e.kyo + e.to, "x" + e.nichi + e.hon,
+                                        "d/" + e.nichi + e.hon + e.go})
+            std::ofstream(dir.path() + "/files/" + name + ".txt") << "x";
+        RunOptions o;
+        o.args = {"form"};
+        o.cwd = dir.path() + "/files";
+        o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", e.locale}};
+        RunResult r = e2e::run(o, {e.nichi, TAB, NEXT, e.higashi, TAB, NEXT, "x", TAB, NEXT, "d/", TAB, RUN_EXIT});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "echo [" + e.nichi + e.hon + ".] [" + e.higashi + e.kyo + ".] [x" + e.nichi + ".] [d/" +
+                             e.nichi + e.hon + ".]\n");
+        EXPECT_NE(r.err.find('\a'), std::string::npos);
+    }
+}
+
+// In a field whose value goes in quoted, as one word, the whole value
+// before the cursor is completed; a value the shell splits into words is
+// completed from its last blank.
+TEST(Completion, AValueThatGoesInAsOneWordIsCompletedWhole) {
+    TempDir dir;
+    dir.write("form.zvl",
+              "-k 29 I\nformat\nQ >1>>>>>>>>>>>>>>>>>>>\nW >2>>>>>>>>>>>>>>>>>>>\n.\n"
+              "output\necho >'1 >2\n.\n");
+    fs::create_directories(dir.path() + "/files/dest dir/inner");
+    std::ofstream(dir.path() + "/files/alpha") << "x";
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path() + "/files";
+    o.env = {{"ZARVELPATH", dir.path()}};
+    RunResult r = e2e::run(o, {"dest dir/in", TAB, NEXT, "cp alp", TAB, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo 'dest dir/inner/' cp alpha\n");
+}
+
+// File names reach the terminal as characters only: a control byte in a
+// name shows as '?' in the listing and in the message that the completion
+// does not go in whole, so no name clears the screen or sets a title.
+TEST(Completion, ControlBytesOfNamesShowAsQuestionMarks) {
+    TempDir dir;
+    dir.write("form.zvl", FORM);
+    fs::create_directories(dir.path() + "/files");
+    const std::string CLEARS = "esc\x1b[2Jx", TITLE = "esd\x1b]0;owned\x07";
+    for (const std::string& name : {CLEARS, TITLE}) std::ofstream(dir.path() + "/files/" + name) << "x";
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path() + "/files";
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C.UTF-8"}};
+    RunResult listed = e2e::run(o, {"es", TAB, RUN_EXIT});
+    EXPECT_NE(listed.err.find("esc?[2Jx  esd?]0;owned?"), std::string::npos) << ::testing::PrintToString(listed.err);
+    RunResult one = e2e::run(o, {"esc", TAB, RUN_EXIT});
+    EXPECT_EQ(one.out, "echo [esc[2Jx] [] [1]\n");
+    EXPECT_NE(one.err.find(message(303, "esc?[2Jx")), std::string::npos) << ::testing::PrintToString(one.err);
+    for (const RunResult* r : {&listed, &one}) {
+        EXPECT_EQ(r->err.find(CLEARS), std::string::npos);
+        EXPECT_EQ(r->err.find("\x1b]0;"), std::string::npos);
+    }
+}
+
 TEST(Completion, WithoutTheKeyTabStillPastes) {
     TempDir dir;
     RunOptions o = in_names(dir);

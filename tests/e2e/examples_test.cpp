@@ -107,8 +107,8 @@ TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
         std::string line;
     } cases[] = {
         {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  a.txt targets/\n"},
-        {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10   -name '*' -print\n"},
-        {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   targets// /backup\n"},
+        {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10 -name '*' -print\n"},
+        {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   targets/ /backup\n"},
         {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/  backup.tar.gz\n"},
     };
     for (const auto& c : cases) {
@@ -140,6 +140,13 @@ TEST(E2eExamplesTyped, FindFormBuildsItsTests) {
     EXPECT_EQ(r.out, "find . -maxdepth 3 -type f -mtime -7 -name '*.txt' -print\n");
 }
 
+TEST(E2eExamplesTyped, FindFormLeavesOutTheTestsLeftEmpty) {
+    TempDir dir;
+    RunResult r = run_example(dir, {"find"}, {NEXT, CLEAR, NEXT, NEXT, NEXT, CLEAR, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "find . -print\n");
+}
+
 TEST(E2eExamplesTyped, TarFormJoinsItsLettersAndTheArguments) {
     TempDir dir;
     RunResult r = run_example(dir, {"tar", "a", "b"}, {NEXT, NEXT, "x", NEXT, "y", RUN_EXIT});
@@ -164,6 +171,66 @@ TEST(E2eExamplesTyped, JapaneseFormBuildsItsCommandInTheCLocale) {
     RunResult r = run_example(dir, {"rsync-ja"}, {NEXT, NEXT, CHOICE_RIGHT, RUN_EXIT});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "rsync -a --delete  ./ /backup\n");
+}
+
+// The cursor starts after a field's default: typing goes on from its end.
+TEST(E2eExamplesTyped, TypingGoesOnAfterTheDefault) {
+    struct {
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+        std::string line;
+    } cases[] = {
+        {{"find"}, {"/src", NEXT, ".txt", RUN_EXIT}, "find ./src -maxdepth 10 -name '*.txt' -print\n"},
+        {{"grep"}, {"x", NEXT, "/src", RUN_EXIT}, "% grep -r  -n -e x -- ./src\n"},
+        {{"rsync-ja"}, {"src/", NEXT, "/daily", RUN_EXIT}, "rsync -a   ./src/ /backup/daily\n"},
+        {{"tar", "a"}, {NEXT, ".1", RUN_EXIT}, "tar -czf backup.tar.gz.1 a \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        RunResult r = run_example(dir, c.args, c.keys);
+        EXPECT_EQ(r.status, 0);
+        // grep runs its command: the line is the one it echoes.
+        const std::string& said = c.args[0] == "grep" ? r.err : r.out;
+        EXPECT_NE(said.find(c.line), std::string::npos) << said;
+    }
+}
+
+// An empty source stays an empty argument, which rsync refuses: never the
+// root directory, which --delete would make the backup's image of.
+TEST(E2eExamplesTyped, RsyncFormNeverMakesAnEmptySourceTheRoot) {
+    TempDir dir;
+    RunResult r = run_example(dir, {"rsync-ja"}, {CLEAR, RUN_EXIT});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "rsync -a   '' /backup\n");
+}
+
+// A session left without a run writes each form's history file back byte
+// for byte, also when its histories are full: the saved strings are newer
+// than the form's own, so the limit drops none of them.
+TEST(E2eExamplesHistory, LeavingWithoutARunKeepsTheHistoryFile) {
+    struct {
+        const char* form;
+        std::vector<std::pair<int, int>> fields;  // text field, entries saved (its limit)
+    } cases[] = {
+        {"cp", {{1, 20}}},        {"find", {{1, 30}, {2, 30}}},     {"grep", {{1, 30}, {2, 30}}},
+        {"ssh", {{1, 50}}},       {"tar", {{2, 30}, {5, 30}}},      {"rsync-ja", {{1, 30}, {2, 30}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        TempDir dir;
+        std::string saved;
+        for (const auto& [field, entries] : c.fields) {
+            saved += ">" + std::to_string(field) + "h";
+            for (int i = 1; i <= entries; ++i) saved += "\t\"/srv/v" + std::to_string(field) + "-" + std::to_string(i) + "\"\n";
+            saved += "\n";
+        }
+        const std::string file = std::string(".zarvel-") + c.form + ".his";
+        dir.write(file, saved);
+        RunResult r = run_example(dir, {c.form, "a.txt"}, {ESC});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(dir.read(file), saved);
+    }
 }
 
 // ---- what a person sees: the highlight of the gallery's forms

@@ -97,6 +97,32 @@ TEST(Paste, EachFieldKindKeepsWhatTypingWouldGiveIt) {
     }
 }
 
+// Nothing is cut silently: the bell rings and the last row says how many
+// bytes of the value and the paste are not in the field.
+TEST(Paste, WhatDoesNotFitRingsTheBellAndIsCountedOnTheLastRow) {
+    struct {
+        std::vector<std::string> keys;
+        std::string out;
+        std::string left_out;  // "": all of it fits
+    } cases[] = {
+        {{pasted("abcdefghijklmnopq"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", "5"},
+        {{"abcdefghij", LEFT, LEFT, pasted("xyz"), RUN_EXIT}, "echo [abcdefghxyzi] [] [y]\n", "1"},
+        {{pasted("abcdefghijkl"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        RunResult r = run_form(c.keys);
+        EXPECT_EQ(r.out, c.out);
+        std::string said = e2e::shipped_message(306);
+        ASSERT_NE(said.find("%s"), std::string::npos) << said;
+        std::size_t at = said.find("%s");
+        std::string shown = said.substr(0, at) + c.left_out + said.substr(at + 2);
+        EXPECT_EQ(r.err.find(shown) != std::string::npos, !c.left_out.empty()) << ::testing::PrintToString(r.err);
+        EXPECT_EQ(r.err.find(said.substr(0, at)) != std::string::npos, !c.left_out.empty());
+        EXPECT_EQ(r.err.find('\a') != std::string::npos, !c.left_out.empty());
+    }
+}
+
 TEST(Paste, JapaneseIsConvertedFromTheLocale) {
     // UTF-8: nichi hon, a line break, go.
     RunResult r = run_form({pasted("\xe6\x97\xa5\xe6\x9c\xac\n\xe8\xaa\x9e"), RUN_EXIT}, "C.UTF-8");

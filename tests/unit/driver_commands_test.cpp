@@ -468,3 +468,88 @@ TEST_F(LoopCommandsTest, NextRunLinesAreTheLinesTheRunWouldSend) {
     EXPECT_FALSE(written[2].refused);
     EXPECT_EQ(written[2].text.size(), limit + 1);
 }
+
+namespace {
+
+// A text field, a flag (a selection whose first choice is empty) and a
+// second text field, for the output lines with optional groups.
+class OptionalGroupTest : public LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        place_fields({{1, 8, 1, 1}, {2, 8, 10, 1}, {3, 8, 20, 1}});
+        make_text(1, "");
+        make_select(2, {{"off", ""}, {"on", "-v"}});
+        make_text(3, "");
+        reset_fields(form(), false);
+    }
+    // The command the output line builds with field 1, the choice of field 2
+    // and field 3 as given.
+    std::string build(const char* line, const char* one, int choice, const char* three) {
+        form().output_entries.next = nullptr;
+        char scratch[256];
+        read_output_line(form(), scratch, line);
+        std::strcpy(field(1)->value, one);
+        field(2)->choices.current = static_cast<int16_t>(choice);
+        std::strcpy(field(3)->value, three);
+        return built_entry(form().output_entries.next);
+    }
+    static std::string built_entry(const LineNode* entry) {
+        const LineNode* first = entry->pieces->next;
+        std::string buffer(command_length(form(), first) + 1, 'Z');
+        build_command(form(), buffer.data(), first);
+        buffer.pop_back();
+        return buffer;
+    }
+};
+
+}  // namespace
+
+// A group goes out, with the one blank before it, when every field it refers
+// to is empty; any value, the run counter or no field at all keeps it.
+TEST_F(OptionalGroupTest, GroupsLeftOutWhenTheirFieldsAreEmpty) {
+    struct Case {
+        const char* line;
+        const char* one;
+        int choice;
+        const char* three;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"ls >[-C >'1>] >[--sort=>'3>]", "", 0, "", "ls"},
+        {"ls >[-C >'1>] >[--sort=>'3>]", "/tmp", 0, "", "ls -C /tmp"},
+        {"ls >[-C >'1>] >[--sort=>'3>]", "", 0, "x y", "ls --sort='x y'"},
+        {"ls >[-C >'1>] >[--sort=>'3>] .", "a", 0, "b", "ls -C a --sort=b ."},
+        {"ls >[-C >'1>] >[--sort=>'3>] .", "", 0, "", "ls ."},
+        // A selection whose value is empty counts as empty.
+        {"ls >[>2>] x", "", 0, "", "ls x"},
+        {"ls >[>2>] x", "", 1, "", "ls -v x"},
+        // Several fields: one value is enough.
+        {"cp >[-S >1>3>]", "", 0, "~", "cp -S ~"},
+        // A group within a group: the outer one is kept by the inner's field.
+        {"x >[-a >'1 >[-b >3>]>]", "", 0, "q", "x -a '' -b q"},
+        {"x >[-a >'1 >[-b >3>]>]", "p", 0, "", "x -a p"},
+        // No field, or the run counter: kept, the marks giving nothing.
+        {"a >[lit>] b", "", 0, "", "a lit b"},
+        {"a >[n>0>]", "", 0, "", "a n1"},
+        // Only the one blank or tab right before the group goes with it.
+        {"a\t>[>1>]", "", 0, "", "a"},
+        {"a  >[>1>]", "", 0, "", "a "},
+        {">[>1>]b", "", 0, "", "b"},
+    };
+    form().settings.run_counter = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(build(c.line, c.one, c.choice, c.three), c.command);
+    }
+}
+
+// The preview and the run build the same line.
+TEST_F(OptionalGroupTest, RunWritesWhatTheGroupsLeave) {
+    char scratch[256];
+    read_output_line(form(), scratch, "tar >[-C >'1>] -x >[>2>]");
+    std::strcpy(field(1)->value, "d");
+    EXPECT_EQ(run_all().out, "tar -C d -x\n");
+    ASSERT_EQ(next_run_lines(form()).size(), 1u);
+    EXPECT_EQ(next_run_lines(form())[0].text, "tar -C d -x");
+}

@@ -112,6 +112,30 @@ TEST_F(FileCompletion, ListingShowsAsManyAsFitThenHowManyMore) {
     for (const auto& k : cases) EXPECT_EQ(completion_listing(c, k.width), k.listing) << k.width;
 }
 
+// Names reach the terminal only as characters: a control byte, or a byte
+// that begins no character, shows as '?', so no name moves the cursor,
+// clears the screen or sets the window's title. The candidate word keeps
+// the name as it is.
+TEST(FileCompletionShown, BytesThatAreNoCharacterShowAsQuestionMarks) {
+    struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"esc\x1b[2Jx", "esc?[2Jx"},
+        {"t\x1b]0;title\x07", "t?]0;title?"},
+        {"tab\there\x7f", "tab?here?"},
+        {"\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B"},  // 日本 stays
+        {"a\x93", "a?"},                                // a lead byte without its second
+        {"\x93\x1b", "??"},                            // ... before a control byte
+        {"\x80\xFD\xB1", "??\xB1"},                   // no character begins with 0x80 or 0xFD; ｱ stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(completion_shown(c.name), c.shown) << c.name;
+
+    Completion two{"", "", {{"esc\x1b[2Jx", false}, {"t\x07", true}}, ""};
+    EXPECT_EQ(completion_listing(two, 40), "esc?[2Jx  t?/");
+    EXPECT_EQ(completion_candidate_word(two, 0), "esc\x1b[2Jx");
+}
+
 TEST(FileCompletionWord, TheWordBeginsAfterTheLastBlankBeforeTheCursor) {
     struct {
         const char* text;

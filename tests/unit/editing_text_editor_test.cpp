@@ -420,11 +420,17 @@ protected:
         std::filesystem::remove_all(dir_);
         EditingText::TearDown();
     }
-    EditRun complete(Buffer& buf, int width, int16_t& cursor, const std::string& keys, RecordedRow& row) {
-        int16_t edited = 0;
+    EditRun complete(Buffer& buf, int width, int16_t& cursor, const std::string& keys, RecordedRow& row,
+                     bool words = true) {
         ScriptedEvents events(keys);
+        return edit_with_row(buf, width, cursor, events, row, words);
+    }
+    EditRun edit_with_row(Buffer& buf, int width, int16_t& cursor, ScriptedEvents& events, RecordedRow& row,
+                          bool words = true) {
+        int16_t edited = 0;
         screen_stream().capture_begin();
         TextEditor editor(buf.bytes.data(), width, 10, 3, cursor, edited, &row);
+        editor.complete_words(words);
         int code = run_editor(editor, form().keys, events);
         return {code, screen_stream().capture_take()};
     }
@@ -498,8 +504,100 @@ TEST_F(EditingCompletion, WhatDoesNotFitIsSaidOnTheMessageRow) {
         Buffer buf(c.value, c.width);
         int16_t cursor = static_cast<int16_t>(c.value.size());
         RecordedRow row;
-        complete(buf, c.width, cursor, c.keys + K_NEXT, row);
+        EditRun run = complete(buf, c.width, cursor, c.keys + K_NEXT, row);
         EXPECT_EQ(buf.text(), c.value_after);
         EXPECT_EQ(row.calls, c.calls);
+        EXPECT_NE(run.screen.find('\a'), std::string::npos);
+    }
+}
+
+// A completion goes in as typing the name would: a double-byte character
+// that does not fit is skipped and what fits after it still goes in. The
+// names are Shift-JIS, as the program holds them without a conversion.
+TEST_F(EditingCompletion, WhatTypingTheNameWouldGiveGoesIn) {
+    const std::string NIHONGO = "\x93\xFA\x96\x7B\x8C\xEA.txt";  // 日本語.txt
+    const std::string TOKYO = "\x93\x8C\x8B\x9E\x93\x73.txt";    // 東京都.txt
+    const std::string X_NIHON = "x\x93\xFA\x96\x7B.txt";          // x日本.txt
+    for (const std::string& name : {NIHONGO, TOKYO, X_NIHON, "d/" + NIHONGO}) {
+        std::filesystem::create_directories(std::filesystem::path(dir_ + "/" + name).parent_path());
+        std::ofstream(dir_ + "/" + name) << "x";
+    }
+    struct {
+        std::string typed;
+        int width;
+        std::string value;
+    } cases[] = {
+        {"\x93\xFA", 5, "\x93\xFA\x96\x7B."},    // 日本.
+        {"\x93\x8C", 5, "\x93\x8C\x8B\x9E."},    // 東京.
+        {"x", 4, "x\x93\xFA."},                     // x日.
+        {"d/", 7, "d/\x93\xFA\x96\x7B."},          // d/日本.
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Buffer buf(c.typed, c.width);
+        int16_t cursor = static_cast<int16_t>(c.typed.size());
+        RecordedRow row;
+        complete(buf, c.width, cursor, K_COMPLETE K_NEXT, row);
+        EXPECT_EQ(buf.text(), c.value);
+        ASSERT_FALSE(row.calls.empty());
+        EXPECT_EQ(row.calls.front().rfind("show the completion does not fit in the field: ", 0), 0u);
+    }
+}
+
+// In a value that goes in as one word the whole value before the cursor
+// is the name; blanks split it only when the value goes in as words.
+TEST_F(EditingCompletion, AValueThatGoesInAsOneWordIsCompletedWhole) {
+    std::filesystem::create_directories(dir_ + "/dest dir/inner");
+    struct {
+        bool words;
+        std::string value;
+        std::string value_after;
+    } cases[] = {
+        {false, "dest dir/in", "dest dir/inner/"},
+        {false, "alph", "alpha"},
+        {true, "dest dir/in", "dest dir/in"},  // "dir/in" names nothing
+        {true, "cp alph", "cp alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Buffer buf(c.value, 30);
+        int16_t cursor = static_cast<int16_t>(c.value.size());
+        RecordedRow row;
+        complete(buf, 30, cursor, K_COMPLETE K_NEXT, row, c.words);
+        EXPECT_EQ(buf.text(), c.value_after);
+    }
+}
+
+// A paste longer than the room in the field goes in as far as typing it
+// would; the bell rings and the message row says how many bytes are not in
+// the field, until the next key.
+TEST_F(EditingCompletion, APasteThatDoesNotFitIsSaidOnTheMessageRow) {
+    const std::string SAID = "show the paste does not fit in the field: ";
+    struct {
+        const char* what;
+        std::string value;
+        int width;
+        int cursor;
+        std::string pasted;
+        std::string value_after;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"past the end", "ab", 5, 2, "cdefgh", "abcde", {SAID + "3 bytes left out", "restore"}},
+        {"pushing the end out", "abcde", 5, 1, "xy", "axybc", {SAID + "2 bytes left out", "restore"}},
+        {"a double-byte character", "ab", 3, 2, HIRA_A "c", "abc", {SAID + "2 bytes left out", "restore"}},
+        {"all of it fits", "ab", 5, 2, "cde", "abcde", {}},
+        {"control bytes are no text", "", 5, 0, "a\rb", "ab", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer buf(c.value, c.width);
+        int16_t cursor = static_cast<int16_t>(c.cursor);
+        RecordedRow row;
+        ScriptedEvents events;
+        events.paste(c.pasted).add(K_LEFT K_NEXT);
+        EditRun run = edit_with_row(buf, c.width, cursor, events, row);
+        EXPECT_EQ(buf.text(), c.value_after);
+        EXPECT_EQ(row.calls, c.calls);
+        EXPECT_EQ(run.screen.find('\a') != std::string::npos, !c.calls.empty());
     }
 }

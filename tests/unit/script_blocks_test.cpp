@@ -291,6 +291,10 @@ TEST_F(ScriptOutputLine, Errors) {
         {"%A B%", 63, ""},
         {"%", 63, ""},
         {">40000", 61, ""},
+        {"ls >[-C >1", 112, ""},
+        {"ls -C >1>]", 112, ""},
+        {">] >[", 112, ""},
+        {">[>[>1>]\\", 112, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
