@@ -126,6 +126,10 @@ QuoteRules quote_rules(const Form& form) {
     rules.shell = run_mode(form) ? ShellKind::sh : form.settings.shell;
     rules.double_byte = codec_locale_multibyte();
     rules.user_exists = user_exists;
+    rules.pair_whole = [](char lead, char trail) {
+        const char pair[] = {lead, trail};
+        return !codec_active() || codec_out(std::string_view(pair, 2)) != std::string_view(pair, 2);
+    };
     return rules;
 }
 

@@ -12,6 +12,12 @@ bool is_pair(const char* text, std::size_t i, std::size_t length) {
     return is_lead(text[i]) && i + 1 < length && is_trail(text[i + 1]);
 }
 
+// A double-byte character the shell reads as one.
+bool whole_pair(const char* text, std::size_t i, std::size_t length, const QuoteRules& rules) {
+    if (!rules.double_byte || !is_pair(text, i, length)) return false;
+    return !rules.pair_whole || rules.pair_whole(text[i], text[i + 1]);
+}
+
 bool is_letter_byte(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,11 +91,14 @@ Plan plan_of(const char* text, std::size_t length, const QuoteRules& rules) {
 }
 
 // The escape of a byte inside single quotes, or nullptr when it goes in as
-// it is.
-const char* quote_escape(char c, ShellKind shell) {
+// it is. Fish's escapes begin with a backslash, which after a lead byte
+// standing alone would make a double-byte character with it for a shell
+// that reads characters whole: there the quotes are closed, the byte
+// escaped outside them, and opened again.
+const char* quote_escape(char c, ShellKind shell, bool after_lone_lead) {
     if (shell == ShellKind::fish) {
-        if (c == '\'') return "\\'";
-        if (c == '\\') return "\\\\";
+        if (c == '\'') return after_lone_lead ? "'\\''" : "\\'";
+        if (c == '\\') return after_lone_lead ? "'\\\\'" : "\\\\";
         return nullptr;
     }
     return c == '\'' ? "'\\''" : nullptr;
@@ -123,48 +132,68 @@ bool shell_word_is_safe(const char* text, std::size_t length) {
     return !looks_like_assignment(text, length) && !is_reserved_word(text, length);
 }
 
-std::size_t shell_quoted_length(const char* text, std::size_t length, const QuoteRules& rules) {
+namespace {
+
+// Appends the text as it goes out: its bare prefix, then the rest in
+// single quotes with the shell's escapes.
+void append_quoted(std::string& out, const char* text, std::size_t length, const QuoteRules& rules) {
     Plan plan = plan_of(text, length, rules);
-    if (!plan.quoted) return length;
-    std::size_t n = plan.bare + 2;
+    out.append(text, plan.bare);
+    if (!plan.quoted) return;
+    out += '\'';
+    // The byte before is a lead byte standing alone: an escape beginning
+    // with \ would make one character with it.
+    bool after_lone_lead = false;
     for (std::size_t i = plan.bare; i < length; ++i) {
-        if (rules.double_byte && is_pair(text, i, length)) {
-            n += 2;
-            ++i;
-        } else {
-            const char* escape = quote_escape(text[i], rules.shell);
-            n += escape ? std::strlen(escape) : 1;
+        if (is_pair(text, i, length)) {
+            if (whole_pair(text, i, length, rules)) {
+                out.append(text + i, 2);
+                ++i;
+                after_lone_lead = false;
+                continue;
+            }
+            if (rules.double_byte) {
+                // A pair that goes out as its two bytes: the shell reads
+                // them one by one, the second as it stands.
+                out += text[i++];
+                const char* escape = quote_escape(text[i], rules.shell, true);
+                if (escape) {
+                    out += escape;
+                } else {
+                    out += text[i];
+                }
+                after_lone_lead = false;
+                continue;
+            }
         }
+        const char* escape = quote_escape(text[i], rules.shell, after_lone_lead);
+        if (escape) {
+            out += escape;
+        } else {
+            out += text[i];
+        }
+        after_lone_lead = rules.double_byte && is_lead(text[i]);
     }
-    return n;
+    out += '\'';
+}
+
+}  // namespace
+
+std::size_t shell_quoted_length(const char* text, std::size_t length, const QuoteRules& rules) {
+    std::string out;
+    append_quoted(out, text, length, rules);
+    return out.size();
 }
 
 std::size_t shell_quote_into(char* dest, const char* text, std::size_t length, const QuoteRules& rules) {
-    Plan plan = plan_of(text, length, rules);
-    std::memcpy(dest, text, plan.bare);
-    if (!plan.quoted) return length;
-    char* d = dest + plan.bare;
-    *d++ = '\'';
-    for (std::size_t i = plan.bare; i < length; ++i) {
-        if (rules.double_byte && is_pair(text, i, length)) {
-            *d++ = text[i++];
-            *d++ = text[i];
-        } else if (const char* escape = quote_escape(text[i], rules.shell)) {
-            std::size_t n = std::strlen(escape);
-            std::memcpy(d, escape, n);
-            d += n;
-        } else {
-            *d++ = text[i];
-        }
-    }
-    *d++ = '\'';
-    return static_cast<std::size_t>(d - dest);
+    std::string out;
+    append_quoted(out, text, length, rules);
+    std::memcpy(dest, out.data(), out.size());
+    return out.size();
 }
 
 void shell_quote_append(std::string& out, const char* text, std::size_t length, const QuoteRules& rules) {
-    std::size_t start = out.size();
-    out.resize(start + shell_quoted_length(text, length, rules));
-    shell_quote_into(out.data() + start, text, length, rules);
+    append_quoted(out, text, length, rules);
 }
 
 bool shell_split_words(const char* text, std::size_t length, const QuoteRules& rules,

@@ -39,6 +39,11 @@ struct QuoteRules {
     bool double_byte = true;
     // Whether ~name names a user; nullptr: none does (only ~/ is kept).
     bool (*user_exists)(const std::string& name) = nullptr;
+    // Whether a double-byte character reaches the shell as one (converted
+    // into the locale's encoding); nullptr: every one does. One that goes
+    // out as its two bytes (a code the encoding lacks) is two bytes to
+    // fish, whose escapes a second byte \ would otherwise begin.
+    bool (*pair_whole)(char lead, char trail) = nullptr;
 };
 
 // Whether the text goes out as it is.

@@ -72,7 +72,9 @@ TEST(TextShellQuote, Words) {
         // A lone lead byte at the end is a byte of its own.
         {"a\x82", "'a\x82'", "'a\x82'"},
         // A lead byte before ' would make no character: the ' is escaped.
-        {"\x82'", "'\x82'\\'''", "'\x82\\''"},
+        // Fish's \' would make one with it: that quote is escaped outside
+        // the quotes.
+        {"\x82'", "'\x82'\\'''", "'\x82'\\'''"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quote(c.text), c.posix) << c.text;
