@@ -1,5 +1,7 @@
 #include "driver/form_loop.h"
 
+#include <cstring>
+
 #include "driver/commands.h"
 #include "driver/history_file.h"
 #include "driver/paint.h"
@@ -18,6 +20,7 @@
 #include "platform/input_method.h"
 #include "platform/streams.h"
 #include "text/sjis.h"
+#include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
@@ -166,7 +169,12 @@ int edit_field(LoopState& st, Field* f, int last) {
         st.all_read_only ? &slot.emplace<CommandWait>()
                          : open_editor(slot, f, st.edited, &editing, &st.deleted);
     if (!editor) return last;
-    if (TextEditor* text = std::get_if<TextEditor>(&slot)) text->complete_words(value_goes_in_as_words(st.form, f->number));
+    if (TextEditor* text = std::get_if<TextEditor>(&slot)) {
+        text->complete_words(value_goes_in_as_words(st.form, f->number));
+        if (st.form.settings.replace_defaults && is_text(f) && f->value[0] != '\0' &&
+            std::strcmp(f->value, f->strings->text) == 0)
+            text->replace_untouched();
+    }
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
@@ -270,6 +278,7 @@ bool mode_switch_on(const Settings& settings) { return (settings.terminal_option
 // output lands on it.
 void take_form_off(const Settings& settings, bool output_on_screen) {
     term_paste_mode(false);
+    term_key_protocol(false);
     term_clear(form_lines_clear(settings), settings.screen_lines);
     if (screen_save_on(settings) && output_on_screen) term_restore_screen();
     if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(false);
@@ -345,8 +354,10 @@ int form_loop(Form& form, EventSource& events) {
         for (;;) {
             Field* current = form.first_field();
             // Pasted text comes marked while the form takes keys, so that a
-            // line break in it is no Return.
+            // line break in it is no Return; keys come with their identity
+            // where the terminal offers it.
             term_paste_mode(true);
+            term_key_protocol(true);
             paint_showing(form, st.preview);
             form_shown = true;
             last = CMD_NEXT_FIELD;

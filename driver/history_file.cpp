@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "driver/paint.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/form.h"
@@ -25,7 +26,10 @@ namespace {
 
 constexpr int LOCK_WAIT_MS = 2000;
 
+constexpr const char* UNREAD_SUFFIX = ".bad";
+
 bool history_open = false;
+bool history_unread = false;  // the file could not be read whole
 const Form* history_form = nullptr;  // whose histories the exit handler saves
 FileTarget history_target;  // the file itself, links followed
 std::string history_name;   // as the script named it, for the message
@@ -144,6 +148,11 @@ struct HeldLock {
 
 void open_history_file(const Form& form) {
     if (!form.settings.has_history_file) return;
+    if (!form.settings.history_file_unset.empty()) {
+        tell_at_first_painting(program_message(MSG_HISTORY_NOT_SAVED, "the history is not saved: %s is unset or empty",
+                                               {form.settings.history_file_unset}));
+        return;
+    }
     const std::string& name = form.settings.history_file;
     FileTarget target = file_target(name);
     if (target.kind == TargetKind::Unusable) fail_cannot_open(name.c_str(), target.error);
@@ -160,6 +169,10 @@ void open_history_file(const Form& form) {
 }
 
 bool history_file_open() { return history_open; }
+
+void keep_unread_history() { history_unread = true; }
+
+std::string unread_history_name(const Form& form) { return form.settings.history_file + UNREAD_SUFFIX; }
 
 void history_note_recorded(int field, const char* text, int limit, bool dedup) {
     recorded[field].add(text, limit, dedup);
@@ -225,11 +238,17 @@ void save_histories() {
         message_stream().printf("zarvel: `%s' stays locked by another session: saved without the lock\n",
                                 history_name.c_str());
     }
+    // Under the lock no other save is under way: a new file of an earlier
+    // save still beside the history was left by a session that was killed.
+    if (held.lock.result == LockResult::Locked) file_remove_left_temporaries(path);
     // Read as this session found it: its rings hold everything. Saved by
     // another session since (or never read): this session's values are
     // added to what the file holds now.
-    std::string text = text_file_unchanged_since_read(path.c_str()) ? format_histories(*history_form)
-                                                                     : merge_histories(*history_form, path);
+    const bool unchanged = text_file_unchanged_since_read(path.c_str());
+    std::string text = unchanged ? format_histories(*history_form) : merge_histories(*history_form, path);
+    // What could not be read stays beside, as it was: the file itself (a
+    // second name for it), which the new one then replaces.
+    if (history_unread && unchanged) file_keep_as(path, path + UNREAD_SUFFIX);
     text = codec_encoding_mark(text) + text;
     // No file can be made beside it, or the new one cannot be written whole:
     // the old one stays as it is, never written over in place.
@@ -238,6 +257,7 @@ void save_histories() {
 
 void reset_history_file() {
     history_open = false;
+    history_unread = false;
     history_form = nullptr;
     history_target = FileTarget{};
     history_name.clear();

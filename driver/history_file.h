@@ -11,8 +11,17 @@
 // Start-up check: ends the program with the can't-open message when the
 // history file cannot be written (or is a directory, a socket, a block
 // device). A missing file is made, empty and private; an existing one is
-// not emptied. The form's histories are the ones saved at exit.
+// not emptied. The form's histories are the ones saved at exit. A name
+// that refers to a variable unset or empty is no file to write: the
+// histories are not saved, and the form says so when it is first shown.
 void open_history_file(const Form& form);
+// The history file could not be read whole: before the save replaces it,
+// the file as it was is kept beside it, as its name followed by ".bad"
+// (when no other session has saved it meanwhile).
+void keep_unread_history();
+// The name the history file is kept under by keep_unread_history, as the
+// script named it.
+std::string unread_history_name(const Form& form);
 bool history_file_open();
 // A value a field's history recorded at a run, in the order of the runs.
 void history_note_recorded(int field, const char* text, int limit, bool dedup);

@@ -24,12 +24,18 @@ int told_columns = 0;
 std::string told_text;     // what it said
 bool told_on_screen = false;  // the last painting said it
 
+std::string first_notice;  // said by the first painting whose message row is free, then forgotten
+
 void forget_told_size() {
     told_rows = told_columns = 0;
     told_text.clear();
     told_on_screen = false;
 }
-const StateReset state_reset{"painting", ResetStage::driver, forget_told_size};
+void reset_painting() {
+    forget_told_size();
+    first_notice.clear();
+}
+const StateReset state_reset{"painting", ResetStage::driver, reset_painting};
 
 // A screen line cut where its fields begin (so that text after a field
 // keeps its column whatever the terminal draws before it).
@@ -142,8 +148,17 @@ void paint_form(const Form& form) {
     if (*command_refusal() != '\0') {
         term_send(TS_SCREEN);
         term_message_row(command_refusal());
+    } else if (!first_notice.empty() && !told_on_screen) {
+        term_send(TS_SCREEN);
+        term_message_row(first_notice.c_str());
+        first_notice.clear();
     }
     term_send(TS_CURSOR_ON);
+}
+
+void tell_at_first_painting(const std::string& text) {
+    if (!first_notice.empty()) first_notice += "  ";
+    first_notice += text;
 }
 
 void paint_message_row(const Form& form) {

@@ -11,11 +11,13 @@
 #include "driver/exit_handlers.h"
 #include "driver/form_loop.h"
 #include "driver/history_file.h"
+#include "driver/paint.h"
 #include "driver/shell_setup.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
 #include "model/linking.h"
 #include "model/records.h"
+#include "platform/file_replace.h"
 #include "platform/heap.h"
 #include "terminal/input_events.h"
 #include "platform/input_method.h"
@@ -30,6 +32,8 @@
 #include "script/script_reader.h"
 #include "text/function_keys.h"
 #include "text/shell_line.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
@@ -88,6 +92,10 @@ void end_paste_mode() {
     if (term_paste_mode_on()) term_paste_mode(false);
 }
 
+// Pops the keyboard protocol when the program ends while the form is shown
+// without passing the form loop's own ending.
+void end_key_protocol() { term_key_protocol(false); }
+
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
 void read_stdin_script(ScriptReader& reader) {
@@ -102,11 +110,9 @@ void read_stdin_script(ScriptReader& reader) {
     }
 }
 
-// Reads the form's scripts into `form`. `searched_only`: the script is
-// looked for along the search path alone, never as given or in the current
-// directory.
-void read_scripts(Form& form, const char* name, bool searched_only) {
-    ScriptReader reader(form);
+// `searched_only`: the script is looked for along the search path alone,
+// never as given or in the current directory.
+void read_named_scripts(ScriptReader& reader, const char* name, bool searched_only) {
     if (std::strcmp(name, "-") == 0) {
         read_stdin_script(reader);
         return;
@@ -148,6 +154,47 @@ std::string take_prompt_line(Form& form) {
     std::size_t slash = command.rfind('/');
     std::string name = slash == std::string::npos ? command : command.substr(slash + 1);
     return name + ".zvl";
+}
+
+// Ends the program with the error an optional include met first, as if
+// reading had stopped there.
+[[noreturn]] void raise_incomplete(const IncompleteInclude& incomplete) {
+    const ErrorRecord& first = incomplete.error;
+    error_record.number = first.number;
+    std::memcpy(error_record.context, first.context, sizeof error_record.context);
+    std::memcpy(error_record.context_en, first.context_en, sizeof error_record.context_en);
+    std::memcpy(error_record.source, first.source, sizeof error_record.source);
+    error_record.line = first.line;
+    error_record.about_source = first.about_source;
+    error_record.about_line = first.about_line;
+    error_record.oom_site = 0;
+    exit_program(1);
+}
+
+// Reads the form's scripts into `form`. An optional include that could not
+// be read whole is the error it met, unless it is the history file: the
+// form then starts with what could be read, says where reading failed, and
+// keeps the file beside before the save replaces it.
+void read_scripts(Form& form, const char* name, bool searched_only) {
+    ScriptReader reader(form);
+    try {
+        read_named_scripts(reader, name, searched_only);
+    } catch (const ProgramExit&) {
+        // The first error is the one reported.
+        if (reader.incomplete) raise_incomplete(*reader.incomplete);
+        throw;
+    }
+    if (!reader.incomplete) return;
+    const IncompleteInclude& incomplete = *reader.incomplete;
+    const Settings& settings = form.settings;
+    if (!settings.has_history_file || !settings.history_file_unset.empty() ||
+        !file_same(settings.history_file, incomplete.path)) {
+        raise_incomplete(incomplete);
+    }
+    keep_unread_history();
+    tell_at_first_painting(program_message(MSG_HISTORY_UNREAD, "history %s line %s not read: %s; the file is kept as %s",
+                                           {incomplete.error.source, std::to_string(incomplete.error.line),
+                                            error_text(incomplete.error), unread_history_name(form)}));
 }
 
 // A script, argument or file brings more characters outside Shift-JIS than
@@ -209,7 +256,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     open_history_file(form);
     if (history_file_open()) register_exit_handler(save_histories);
 
-    terminal_save_and_raw();
+    bool raw = terminal_save_and_raw();
     register_exit_handler(terminal_restore);
 
     signals_ignore_interrupt();
@@ -219,6 +266,10 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
         exit_program(1);
     }
 
+    // What the terminal can do, asked once, in raw mode so that its replies
+    // are not echoed; keys typed meanwhile are kept.
+    if (raw && &events == &keyboard_events() && screen_stream().is_terminal()) query_terminal(terminal_keyboard());
+
     // The alternate screen is taken last, so that a message of start-up
     // (a file that cannot be opened, the debug report) stays on the user's
     // screen.
@@ -227,6 +278,9 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
         register_exit_handler(restore_saved_screen);
     }
     register_exit_handler(end_paste_mode);
+    // Popped on the screen it was pushed on: before the user's screen is
+    // given back.
+    if (terminal_answers().key_protocol) register_exit_handler(end_key_protocol);
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();

@@ -58,6 +58,17 @@ Action next_action(FieldEditor& editor, const KeyMaps& keys, EventSource& events
             break;
         }
         int key = e.key;
+        if (is_command_key(key)) {
+            // A named key or one with modifiers: a command, or the keys it
+            // types, through the key maps; never text.
+            KeyMeaning meaning = command_key_meaning(keys, key);
+            if (!meaning.bytes.empty()) {
+                events.type_ahead(meaning.bytes);
+                continue;
+            }
+            if (meaning.code == CMD_NONE) continue;
+            return command(meaning.code);
+        }
         switch (editor.use(key)) {
         case KeyUse::TEXT:
             return {Action::BYTE, key, 0, CMD_NONE};

@@ -6,6 +6,7 @@
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "text/sjis.h"
@@ -64,7 +65,7 @@ void TextEditor::open() {
 KeyUse TextEditor::use(int& key) const {
     char byte = static_cast<char>(key);
     if (is_lead(byte)) return KeyUse::LEAD;
-    if (is_print(byte)) return KeyUse::TEXT;
+    if (is_print(byte) || codec_raw_user_byte(byte)) return KeyUse::TEXT;
     return KeyUse::COMMAND;
 }
 
@@ -165,7 +166,9 @@ int TextEditor::insert_text(const std::string& text) {
 // A paste is typed; what does not fit rings the bell and is counted on the
 // message row (the next key gives the row back).
 void TextEditor::paste(const std::string& text) {
-    int whole = line_.length + typed_bytes(text);
+    int typed = typed_bytes(text);
+    if (typed > 0) take_default_away();
+    int whole = line_.length + typed;
     FieldEditor::paste(text);
     int left_out = whole - line_.length;
     if (left_out <= 0) return;
@@ -218,6 +221,15 @@ void TextEditor::clamp_first() {
     if (first_) pos_ = clamp_cursor(pos_, line_.length, line_.text);
 }
 
+// Before the first character typed into an untouched default: the default
+// goes, into the deletion ring, so that undelete brings it back.
+void TextEditor::take_default_away() {
+    if (!replace_ || !first_) return;
+    replace_ = false;
+    pos_ = 0;
+    while (line_.length > 0) delete_char(line_, 0, DEL_AT);
+}
+
 Outcome TextEditor::leave(int code) {
     cursor_ = static_cast<int16_t>(pos_);
     end_completion();
@@ -232,6 +244,7 @@ Outcome TextEditor::take(const Action& action) {
     if (action.kind == Action::COMMAND) return take_command(action.code);
     end_completion();
     edited_ = 1;
+    take_default_away();
     clamp_first();
     if (action.kind == Action::PAIR) {
         pos_ = insert_double(line_, static_cast<char>(action.key), static_cast<char>(action.second), pos_);

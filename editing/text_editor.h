@@ -33,11 +33,15 @@ public:
     // a value that goes into the commands as words; else (at first) all of
     // the value before the cursor.
     void complete_words(bool words) { words_ = words; }
+    // The value is a default the user has not touched: the first character
+    // typed (or pasted) before any other key replaces it.
+    void replace_untouched() { replace_ = true; }
 
 private:
     Outcome take_command(int code);
     void note_typed();
     void clamp_first();
+    void take_default_away();
     Outcome leave(int code);
     void complete();
     int insert_text(const std::string& text);
@@ -54,6 +58,7 @@ private:
     int16_t& edited_;
     int pos_ = 0;
     bool first_ = true;  // no action yet: the stored cursor may lie past the text
+    bool replace_ = false;  // ... and the first character typed replaces the value
     bool full_ = true;   // the next draw writes the text, not only the cursor
     bool whole_ = false;  // ... all of it, not from the character before the cursor
     int typed_from_ = INT_MAX;  // ... or from here, where the first character typed since went in

@@ -114,6 +114,8 @@ enum ErrorNumber : int16_t {
     ERR_NO_DEFINITION = 110,       // the current field has no entry in the definition list
     ERR_LINE_TOO_LONG = 111,       // a line of a file longer than the reader takes (TEXT_LINE_BOUND)
     ERR_GROUP_UNBALANCED = 112,    // an output line's >[ without its >], or a >] without its >[
+    ERR_FKEY_STRING_LONG = 113,    // key string of F 1-20 longer than a function key types (FKEY_STRING_MAX)
+    ERR_EDIT_KEY_STRING_LONG = 114,  // key string of F 21-31 longer than an editing key types (FKEY_EDIT_STRING_MAX)
 
     // Linking the fields.
     ERR_FIELD_NOT_PLACED = 201,  // a field is defined but not placed in any format line

@@ -177,6 +177,25 @@ std::string program_message(MessageNumber number, const char* fallback) {
     return message;
 }
 
+std::string program_message(MessageNumber number, const char* fallback, std::initializer_list<std::string> values) {
+    std::string text = program_message(number, fallback);
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        std::size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+std::string error_text(const ErrorRecord& record) {
+    std::string message;
+    bool english = false;
+    if (!find_message(record.number, message, english)) message = "error number " + std::to_string(record.number);
+    return message + (english && record.context_en[0] ? record.context_en : record.context);
+}
+
 void report_error() {
     // The message file is read within bounds; passing one only ends it.
     text_set_limit_handler(nullptr);

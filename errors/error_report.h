@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "errors/error_contexts.h"
@@ -93,9 +94,17 @@ enum MessageNumber : int16_t {
     MSG_LINE_TOO_LONG = 304,    // "command line %s is too long: %s bytes" (run mode, over the system's limit)
     MSG_LINE_OUT_OF_MEMORY = 305,  // "command line %s does not fit in memory: %s bytes"
     MSG_PASTE_CUT = 306,        // "the paste does not fit in the field: %s bytes left out"
-    MSG_QUOTE_NOT_CLOSED = 311,    // "command line %s: a quote is not closed in %s" (the reference, >@5)
-    MSG_PROMPT_LINE_OPEN = 312,    // "the line ends inside a quote or a substitution"
+    MSG_HISTORY_UNREAD = 310,   // "history %s line %s not read: %s; the file is kept as %s"
+    MSG_HISTORY_NOT_SAVED = 311,  // "the history is not saved: %s is unset or empty"
+    MSG_QUOTE_NOT_CLOSED = 321,    // "command line %s: a quote is not closed in %s" (the reference, >@5)
+    MSG_PROMPT_LINE_OPEN = 322,    // "the line ends inside a quote or a substitution"
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.
 std::string program_message(MessageNumber number, const char* fallback);
+// The same with each "%s" of the message, in turn, replaced by one of
+// `values` (the message file's text is no format).
+std::string program_message(MessageNumber number, const char* fallback, std::initializer_list<std::string> values);
+// What the report says of an error stored in `record`, after the place:
+// its message in the message language and its context.
+std::string error_text(const ErrorRecord& record);

@@ -65,9 +65,13 @@ static void link_plain(Form& form, Field* field, FieldEntry* entry) {
     field->home = entry->first;
     sjis_truncate(head->text, field->width);
     std::strcpy(field->strings->text, head->text);
+    // A text field's history keeps its strings whole, as another form or an
+    // earlier version of this one saved them: only what goes into the field
+    // is cut. A number field's one string is its set, cut like its value.
+    const bool text = is_text_kind(field->flags);
     int count = 0;
     for (StringNode* s = head->next; s != head; s = s->next) {
-        sjis_truncate(s->text, field->width);
+        if (!text) sjis_truncate(s->text, field->width);
         ++count;
     }
     history_count(field) = static_cast<int16_t>(count);

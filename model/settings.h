@@ -47,11 +47,17 @@ struct Settings {
     bool has_history_file = false;      // H
     std::string history_file;
     char* history_file_block = nullptr;  // its copy in the bounded heap
+    // A variable the history file's name refers to that is unset or empty,
+    // as the name writes it (%HOME%): the name is then another file's.
+    std::string history_file_unset;
     bool input_method_control = true;   // J clears
     bool quick_output = false;          // Q
     bool low_memory_stop = true;        // M clears
     bool debug_report = false;          // D
     bool wait_after_run = false;        // W: in run mode the output stays until a key
+    // R: the first character typed into a text field that holds its default,
+    // before any other key, replaces the default.
+    bool replace_defaults = false;
     int16_t preview_row = PREVIEW_OFF;  // w: the row of the command preview
     int16_t search_level = 0;           // s, 0-4
     uint16_t terminal_options = 0;      // K, V, X

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/directory_listing.h"
 #include "platform/locale_codec.h"
 #include "platform/streams.h"
 
@@ -94,12 +97,15 @@ ReplaceResult file_replace(const std::string& name, const std::string& text, int
     std::string path = codec_file_name(name.c_str());
     // Created exclusively, so that nothing lying in wait under the name is
     // written through; mkstemp makes it 0600, which a new history keeps.
-    std::string temp = path + ".XXXXXX";
+    std::string temp = path + TEMPORARY_MARK + "XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = errno;
         return ReplaceResult::NoTemporary;
     }
+    // Locked while it is written, so that no one takes it for one a killed
+    // process left behind.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat old;
     if (::stat(path.c_str(), &old) == 0) {
         // The owner first: changing it may clear the set-id bits.
@@ -130,6 +136,59 @@ ReplaceResult file_replace(const std::string& name, const std::string& text, int
         return ReplaceResult::Failed;
     }
     return ReplaceResult::Done;
+}
+
+namespace {
+
+constexpr std::size_t RANDOM_PART = 6;  // the characters mkstemp puts in
+
+bool temporary_name(const std::string& name, const std::string& start) {
+    if (name.size() != start.size() + RANDOM_PART || name.compare(0, start.size(), start) != 0) return false;
+    for (std::size_t i = start.size(); i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes one left-behind file: a regular file of this user's that no one
+// holds locked, still the one under its name when it goes.
+void remove_if_left(const std::string& full) {
+    int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        ::unlink(full.c_str());
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+void file_remove_left_temporaries(const std::string& name) {
+    std::string path = codec_file_name(name.c_str());
+    std::string dir = directory_of(path);
+    const std::string start = path.substr(dir.size()) + TEMPORARY_MARK;
+    std::vector<DirectoryEntry> entries;
+    if (!list_directory(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir, entries)) return;
+    for (const DirectoryEntry& e : entries) {
+        if (!e.directory && temporary_name(e.name, start)) remove_if_left(dir + e.name);
+    }
+}
+
+bool file_keep_as(const std::string& name, const std::string& kept_name) {
+    std::string path = codec_file_name(name.c_str());
+    std::string kept = codec_file_name(kept_name.c_str());
+    if (::unlink(kept.c_str()) != 0 && errno != ENOENT) return false;
+    return ::link(path.c_str(), kept.c_str()) == 0 || std::rename(path.c_str(), kept.c_str()) == 0;
+}
+
+bool file_same(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(codec_file_name(a.c_str()).c_str(), &sa) == 0 && ::stat(codec_file_name(b.c_str()).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool file_write_stream(const std::string& name, const std::string& text, int& error) {

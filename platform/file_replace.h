@@ -35,11 +35,26 @@ enum class ReplaceResult {
     NoTemporary,  // no file could be made beside it; nothing was written
     Failed,       // writing, syncing, closing or renaming failed
 };
-// Writes text to a new file beside `path`, created exclusively (mode 0600),
-// synced, given the old file's mode, owner and group (as far as the process
-// may set them), and renamed over `path`. Unless it is Done, `path` is as it
-// was, nothing is left behind, and `error` holds the reason.
+// Writes text to a new file beside `path`, created exclusively (mode 0600)
+// under the name `path` + TEMPORARY_MARK + six random characters and locked
+// while it is written, synced, given the old file's mode, owner and group
+// (as far as the process may set them), and renamed over `path`. Unless it
+// is Done, `path` is as it was, nothing is left behind, and `error` holds
+// the reason.
 ReplaceResult file_replace(const std::string& path, const std::string& text, int& error);
+constexpr const char* TEMPORARY_MARK = ".zarvel-";
+// Gives the file at `path` the name `kept` too, in place of whatever was
+// there under it: a second name for the same file, so that a replacement
+// of `path` leaves it as it is under `kept`; where the file system has no
+// such names, the file is moved there. False when neither works.
+bool file_keep_as(const std::string& path, const std::string& kept);
+// Whether two names lead to the same file (both exist).
+bool file_same(const std::string& a, const std::string& b);
+// Removes the new files that replacements of `path` left behind when their
+// process was killed: this user's regular files named as file_replace names
+// them that no live process holds locked. Called by whoever holds the lock
+// that replacements of `path` are made under, so that none is under way.
+void file_remove_left_temporaries(const std::string& path);
 // Writes text into a character device or FIFO as it is; false (with the
 // reason) when opening or writing fails.
 bool file_write_stream(const std::string& path, const std::string& text, int& error);

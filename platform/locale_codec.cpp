@@ -546,6 +546,11 @@ void codec_init_from_locale() {
 const std::string& codec_codeset() { return codec.codeset; }
 bool codec_active() { return codec.mode != Mode::NONE; }
 bool codec_locale_multibyte() { return codec_active() || shift_jis_locale; }
+
+bool codec_raw_user_byte(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return (b == 0x80 || b >= 0xFD) && codec.mode == Mode::NONE;
+}
 void codec_set_wide_terminal(bool wide) { codec.wide_terminal = wide; }
 
 void codec_reset() {

@@ -59,6 +59,13 @@ int codec_refused_count();
 // for a full area.
 void codec_set_area_full_handler(void (*handler)());
 
+// Without conversion (the C/POSIX locale, a Shift-JIS one) the bytes that
+// begin no Shift-JIS character, 0x80 and 0xFD-0xFF, are the user's: typed
+// or read back from a history they are kept as single bytes, and go out as
+// they came. Where the locale is converted such a byte arrives as a code of
+// its own instead, so this is false.
+bool codec_raw_user_byte(char c);
+
 // Whether bytes are valid UTF-8 (no overlong forms, surrogates or code
 // points above U+10FFFF).
 bool utf8_valid(std::string_view bytes);

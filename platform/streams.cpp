@@ -152,18 +152,24 @@ OutStream& std_output() {
 
 namespace {
 
-// The terminal device, opened once on first use; closed when there is none.
+// The terminal device as a writer; closed when there is none.
 OutStream& terminal_device() {
-    static OutStream tty(-1, CodecTarget::SCREEN);
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        tty.open_file("/dev/tty", true);
-    }
+    static OutStream tty(terminal_descriptor(), CodecTarget::SCREEN);
     return tty;
 }
 
 }  // namespace
+
+int terminal_descriptor() {
+    static int fd = -2;
+    static int reason = 0;
+    if (fd == -2) {
+        fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        reason = errno;
+    }
+    if (fd < 0) errno = reason;
+    return fd;
+}
 
 OutStream& console_stream() {
     OutStream& tty = terminal_device();

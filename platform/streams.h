@@ -87,6 +87,10 @@ OutStream& message_stream();
 // The console writer: straight to the terminal device (/dev/tty), bypassing
 // standard error; the screen writer when there is none.
 OutStream& console_stream();
+// The terminal device (/dev/tty), opened for reading and writing at its
+// first use and kept open: the console writer writes to it, and standard
+// input is reopened on it. -1 (with errno set) when there is none.
+int terminal_descriptor();
 // When standard error is no terminal (redirected to a file or a pipe), the
 // screen writer's bytes go to the terminal device from now on, so that the
 // form shows while standard error keeps only the messages. With standard

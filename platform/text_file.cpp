@@ -12,6 +12,7 @@
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
 #include "platform/state_reset.h"
+#include "platform/streams.h"
 
 namespace {
 
@@ -210,15 +211,10 @@ void text_close(TextFile* file) {
 bool stdin_is_terminal() { return isatty(0) == 1; }
 
 bool reopen_stdin_on_console() {
-    int fd = ::open("/dev/tty", O_RDWR);
+    // The descriptor the console writer has, so that the device is opened once.
+    int fd = terminal_descriptor();
     if (fd < 0) return false;
-    if (fd != 0) {
-        if (::dup2(fd, 0) < 0) {
-            ::close(fd);
-            return false;
-        }
-        ::close(fd);
-    }
+    if (fd != 0 && ::dup2(fd, 0) < 0) return false;
     clearerr(stdin);
     return true;
 }

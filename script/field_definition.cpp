@@ -10,6 +10,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
+#include "platform/locale_codec.h"
 #include "platform/state_reset.h"
 #include "platform/system.h"
 #include "script/lexical.h"
@@ -353,7 +354,7 @@ const char* read_quoted_string(char* dest, const char* text) {
             }
             continue;
         }
-        if (is_print(c)) out += c;
+        if (is_print(c) || codec_raw_user_byte(c)) out += c;
         ++p;
     }
     sjis_copy(dest, out.c_str(), TEXT_MAX);

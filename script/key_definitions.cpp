@@ -162,11 +162,14 @@ const char* read_function_key_definition(const char* text, char* scratch) {
         if (!is_quote(*p)) raise_error(ERR_FKEY_STRING_QUOTE);
         p = read_key_string(string, p, length);
         if (!p) raise_error(ERR_FKEY_STRING_OPEN);
+        // Cut, the key would type something else than the script says.
+        if (length > FKEY_STRING_MAX) raise_error_ctx(ERR_FKEY_STRING_LONG, CTX_KEY_NUMBER, number);
         fkey_set(number, scratch, string, length);
         return p;
     }
     p = read_key_string(string, p, length);
     if (!p) raise_error(ERR_FKEY_STRING_OPEN);
+    if (number <= 31 && length > FKEY_EDIT_STRING_MAX) raise_error_ctx(ERR_EDIT_KEY_STRING_LONG, CTX_KEY_NUMBER, number);
     fkey_set_other(number - 20, string, length);
     return p;
 }

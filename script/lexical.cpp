@@ -37,7 +37,8 @@ constexpr int WORD_MAX = 254;
 // Longest variable name is 125 bytes; reaching 126 is error 64.
 constexpr int ENV_NAME_MAX = 125;
 
-const char* read_word(const char* p, char* dest, char mark) {
+const char* read_word(const char* p, char* dest, char mark, std::string* unset) {
+    if (unset) unset->clear();
     int n = 0;
     while (*p != '\0' && !is_blank(*p)) {
         if (*p == mark && p[1] == mark) {
@@ -46,7 +47,9 @@ const char* read_word(const char* p, char* dest, char mark) {
             p += 2;
         } else if (*p == mark) {
             const char* value = nullptr;
+            const char* reference = p;
             p = read_env_reference(p + 1, value, mark);
+            if (unset && unset->empty() && (!value || !*value)) unset->assign(reference, p);
             if (value) {
                 std::size_t len = std::strlen(value);
                 if (len > static_cast<std::size_t>(WORD_MAX - n)) raise_error(ERR_WORD_TOO_LONG);

@@ -2,6 +2,8 @@
 // tests, blanks, numbers, words, escapes and double-byte characters.
 #pragma once
 
+#include <string>
+
 #include "text/sjis.h"
 
 // Most texts read from a script line hold at most 255 bytes (a buffer of 256).
@@ -28,8 +30,9 @@ void cut_line_end(char* text);               // ends text at its first newline
 const char* read_number(const char* p, int& value);
 // Reads a file-name word up to a blank or the end into dest (256 bytes),
 // with references between two parameter marks `mark` resolved; 255 bytes
-// or more: error 64.
-const char* read_word(const char* p, char* dest, char mark);
+// or more: error 64. `unset`, when given, gets the first reference (marks
+// and name, as written) to a variable that is unset or empty; else "".
+const char* read_word(const char* p, char* dest, char mark, std::string* unset = nullptr);
 // At the text just after a parameter mark: reads a variable name up to the
 // next mark (errors 63, 64) and yields its value or nullptr when unset.
 // Returns the position after the closing mark.

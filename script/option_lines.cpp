@@ -41,12 +41,12 @@ const char* set_terminal_type(Settings& settings, const char* text) {
 }
 
 // f and H: reads a file-name word into the setting. `p` is just after the
-// letter and its '+'.
+// letter and its '+'. `unset`: as read_word gives it.
 static const char* set_string_option(Settings& settings, std::string& setting, char* scratch, const char* p,
-                                     char letter) {
+                                     char letter, std::string* unset = nullptr) {
     p = skip_blanks(p);
     if (*p == '\0') raise_error_ctx(ERR_FILE_NAME_MISSING, CTX_OPTION, letter);
-    p = read_word(p, scratch, settings.parameter_mark);
+    p = read_word(p, scratch, settings.parameter_mark, unset);
     set_file_name(settings, setting, scratch);
     return p;
 }
@@ -81,6 +81,7 @@ static bool apply_flag(Settings& settings, char c) {
     case 'M': settings.low_memory_stop = false; break;
     case 'D': settings.debug_report = true; break;
     case 'W': settings.wait_after_run = true; break;
+    case 'R': settings.replace_defaults = true; break;
     default: return false;
     }
     return true;
@@ -173,7 +174,7 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
         settings.has_output_file = true;
         return p;
     case 'H':
-        p = set_string_option(settings, settings.history_file, scratch, p + 1, 'H');
+        p = set_string_option(settings, settings.history_file, scratch, p + 1, 'H', &settings.history_file_unset);
         settings.has_history_file = true;
         settings.history_mark = settings.field_mark;
         return p;

@@ -20,7 +20,9 @@ constexpr int SCRIPT_NAME_MAX = 79;  // the script name holds 79 bytes
 constexpr int PATH_LIMIT = 80;       // a path of 80 bytes or more is refused
 constexpr int NESTING_MAX = 8;       // read_script invocations at once
 constexpr const char* DEFAULT_SEARCH_PATH = "/usr/lib/zarvel;/usr/local/lib/zarvel";
-constexpr const char* SEARCH_PATH_SEPARATORS = " \t,;";
+// A colon separates directories as in PATH (and in a list fish exports); a
+// semicolon, a comma and blanks as in older search paths.
+constexpr const char* SEARCH_PATH_SEPARATORS = " \t,;:";
 
 static bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -102,7 +104,7 @@ TextFile* open_script(const char* name, std::string* searched_out, bool searched
 
         bool has_separator, ends_in_separator;
         scan_separators(dir.data(), dir.size(), has_separator, ends_in_separator);
-        bool append_slash = has_separator ? !ends_in_separator : (!dir.empty() && dir.back() != ':');
+        bool append_slash = has_separator ? !ends_in_separator : !dir.empty();
         if (append_slash) dir += '/';
         if (dir.size() + static_cast<std::size_t>(len) >= PATH_LIMIT) {
             errno = reason;
@@ -159,7 +161,7 @@ static void check_line_length(const std::string& line) {
 // longer: a history line (the field mark, a number and h) and the string
 // lines of a text field, as the history file writes them for values full
 // of quotes and backslashes. They hold only history strings, each read into
-// a bounded buffer and cut to the field's width like any history string.
+// a bounded buffer.
 // The strings of a selection are its labels and values, which are not cut.
 static bool may_be_long(ScriptReader& reader, const char* p) {
     if (*p == '"' || *p == '\'') {
@@ -204,29 +206,68 @@ static void read_string_line(ScriptReader& reader, const char* text) {
     parse_string_line(reader.form, entry->strings, text, entry->kind);
 }
 
+// Hands one line to the reader of its kind (a block's keyword line reads
+// the block).
+static void read_one_line(ScriptReader& reader, TextFile* file, std::string& line, char* scratch) {
+    const char* p = skip_blanks(line.c_str());
+    if (*p == '\0' || *p == '#') return;
+    if (!may_be_long(reader, p)) check_line_length(line);
+    if (*p != '"' && *p != '\'') history_index_end();
+    if (*p == '-') {
+        read_option_line(reader, p + 1, scratch);
+    } else if (*p == '"' || *p == '\'') {
+        read_string_line(reader, p);
+    } else if (match_keyword("format", p)) {
+        read_block(reader, file, line, scratch, true);
+    } else if (match_keyword("output", p)) {
+        read_block(reader, file, line, scratch, false);
+    } else if (*p == reader.form.settings.field_mark) {
+        reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
+    } else {
+        raise_error(ERR_LINE_KIND);
+    }
+}
+
+// A line of an optional include read on past failures: an error of the
+// script (not running out of memory, not a file that cannot be opened) is
+// noted, the first one kept, and the reader goes on with the next line as
+// if the failed one had not been there.
+static void read_one_line_tolerantly(ScriptReader& reader, TextFile* file, std::string& line, char* scratch) {
+    char source[sizeof error_record.source];
+    std::memcpy(source, error_record.source, sizeof source);
+    const int16_t line_number = error_record.line;
+    const int16_t depth = reader.depth;
+    try {
+        read_one_line(reader, file, line, scratch);
+    } catch (const ProgramExit& e) {
+        if (e.status != 1 || error_record.number == 0) throw;
+        if (!reader.incomplete) reader.incomplete = IncompleteInclude{source, error_record};
+        history_index_end();
+        reader.depth = depth;
+        // Back in this file; a block's lines read before the failure stay read.
+        if (std::strcmp(error_record.source, source) != 0) {
+            std::memcpy(error_record.source, source, sizeof source);
+            error_record.line = line_number;
+        }
+        error_record.number = 0;
+        error_record.context[0] = '\0';
+        error_record.context_en[0] = '\0';
+        set_error_place(nullptr, 0);
+    }
+}
+
 void read_script(ScriptReader& reader, TextFile* file) {
     if (++reader.depth > NESTING_MAX) {
         raise_error_ctx(ERR_NESTING_DEPTH, CTX_NESTING, NESTING_MAX - 1);
     }
+    const bool tolerant = reader.depth == reader.tolerant_depth;
     char scratch[SCRIPT_LINE_SIZE];
     std::string line;
     while (read_line(file, line)) {
-        const char* p = skip_blanks(line.c_str());
-        if (*p == '\0' || *p == '#') continue;
-        if (!may_be_long(reader, p)) check_line_length(line);
-        if (*p != '"' && *p != '\'') history_index_end();
-        if (*p == '-') {
-            read_option_line(reader, p + 1, scratch);
-        } else if (*p == '"' || *p == '\'') {
-            read_string_line(reader, p);
-        } else if (match_keyword("format", p)) {
-            read_block(reader, file, line, scratch, true);
-        } else if (match_keyword("output", p)) {
-            read_block(reader, file, line, scratch, false);
-        } else if (*p == reader.form.settings.field_mark) {
-            reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
+        if (tolerant) {
+            read_one_line_tolerantly(reader, file, line, scratch);
         } else {
-            raise_error(ERR_LINE_KIND);
+            read_one_line(reader, file, line, scratch);
         }
     }
     history_index_end();
@@ -251,7 +292,13 @@ const char* include_file(ScriptReader& reader, const char* text, char* scratch, 
         fail_script_not_found(scratch, errno, searched);
     }
     if (field == 0) {
+        // An optional include is read as far as it can be (a history a
+        // session could not write whole, or one edited by hand); whether a
+        // failure in it ends the program is decided once the script is read.
+        const bool tolerant = optional && reader.tolerant_depth == 0;
+        if (tolerant) reader.tolerant_depth = static_cast<int16_t>(reader.depth + 1);
         read_script(reader, file.get());
+        if (tolerant) reader.tolerant_depth = 0;
     } else {
         load_string_file(reader, file.get(), field);
     }

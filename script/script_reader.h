@@ -2,10 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "errors/error_report.h"
 #include "model/form.h"
 #include "platform/text_file.h"
+
+// An optional include that could not be read whole. It was read on past the
+// lines that failed; the first failure is kept here, to be raised after all
+// unless the file turns out to be the form's history file, which the form
+// then starts with as far as it could be read.
+struct IncompleteInclude {
+    std::string path;   // the file as it was opened
+    ErrorRecord error;  // the record as the first failure left it (its place too)
+};
 
 // Reading the scripts of one form: the form being filled and where the
 // reader stands in it (the source name and line counter live in the error
@@ -16,6 +27,8 @@ struct ScriptReader {
     int16_t depth = 0;          // read_script invocations active
     int16_t current_field = 0;  // number of the last field definition line
     int16_t screen_row = 1;     // row of the next format line
+    int16_t tolerant_depth = 0;  // the depth of the optional include being read on past failures; 0: none
+    std::optional<IncompleteInclude> incomplete;
 };
 
 // Searches a script (".zvl" rule, ZARVELPATH). On success the source name

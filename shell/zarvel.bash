@@ -4,7 +4,7 @@
 # The form names: *.zvl of each directory of the search path, without it.
 _zarvel_forms() {
     local list=${ZARVELPATH-/usr/lib/zarvel;/usr/local/lib/zarvel} dir file
-    local IFS=$' \t,;'
+    local IFS=$' \t,;:'
     for dir in $list; do
         for file in "$dir"/*.zvl; do
             [[ -f $file ]] || continue

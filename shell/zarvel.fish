@@ -4,7 +4,7 @@
 function __zarvel_forms --description 'Zarvel forms along the search path'
     set -l list /usr/lib/zarvel /usr/local/lib/zarvel
     if set -q ZARVELPATH
-        set list (string split -n -- ' ' (string replace -ra '[\t,;]' ' ' -- "$ZARVELPATH"))
+        set list (string split -n -- ' ' (string replace -ra '[\t,;:]' ' ' -- "$ZARVELPATH"))
     end
     for dir in $list
         for file in $dir/*.zvl

@@ -83,22 +83,36 @@ int Keyboard::fill_ready() {
     while (ready_.empty()) {
         unsigned char byte = 0;
         // A held ESC waits for the rest of its sequence, a paste for its
-        // next byte. The bytes of one character come together, but a slow
-        // link may part them: a character begun waits at least
-        // CHARACTER_WAIT_MS for the rest.
+        // end bracket however long it takes. The bytes of one character
+        // come together, but a slow link may part them: a character begun
+        // waits at least CHARACTER_WAIT_MS for the rest.
         int wait = -1;
         if (decoder_.pasting()) {
-            wait = PASTE_WAIT_MS;
+            wait = -1;
+        } else if (decoder_.reply_pending() || (decoder_.pending() && decoder_.protocol())) {
+            wait = SEQUENCE_WAIT_MS;
         } else if (decoder_.pending()) {
             wait = escape_delay_ms();
         }
         if (assembler_.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
-        KeyBytes::Got got = bytes_.read(byte, wait);
+        KeyBytes::Got got = KeyBytes::Got::BYTE;
+        if (early_pos_ < early_.size()) {
+            byte = static_cast<unsigned char>(early_[early_pos_++]);
+            if (early_pos_ == early_.size()) {
+                early_.clear();
+                early_pos_ = 0;
+            }
+        } else {
+            got = bytes_.read(byte, wait);
+        }
         if (got == KeyBytes::Got::RESIZE) return KEY_RESIZE;
         if (got == KeyBytes::Got::BYTE) {
             take_typed(byte);
         } else if (assembler_.waiting()) {
             give_up_typed();
+        } else if (got == KeyBytes::Got::END && decoder_.pending()) {
+            decoder_.end_of_input(ready_);
+            if (ready_.empty()) return KEY_END;
         } else if (decoder_.pending()) {
             decoder_.timeout(ready_);
         } else if (got == KeyBytes::Got::END) {
@@ -108,10 +122,26 @@ int Keyboard::fill_ready() {
     return 0;
 }
 
+void Keyboard::type_ahead(const std::string& bytes) {
+    if (ready_pos_ >= ready_.size()) {
+        ready_.clear();
+        ready_pos_ = 0;
+    }
+    KeyQueue keys;
+    for (char c : bytes) keys.push_back(static_cast<unsigned char>(c));
+    ready_.insert(ready_.begin() + static_cast<std::ptrdiff_t>(ready_pos_), keys.begin(), keys.end());
+}
+
+// The bytes are read first, one by one, as if they came from the terminal.
+void Keyboard::take_bytes(const std::string& bytes) { early_.append(bytes); }
+
 void Keyboard::reset() {
     assembler_ = KeyAssembler();
     assembled_.clear();
     decoder_.reset();
+    decoder_.set_protocol(false);
+    early_.clear();
+    early_pos_ = 0;
     ready_.clear();
     ready_pos_ = 0;
 }

@@ -1,8 +1,7 @@
 // Key input: one key per call, from the terminal on standard input or from
 // the bytes a test hands the reader. Escape sequences of cursor, editing and
-// function keys are replaced by the strings of the function-key table (see
-// key_decoder.h); a lone ESC is ESC; text the terminal marks as pasted is
-// one paste.
+// function keys become named keys with their modifiers (see key_decoder.h);
+// a lone ESC is ESC; text the terminal marks as pasted is one paste.
 #pragma once
 
 #include <cstddef>
@@ -11,26 +10,6 @@
 #include "terminal/input_events.h"
 #include "terminal/key_decoder.h"
 #include "platform/locale_codec.h"
-
-// What the key reader gives besides key bytes (0-255): events, all negative.
-enum : int {
-    KEY_END = -1,     // no more input (terminal hung up, read failed)
-    KEY_RESIZE = -2,  // the terminal changed its size (noted through the wake-up pipe)
-    // A paste: its text's bytes come between these two (next() gives it as
-    // one event).
-    KEY_PASTE_BEGIN = -3,
-    KEY_PASTE_END = -4,
-};
-inline bool is_key_event(int key) { return key < 0; }
-
-// The PC keys that stand for a command of their own rather than for a key
-// byte: above every byte, and with a control character as their low byte,
-// so that no editor takes them for text.
-enum : int {
-    KEY_PC_HOME = 0x100,  // Home: the start of the value
-    KEY_PC_END = 0x101,   // End: the end of the value
-};
-inline bool is_command_key(int key) { return key >= 0x100; }
 
 // Where the key reader's bytes come from: the terminal, or bytes a test
 // hands it.
@@ -46,18 +25,27 @@ protected:
 };
 
 // The key reader over a source of bytes: typed characters of the locale
-// become CP932 bytes, escape sequences the strings of the function-key
-// table; a lone ESC is ESC.
+// become CP932 bytes, escape sequences named keys; a lone ESC is ESC.
 class Keyboard final : public EventSource {
 public:
     explicit Keyboard(KeyBytes& bytes) : bytes_(bytes) {}
-    // Flushes the screen, then returns the next key byte (0-255), a command
-    // key or an event (KEY_END, KEY_RESIZE; a paste's bytes between
-    // KEY_PASTE_BEGIN and KEY_PASTE_END).
+    // Flushes the screen, then returns the next key (a byte, or a command
+    // key with its modifiers) or an event (KEY_END, KEY_RESIZE; a paste's
+    // bytes between KEY_PASTE_BEGIN and KEY_PASTE_END).
     int read_key();
     // The next event; a paste is one event with its text.
     InputEvent next() override;
     void drop_pending() override { ready_pos_ = ready_.size(); }
+    void type_ahead(const std::string& bytes) override;
+    // Takes bytes as if they had been read from the terminal (what came in
+    // while the start-up queries were answered), before any byte read
+    // later.
+    void take_bytes(const std::string& bytes);
+    // The terminal reports keys through the keyboard protocol: a lone ESC
+    // byte begins a sequence, whose rest is waited for longer.
+    void set_protocol(bool on) { decoder_.set_protocol(on); }
+    // Where the reader's bytes come from.
+    KeyBytes& bytes() { return bytes_; }
     // Forgets a character or sequence begun and the keys not yet given out.
     void reset();
 
@@ -71,6 +59,8 @@ private:
     KeyAssembler assembler_;  // typed characters of the locale to CP932 bytes
     KeyDecoder decoder_;
     std::string assembled_;
+    std::string early_;  // bytes taken before they were read (take_bytes), not yet decoded
+    std::size_t early_pos_ = 0;
     KeyQueue ready_;  // decoded keys not yet handed out
     std::size_t ready_pos_ = 0;
 };

@@ -11,8 +11,6 @@ unsigned char fkey_saved_table[FKEY_TABLE_SIZE];
 namespace {
 
 constexpr int FKEY_LABEL_SIZE = 5;
-constexpr int FKEY_STRING_MAX = 9;
-constexpr int FKEY_EDIT_STRING_MAX = 5;
 
 unsigned char* edit_entry(int index) { return fkey_table + FKEY_EDIT_BASE + index * FKEY_EDIT_ENTRY; }
 

@@ -8,6 +8,10 @@
 
 extern unsigned char fkey_saved_table[FKEY_TABLE_SIZE];
 
+// The most bytes a key types: a function key, an editing key.
+constexpr int FKEY_STRING_MAX = 9;
+constexpr int FKEY_EDIT_STRING_MAX = 5;
+
 // Empties the table and its saved copy and takes the table out of use.
 void reset_function_keys();
 // Stores a one-byte string (empty when the key is 0) in editing-key entry

@@ -33,6 +33,22 @@ fail() {
 for page in doc/zarvel.1 doc/zarvel.5; do
     warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$page: groff failed"
     [ -z "$warnings" ] || fail "$page: $warnings"
+    # A request the page runs into its text shows as written.
+    shown=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null | grep -n -E '(^|[[:space:]])\.(B|I|BR|RB|IR|RI|BI|IB|TP|TQ|PP|RS|RE|nf|fi)([[:space:]]|[a-z/]|$)') &&
+        fail "$page shows requests as text: $shown"
+done
+
+# The manual's example of a form on the standard input works as printed in
+# bash and in dash (the program only checks the form it is given there).
+example=$(groff -man -Tascii -P-cbou doc/zarvel.1 2>/dev/null | sed -n 's/^ *\(printf .*\) | zarvel -$/\1/p')
+[ -n "$example" ] || fail "zarvel.1 has no example with printf"
+for shell in bash dash; do
+    command -v "$shell" >/dev/null 2>&1 || continue
+    out=$($shell -c "$example | '$build/zarvel' -D -" 2>&1) && status=0 || status=$?
+    case "$status:$out" in
+    "1:zarvel debug: Near Heep memory can be used"*) ;;
+    *) fail "the printf example of zarvel.1 in $shell: $out" ;;
+    esac
 done
 
 # The tag lines of a page's items (the line after each .TP).
@@ -86,7 +102,11 @@ rm -f "${TMPDIR:-/tmp}/zarvel-docs-errors.$$"
 # ---------------------------------------------------------------- install
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+# As after the README's demo build, which builds the program alone: what
+# the install and the package take beside it is made with it.
+rm -rf "$build/compressed"
+ninja -C "$build" zarvel >/dev/null || fail "building the program alone failed"
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "install after building the program alone failed"
 for f in bin/zarvel share/zarvel/zarvel.hlp share/zarvel/zarvel.en.hlp \
          share/man/man1/zarvel.1.gz share/man/man5/zarvel.5.gz share/zarvel/examples/cp.zvl \
          share/doc/zarvel/copyright share/doc/zarvel/changelog.Debian.gz \

@@ -274,6 +274,9 @@ TEST(CommandPreviewBytes, EachKeyIsStillOneWrite) {
     o.args = {"-qq", "-e", "trace=read,write", "-e", "signal=none", "-o", dir.file("calls"), ZARVEL_BINARY, "form", "now"};
     o.cwd = dir.path();
     o.env = {{"ZARVELPATH", dir.path()}};
+    // A terminal that does not answer the start-up queries: every read of
+    // the keyboard is a key then.
+    o.answer = RunOptions::Answer::None;
     e2e::Session s(o);
     ASSERT_TRUE(s.wait_for_err("Dir")) << s.err_so_far();
     for (const std::string& key : std::vector<std::string>{"a", "b", NEXT, "c", CLEAR}) s.type(key, 100);
@@ -302,6 +305,7 @@ TEST(CommandPreviewBytes, WithoutTheOptionEveryByteIsAsBefore) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "echo abAda to \n");
     const std::string before =
+        "\x1b[?u\x1b[?2026$p\x1b[c"                        // what the terminal can do
         "\x1b[?2004h"                                      // pasted text marked
         "\x1b[2J\x1b[H\x1b[m\x1b[1;1H Name             \x1b[2;1H Dir              "
         "\x1b[m\x1b[1;8HAda        \x1b[2;8H           "

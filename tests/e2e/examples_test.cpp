@@ -173,20 +173,26 @@ TEST(E2eExamplesTyped, JapaneseFormBuildsItsCommandInTheCLocale) {
     EXPECT_EQ(r.out, "rsync -a --delete  ./ /backup\n");
 }
 
-// The cursor starts after a field's default: typing goes on from its end.
-TEST(E2eExamplesTyped, TypingGoesOnAfterTheDefault) {
+// A field that holds its default: the first character typed replaces it,
+// a cursor key first keeps it, and the cursor starts after it, so that
+// typing then goes on from its end.
+TEST(E2eExamplesTyped, TypingReplacesAnUntouchedDefaultAndGoesOnAfterACursorKey) {
     struct {
         std::vector<std::string> args;
         std::vector<std::string> keys;
         std::string line;
     } cases[] = {
-        {{"find"}, {"/src", NEXT, ".txt", RUN_EXIT}, "find ./src -maxdepth 10 -name '*.txt' -print\n"},
-        {{"grep"}, {"x", NEXT, "/src", RUN_EXIT}, "% grep -r  -n -e x -- ./src\n"},
-        {{"rsync-ja"}, {"src/", NEXT, "/daily", RUN_EXIT}, "rsync -a   ./src/ /backup/daily\n"},
-        {{"tar", "a"}, {NEXT, ".1", RUN_EXIT}, "tar -czf backup.tar.gz.1 a \n"},
+        {{"find"}, {"src", NEXT, "*.txt", RUN_EXIT}, "find src -maxdepth 10 -name '*.txt' -print\n"},
+        {{"find"}, {RIGHT, "/src", NEXT, RIGHT, ".txt", RUN_EXIT}, "find ./src -maxdepth 10 -name '*.txt' -print\n"},
+        // Back in a field whose default is still untouched, typing replaces it.
+        {{"find"}, {NEXT, UP, "src", RUN_EXIT}, "find src -maxdepth 10 -name '*' -print\n"},
+        {{"grep"}, {"x", NEXT, "src", RUN_EXIT}, "% grep -r  -n -e x -- src\n"},
+        {{"rsync-ja"}, {"src/", NEXT, RIGHT, "/daily", RUN_EXIT}, "rsync -a   src/ /backup/daily\n"},
+        {{"tar", "a"}, {NEXT, "my.tar", RUN_EXIT}, "tar -czf my.tar a \n"},
+        {{"tar", "a"}, {NEXT, RIGHT, ".1", RUN_EXIT}, "tar -czf backup.tar.gz.1 a \n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0]);
+        SCOPED_TRACE(c.line);
         TempDir dir;
         RunResult r = run_example(dir, c.args, c.keys);
         EXPECT_EQ(r.status, 0);

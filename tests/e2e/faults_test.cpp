@@ -173,6 +173,13 @@ TEST(Faults, KillDuringSaveNeverLeavesAShorterHistory) {
         EXPECT_TRUE(now == old || now == history_of_size(800).substr(0, old.size() - 1) + "\t\"newest\"\n\n")
             << now.size();
     }
+    // What a killed save left beside the history goes at the next save.
+    RunResult r = e2e::run(in_dir(dir), {ESC});
+    EXPECT_EQ(r.status, 255) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"form.his", "form.zvl"}));
 }
 
 namespace {

@@ -210,7 +210,9 @@ void Session::pump(int wait_ms) {
         if (wait_ms > 0) usleep(static_cast<useconds_t>(wait_ms) * 1000);
         return;
     }
+    if (!answers_due_.empty() && (wait_ms < 0 || wait_ms > 5)) wait_ms = 5;
     int ready = poll(fds, static_cast<nfds_t>(n), wait_ms);
+    answer_queries();
     if (ready <= 0) return;
     if (out_i >= 0 && fds[out_i].revents && !drain(out_fd_, out_)) out_open_ = false;
     if (err_i >= 0 && fds[err_i].revents && !drain(err_fd_, err_)) err_open_ = false;
@@ -224,6 +226,36 @@ void Session::pump(int wait_ms) {
             else if (w < 0 && errno != EAGAIN && errno != EINTR) in_pending_.clear();
             if (in_pending_.empty()) close_fd(in_fd_);
         }
+    }
+}
+
+// Answers each start-up query (it ends with the device attributes query)
+// the screen shows, as the terminal of options_.answer would, into the
+// keyboard.
+void Session::answer_queries() {
+    static const std::string QUERY = "\x1b[c";
+    std::size_t seen = 0;
+    for (const std::string* screen : {&err_, &tty_})
+        for (std::size_t at = screen->find(QUERY); at != std::string::npos; at = screen->find(QUERY, at + 1)) ++seen;
+    for (; queries_seen_ < seen; ++queries_seen_) {
+        std::string reply;
+        if (options_.answer == RunOptions::Answer::Kitty) reply = "\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c";
+        if (options_.answer == RunOptions::Answer::Xterm)
+            reply = "\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+        if (reply.empty()) continue;
+        auto due = Clock::now() + std::chrono::milliseconds(options_.answer_delay_ms);
+        if (options_.answer_split) {
+            std::size_t half = reply.size() / 2;
+            answers_due_.push_back({due, reply.substr(0, half)});
+            answers_due_.push_back({due + std::chrono::milliseconds(60), reply.substr(half)});
+        } else {
+            answers_due_.push_back({due, reply});
+        }
+    }
+    while (!answers_due_.empty() && answers_due_.front().first <= Clock::now()) {
+        const std::string bytes = answers_due_.front().second;
+        answers_due_.erase(answers_due_.begin());
+        if (write(master_, bytes.data(), bytes.size()) < 0) return;  // the terminal is gone
     }
 }
 

@@ -48,6 +48,12 @@ struct RunOptions {
     bool close_stdin = false;   // started with descriptor 0 closed
     bool close_stderr = false;  // started with descriptor 2 closed (nothing is captured)
     int umask = -1;             // the child's umask; -1: unchanged
+    // How the terminal answers the program's start-up queries: as xterm
+    // does (the device attributes only), as a terminal with the kitty
+    // keyboard protocol does (its flags first), or not at all.
+    enum class Answer { Xterm, Kitty, None } answer = Answer::Xterm;
+    int answer_delay_ms = 0;   // the answer comes this late
+    bool answer_split = false;  // the answer comes in two parts, 60 ms apart
 };
 
 struct RunResult {
@@ -86,7 +92,11 @@ public:
 
 private:
     void pump(int wait_ms);
+    void answer_queries();
     RunOptions options_;
+    // The start-up queries seen and answered, and answer bytes still due.
+    std::size_t queries_seen_ = 0;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> answers_due_;
     int pid_ = -1;
     int master_ = -1;
     int slave_ = -1;

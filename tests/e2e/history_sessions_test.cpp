@@ -135,6 +135,22 @@ TEST(HistorySessions, ValuesComeBackByteForByteInEveryLocale) {
         {"Japanese and a Latin-1 byte", "\xC5\xEC\xB5\xFE\xE9"},  // 東京
     };
     for (const Value& v : euc) round_trip("ja_JP.eucJP", v);
+    // Nothing is converted: bytes that begin no Shift-JIS character are kept.
+    round_trip("C", {"the bytes that begin no Shift-JIS character", "x\x80\xFD\xFE\xFFy"});
+}
+
+// A history string wider than the field, saved by a wider form: stepping to
+// it puts what fits into the field, and a session that adds a value saves
+// it whole.
+TEST(HistorySessions, StringsWiderThanTheFieldStayWhole) {
+    TempDir dir;
+    dir.write("form.zvl", "-I? form.his\n-H form.his\nformat\nA: >1>>>>>>>>>>>\n.\n>1\noutput\necho >1\n.\n");
+    const std::string wide = std::string(140, 'w') + "0123456789";
+    dir.write("form.his", ">1h" + entry(wide) + "\n");
+    RunResult r = e2e::run(in_dir(dir), {HIST_BACK, RUN, CLEAR, "new", RUN, ESC});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "echo " + wide.substr(0, 13) + "\necho new\n");
+    EXPECT_EQ(dir.read("form.his"), ">1h" + entry(wide) + entry(wide.substr(0, 13)) + entry("new") + "\n");
 }
 
 // One field holding Japanese and another a value with an invalid byte: the
@@ -195,5 +211,86 @@ TEST(HistorySessions, HistoriesWrittenBeforeReadAsBefore) {
         dir.write("form.his", old);
         RunResult r = e2e::run(in_dir(dir, {"LC_ALL", "C.UTF-8"}), {HIST_FORWARD, RUN_EXIT});
         EXPECT_EQ(r.out, "echo " + tokyo + "\n");
+    }
+}
+
+// A history that cannot be read whole (a quote left open, a line of no
+// kind): the form starts with every line that could be read, the message
+// row says which file and line failed, and the save keeps the file as it
+// was beside the new one.
+TEST(HistorySessions, AHistoryThatCannotBeReadWholeIsKeptBeside) {
+    struct Case {
+        const char* name;
+        std::string bad_line;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"quote left open", "\t\"mid\n", "string not closed"},
+        {"line of no kind", "garbage\n", "a line of no known kind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("form.zvl", FORM);
+        const std::string old = ">1h" + entry("old") + c.bad_line + entry("new") + "\n";
+        dir.write("form.his", old);
+        RunResult r = e2e::run(in_dir(dir), {"typed", RUN, ESC});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "echo typed\n");
+        // Cut at the window's edge.
+        const std::string told = "history form.his line 2 not read: " + c.error + "; the file is kept as form.his.bad";
+        EXPECT_NE(r.err.find("\x1b[25;1H\x1b[K" + told.substr(0, 80)), std::string::npos) << r.err;
+        EXPECT_EQ(dir.read("form.his.bad"), old);
+        // The lines before and after the one that failed came in.
+        EXPECT_EQ(dir.read("form.his"), ">1h" + entry("old") + entry("new") + entry("typed") + "\n");
+    }
+}
+
+// An optional include that is not the history file is an error as ever,
+// and so is the history file's failure when a later line of the script
+// fails too: the first error is the one reported.
+TEST(HistorySessions, OnlyTheHistoryFileIsReadPastItsFailures) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"another file", "-I? other.zvl\n-H form.his\n" + FORM.substr(FORM.find("format")),
+         "Error other.zvl 1: string not closed\n"},
+        {"a later error", "-I? form.his\n-H form.his\nbad line\n" + FORM.substr(FORM.find("format")),
+         "Error form.his 1: string not closed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("form.zvl", c.script);
+        dir.write("other.zvl", ">1h\t\"x\n");
+        dir.write("form.his", ">1h\t\"x\n");
+        RunResult r = e2e::run(in_dir(dir), {ESC});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(dir.read("form.his"), ">1h\t\"x\n");
+        EXPECT_FALSE(dir.exists("form.his.bad"));
+    }
+}
+
+// A history path that an unset or empty variable turned into another one
+// is not written; the form says why.
+TEST(HistorySessions, AHistoryPathWithAnUnsetVariableIsNotWritten) {
+    for (bool set_empty : {false, true}) {
+        SCOPED_TRACE(set_empty ? "empty" : "unset");
+        TempDir dir;
+        dir.write("form.zvl", "-I? x%ZARVEL_E2E_DIR%/form.his\n-H x%ZARVEL_E2E_DIR%/form.his\n" +
+                                  FORM.substr(FORM.find("format")));
+        dir.write("x/keep", "");
+        RunOptions o = in_dir(dir);
+        if (set_empty) o.env.push_back({"ZARVEL_E2E_DIR", ""});
+        RunResult r = e2e::run(o, {"v", RUN, ESC});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "echo v\n");
+        EXPECT_NE(r.err.find("the history is not saved: %ZARVEL_E2E_DIR% is unset or empty"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(dir.exists("x/form.his"));
     }
 }

@@ -106,6 +106,21 @@ TEST(KeysTerminal, EditingKeyStringFromTheScript) {
     EXPECT_NE(r.err.find("<end>"), std::string::npos);
 }
 
+// A key string longer than its key types stops the script where it stands,
+// naming the key and the limit, before the form is shown.
+TEST(KeysTerminal, KeyStringTooLongForItsKeyIsAnError) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"-F 3 'AB' 'abcdefghij'\n", "function-key string longer than 9 bytes (key number 3)"},
+        {"-F 26 'abcdef'\n", "editing-key string longer than 5 bytes (key number 26)"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(options);
+        RunResult r = run_form(options, {});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error two.zvl 1: " + message + "\n");
+    }
+}
+
 TEST(KeysTerminal, ReboundKeyWorksAndTheOldOneNoLongerDoes) {
     // Cursor down still types Ctrl-X, which now means nothing.
     RunResult r = run_form("-k 5 T\n", {"a", "\x18", DOWN, "b", "\x14", "c", RUN_EXIT});

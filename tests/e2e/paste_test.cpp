@@ -74,6 +74,26 @@ TEST(Paste, TextGoesIntoTheFieldWithBlanksForLineBreaksAndNeverRuns) {
     EXPECT_EQ(parts.out, "");
 }
 
+// A paste ends at its end bracket only: a pause inside it, longer than any
+// wait of the key reader, leaves the line breaks and control bytes after it
+// text, so they never run the form.
+TEST(Paste, APauseInsideDoesNotEndIt) {
+    TempDir dir;
+    dir.write("form.zvl", FORM);
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    e2e::Session s(o);
+    s.type("\x1b[200~rm -rf x");
+    s.type("\r\x11y\r\x1b[201~", 1300);
+    s.type(RUN_EXIT);
+    RunResult r = s.finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "echo [rm -rf x y] [] [y]\n");
+}
+
 TEST(Paste, EachFieldKindKeepsWhatTypingWouldGiveIt) {
     struct Case {
         const char* name;

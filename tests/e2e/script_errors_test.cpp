@@ -381,7 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"NotFoundAnywhere", "form", {"d1/other.zvl"}, "d1;d2", "!form.zvl", "., d1, d2"},
         // The empty directory is the current one, listed once; the others
         // are listed as written.
-        SearchCase{"SearchedListedOnce", "form", {}, ";$T/d1/;A:", "!form.zvl", "., $T/d1/, A:"}),
+        SearchCase{"SearchedListedOnce", "form", {}, ";$T/d1/;d3", "!form.zvl", "., $T/d1/, d3"},
+        // A colon separates as in PATH, beside the other separators.
+        SearchCase{"ColonSeparates", "form", {"d2/form.zvl"}, "d1:d2", "d2/form.zvl"},
+        SearchCase{"ColonAmongOthers", "form", {"d3/form.zvl"}, ":d1;:d2:, d3:", "d3/form.zvl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(E2eScriptSearchAbsolute, FullPathIsOpenedAsGiven) {

@@ -434,3 +434,26 @@ TEST(TerminalScreen, ResizeRepaintsTheFormAndTheTypedValueSurvives) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.read("out.txt"), "echo typed! far away\n");
 }
+
+// With standard error redirected and the script on standard input, the
+// form is drawn on the terminal device and its keys are read from it: one
+// descriptor does both, the device is opened once.
+TEST(TerminalDevice, OpenedOnceForTheScreenAndTheKeys) {
+    TempDir dir;
+    RunOptions o;
+    o.program = "/usr/bin/strace";
+    o.args = {"-qq", "-e", "trace=open,openat", "-e", "signal=none", "-o", dir.file("calls"), ZARVEL_BINARY, "-"};
+    o.cwd = dir.path();
+    o.pipe_stdin = true;
+    o.stdin_data = "format\nName >1>>>>>\n.\noutput\necho >1\n.\n";
+    o.pipe_stderr = true;
+    RunResult r = e2e::run(o, {"Ada", RUN_EXIT});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "echo Ada\n");
+    EXPECT_NE(r.tty.find("Name"), std::string::npos) << "the form is on the terminal";
+    const std::string calls = dir.read("calls");
+    int opens = 0;
+    for (std::size_t at = calls.find("\"/dev/tty\""); at != std::string::npos; at = calls.find("\"/dev/tty\"", at + 1))
+        ++opens;
+    EXPECT_EQ(opens, 1) << calls;
+}

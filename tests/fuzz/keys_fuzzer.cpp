@@ -6,7 +6,7 @@
 // byte equal to it stands for the escape delay passing, not for a key), the
 // rest are the keys. With bit 0x10 of byte 0, each byte one above the mark
 // is a paste bracket instead, the begin and the end in turn (a begin left
-// open meets the time-out or the end of the keys).
+// open meets the end of the keys).
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_support.h"

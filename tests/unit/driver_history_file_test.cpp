@@ -2,9 +2,12 @@
 // leaves the old file alone, and the replacement at exit.
 #include "loop_test_support.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +129,36 @@ TEST_F(LoopHistoryFileTest, StartUpKeepsOldFileAndExitReplacesIt) {
     struct stat st;
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The new file of a save that was killed stays beside the history; the next
+// save removes it, but not one a live save is writing (it holds it locked),
+// nor files that only look alike.
+TEST_F(LoopHistoryFileTest, SaveRemovesTheNewFilesOfKilledSaves) {
+    const std::string left = "hist.zvl.zarvel-jDa0s7";     // killed during a save
+    const std::string writing = "hist.zvl.zarvel-Q1w2e3";  // a live save's
+    const std::vector<std::string> alike = {"hist.zvl.backup", "hist.zvl.zarvel-short", "other.zvl.zarvel-jDa0s7",
+                                            "hist.zvl.zarvel-dir123"};
+    write_file(path_, ">1h\t\"old\"\n\n");
+    for (const std::string& name : {left, writing, alike[0], alike[1], alike[2]}) write_file(dir_ + "/" + name, ">1h");
+    ASSERT_EQ(mkdir((dir_ + "/" + alike[3]).c_str(), 0700), 0);
+    int held = open((dir_ + "/" + writing).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    use_history_file();
+    place_fields({{1, 8, 1, 1}});
+    make_text(1, "", {"old"});
+    read_by_script(path_);
+    open_history_file(form());
+    save_histories();
+    close(held);
+    std::vector<std::string> names = names_in(dir_);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = alike;
+    expected.insert(expected.end(), {"hist.zvl", writing});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    rmdir((dir_ + "/" + alike[3]).c_str());
 }
 
 TEST_F(LoopHistoryFileTest, NoHistoriesLeaveEmptyFile) {

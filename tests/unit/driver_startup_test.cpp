@@ -172,6 +172,7 @@ TEST_F(StartMain, RunThenQuitGives0) {
 TEST_F(StartMain, OutOfMemoryWhileTheFormIsShownTurnsPasteModeOff) {
     struct NoMemory final : EventSource {
         InputEvent next() override { throw std::bad_alloc(); }
+        void type_ahead(const std::string&) override {}
     } events;
     words_ = {"zarvel", FORM};
     argv_ = {words_[0].data(), words_[1].data(), nullptr};

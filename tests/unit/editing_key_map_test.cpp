@@ -11,8 +11,8 @@
 #include "editing/event_loop.h"
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
-#include "terminal/keyboard.h"
 #include "platform/streams.h"
+#include "text/function_keys.h"
 #include "script/settings.h"
 #include "tests/unit/scripted_events.h"
 #include "terminal/terminal_strings.h"
@@ -195,6 +195,59 @@ TEST_F(EditingKeys, FreshMapsHoldNeitherListNorRebinding) {
     EXPECT_EQ(command(0x14), CMD_NONE);
 }
 
+// Named keys and keys with modifiers: the commands of Home and End, the
+// strings of their function-key entries (the function keys' only while the
+// table is installed), and what a modifier no entry has leaves of a key.
+TEST_F(EditingKeys, NamedKeysMeanTheirCommandsOrTypeTheirEntries) {
+    reset_function_keys();
+    const char* edit[] = {"PU", "PD", "IN", "DE", "UP", "LE", "RI", "DO", "HO", "HE", "SH"};
+    for (int i = 0; i < FK_EDIT_COUNT; ++i) fkey_set_other(i + 1, edit[i], 2);
+    fkey_set(1, "L", "f1", 2);
+    fkey_set(11, "L", "s1", 2);
+    struct Case {
+        int key;
+        int code;
+        std::string bytes;
+        std::string installed;  // the bytes while the table is installed
+    };
+    const std::vector<Case> cases = {
+        {KEY_PC_HOME, CMD_START, "", ""},
+        {KEY_PC_END, CMD_END, "", ""},
+        {key_code(KEY_PC_END, MOD_CTRL), CMD_END, "", ""},
+        {KEY_PC_UP, CMD_NONE, "UP", "UP"},
+        {KEY_PC_DOWN, CMD_NONE, "DO", "DO"},
+        {KEY_PC_LEFT, CMD_NONE, "LE", "LE"},
+        {KEY_PC_RIGHT, CMD_NONE, "RI", "RI"},
+        {KEY_PC_PAGE_UP, CMD_NONE, "PU", "PU"},
+        {KEY_PC_PAGE_DOWN, CMD_NONE, "PD", "PD"},
+        {KEY_PC_INSERT, CMD_NONE, "IN", "IN"},
+        {KEY_PC_DELETE, CMD_NONE, "DE", "DE"},
+        {key_code(KEY_PC_HOME, MOD_SHIFT), CMD_NONE, "HO", "HO"},
+        {key_code(KEY_PC_HOME, MOD_SHIFT | MOD_CTRL), CMD_NONE, "HO", "HO"},
+        {key_code(0x09, MOD_SHIFT), CMD_NONE, "UP", "UP"},
+        {key_code(KEY_PC_UP, MOD_SHIFT), CMD_NONE, "UP", "UP"},
+        {key_code(KEY_PC_LEFT, MOD_CTRL | MOD_ALT), CMD_NONE, "LE", "LE"},
+        {key_code(0x0D, MOD_SHIFT), CMD_NONE, "\r", "\r"},
+        {key_code(0x09, MOD_CTRL), CMD_NONE, "\t", "\t"},
+        {key_code('a', MOD_ALT), CMD_NONE, "", ""},
+        {key_code(0x1B, MOD_ALT), CMD_NONE, "", ""},
+        {KEY_PC_F1, CMD_NONE, "", "f1"},
+        {key_code(KEY_PC_F1, MOD_CTRL), CMD_NONE, "", "f1"},
+        {key_code(KEY_PC_F1, MOD_SHIFT), CMD_NONE, "", "s1"},
+        {KEY_PC_F1 + 1, CMD_NONE, "", ""},
+        {KEY_PC_F12, CMD_NONE, "", ""},
+    };
+    for (bool installed : {false, true}) {
+        if (installed) fkey_install();
+        for (const Case& c : cases) {
+            KeyMeaning m = command_key_meaning(keys_, c.key);
+            EXPECT_EQ(m.code, c.code) << "key " << c.key;
+            EXPECT_EQ(m.bytes, installed ? c.installed : c.bytes) << "key " << c.key << (installed ? " installed" : "");
+        }
+    }
+    reset_function_keys();
+}
+
 class EditingWait : public EditingKeys {
 protected:
     void SetUp() override {
@@ -228,6 +281,20 @@ TEST_F(EditingWait, PrefixWithUnboundSecondKeyKeepsWaiting) {
     append(&keys_.prefix_maps, 0x1D)->keys[CMD_RUN] = 'r';
     std::string screen;
     EXPECT_EQ(wait_for("\x1dq\x1dr", screen), CMD_RUN);
+}
+
+// What a named key types is read as keys: cursor down types Ctrl-X.
+TEST_F(EditingWait, ANamedKeyTypesItsEntry) {
+    reset_function_keys();
+    fkey_set_other(FK_DOWN + 1, "a\x18", 2);
+    events_ = ScriptedEvents();
+    events_.key(key_code('x', MOD_ALT)).key(KEY_PC_DOWN).add("z");
+    screen_stream().capture_begin();
+    CommandWait wait;
+    EXPECT_EQ(run_editor(wait, keys_, events_), CMD_NEXT_FIELD);
+    screen_stream().capture_take();
+    EXPECT_EQ(events_.next_key(), 'z');
+    reset_function_keys();
 }
 
 TEST_F(EditingWait, EndOfInputQuits) {

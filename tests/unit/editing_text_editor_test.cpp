@@ -306,6 +306,40 @@ TEST_F(EditingText, UnboundKeyRedrawsTheWholeFieldAgain) {
     EXPECT_EQ(run.screen, pass + pass);
 }
 
+// An untouched default goes at the first character typed or pasted; any
+// other key first keeps it for editing, and undelete brings it back.
+TEST_F(EditingText, TheFirstCharacterTypedReplacesAnUntouchedDefault) {
+    struct {
+        const char* what;
+        bool armed;
+        std::string keys;
+        std::string pasted;  // after the keys
+        std::string value;
+    } cases[] = {
+        {"typed", true, "sr", "", "sr"},
+        {"pasted", true, "", "src", "src"},
+        {"an unbound key first", true, K_UNBOUND "x", "", "x"},
+        {"a move first", true, K_RIGHT "sr", "", "./sr"},
+        {"a deletion first", true, K_BS "x", "", ".x"},
+        {"put back", true, "x" K_UNDEL K_UNDEL, "", "x./"},
+        {"not armed", false, "sr", "", "./sr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer buf("./", 10);
+        int16_t cursor = 2, edited = 0;
+        ScriptedEvents events(c.keys);
+        if (!c.pasted.empty()) events.paste(c.pasted);
+        events.add(K_NEXT);
+        TextEditor editor(buf.bytes.data(), 10, 10, 3, cursor, edited);
+        if (c.armed) editor.replace_untouched();
+        screen_stream().capture_begin();
+        run_editor(editor, form().keys, events);
+        screen_stream().capture_take();
+        EXPECT_EQ(buf.text(), c.value);
+    }
+}
+
 // ---- pasted text
 
 struct PasteCase {

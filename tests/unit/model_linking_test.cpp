@@ -125,6 +125,7 @@ TEST_F(FieldsLinking, TextFieldTakesKindHomeDefaultAndHistory) {
 struct CutCase {
     const char* line;
     const char* value;
+    const char* history;  // the history string, kept whole; null for none
 };
 
 class FieldsWidthCut : public FieldsLinking, public ::testing::WithParamInterface<CutCase> {};
@@ -135,8 +136,8 @@ TEST_P(FieldsWidthCut, TextsAreCutToTheWidthAtWholeCharacters) {
     ASSERT_EQ(link().status, -1);
     Field* f = field(3);
     EXPECT_STREQ(f->strings->text, GetParam().value) << GetParam().line;
-    // History strings are cut the same way.
-    for (const std::string& s : along_next(f->strings)) EXPECT_EQ(s, GetParam().value) << GetParam().line;
+    // The history keeps its string whole; only the value is cut.
+    EXPECT_EQ(along_next(f->strings), GetParam().history ? Texts{GetParam().history} : Texts{}) << GetParam().line;
 }
 
 std::string fields_width_cut_name(const ::testing::TestParamInfo<CutCase>& info) {
@@ -144,11 +145,11 @@ std::string fields_width_cut_name(const ::testing::TestParamInfo<CutCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldsWidthCut,
-                         ::testing::Values(CutCase{">3 'abcdefg' 'abcdefg'", "abcde"},
-                                           CutCase{">3 'abcde\x82\xa0' 'abcde\x82\xa0'", "abcde"},
-                                           CutCase{">3 'abcd\x82\xa0' 'abcd\x82\xa0z'", "abcd"},
-                                           CutCase{">3 'ab' 'ab'", "ab"},
-                                           CutCase{">3d 'abc\x82\xa0\x82\xa0'", "abc\x82\xa0"}),
+                         ::testing::Values(CutCase{">3 'abcdefg' 'abcdefg'", "abcde", "abcdefg"},
+                                           CutCase{">3 'abcde\x82\xa0' 'abcde\x82\xa0'", "abcde", "abcde\x82\xa0"},
+                                           CutCase{">3 'abcd\x82\xa0' 'abcd\x82\xa0z'", "abcd", "abcd\x82\xa0z"},
+                                           CutCase{">3 'ab' 'ab'", "ab", "ab"},
+                                           CutCase{">3d 'abc\x82\xa0\x82\xa0'", "abc\x82\xa0", nullptr}),
     fields_width_cut_name);
 
 TEST_F(FieldsLinking, HistoryLineOnlyFieldIsAPlainTextField) {

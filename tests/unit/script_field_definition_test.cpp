@@ -8,6 +8,7 @@
 
 #include "driver/startup.h"
 #include "errors/error_report.h"
+#include "platform/locale_codec.h"
 #include "script/field_definition.h"
 #include "model/records.h"
 #include "platform/heap.h"
@@ -555,6 +556,17 @@ TEST_P(FieldsQuoted, ReadsEscapesAndDropsUnprintables) {
     EXPECT_EQ(static_cast<int>(std::strlen(end)), c.rest) << c.text;
 }
 
+// Where the locale is converted such bytes arrive as codes of their own; a
+// byte left raw (a Shift-JIS file read as it is) is no character.
+TEST_F(FieldsDefinition, BytesThatBeginNoCharacterAreDroppedWhereTheLocaleIsConverted) {
+    ASSERT_TRUE(codec_select("UTF-8"));
+    char dest[256];
+    const char* end = read_quoted_string(dest, "'a\x80\xfd\xffz'");
+    codec_reset();
+    ASSERT_NE(end, nullptr);
+    EXPECT_STREQ(dest, "az");
+}
+
 // The run's date is fixed at 5 March 2024 by the fixture.
 std::string fields_quoted_name(const ::testing::TestParamInfo<QuotedCase>& info) {
     return param_name(info.param.text, info.index);
@@ -569,7 +581,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedCase{"'\\y'", "24", 0}, QuotedCase{"'\\Y'", "24", 0}, QuotedCase{"'\\m'", "03", 0},
         QuotedCase{"'\\M'", " 3", 0}, QuotedCase{"'\\d'", "05", 0}, QuotedCase{"'\\D'", " 5", 0},
         QuotedCase{"'\\y\\m\\d.log'", "240305.log", 0},
-        QuotedCase{"'a\tb'", "ab", 0}, QuotedCase{"'a\x01\x7f\x80\xfd\xffz'", "az", 0},
+        QuotedCase{"'a\tb'", "ab", 0}, QuotedCase{"'a\x01\x7fz'", "az", 0},
+        // Nothing is converted here: bytes that begin no character are the user's.
+        QuotedCase{"'a\x80\xfd\xffz'", "a\x80\xfd\xffz", 0},
         QuotedCase{"'\\\x01x'", "x", 0}, QuotedCase{"'\\\tx'", "x", 0},
         QuotedCase{"'\xb1\xdf'", "\xb1\xdf", 0},                      // half-width kana
         QuotedCase{"'\x82\xa0'", "\x82\xa0", 0},                      // a double-byte character

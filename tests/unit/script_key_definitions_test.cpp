@@ -192,6 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'F', "1 'a' 'b\\", 24, ""},
         ErrorCase{'F', "21 'ab", 24, ""},
         ErrorCase{'F', "100 'ab^", 24, ""},
+        // A key string longer than the key types: a function key 9 bytes
+        // (NULs and both bytes of a Japanese character counted), an editing
+        // key 5.
+        ErrorCase{'F', "3 'AB' 'abcdefghij'", 113, KEY_NUMBER "3)"},
+        ErrorCase{'F', "20 '' 'a^@b^@c^@d^@e^@'", 113, KEY_NUMBER "20)"},
+        ErrorCase{'F', "10 'L' 'abcdefgh\x82\xa0'", 113, KEY_NUMBER "10)"},
+        ErrorCase{'F', "21 'abcdef'", 114, KEY_NUMBER "21)"},
+        ErrorCase{'F', "31 'ab\x82\xa0\x82\xa0'", 114, KEY_NUMBER "31)"},
         ErrorCase{'k', "=Q 28 'abc'", 25, " (`c" BEYOND},
         ErrorCase{'k', "=Q 29 '^Mz'", 25, " (`z" BEYOND},
         ErrorCase{'k', "29 AB", 26, " (`B" BEYOND},
@@ -281,10 +289,10 @@ TEST_F(KeysDefinition, FunctionKeyEntriesByteForByte) {
     EXPECT_EQ(entry(0, 16), "\xfe" "Date " "dir\r\0\0\0\0\0\0"s);
     f("2 'ABCDEFG','xyz'");
     EXPECT_EQ(entry(16, 16), "\xfe" "ABCDE" "xyz\0\0\0\0\0\0\0"s);
-    f("3 'AB' 'abcdefghijk'");
+    f("3 'AB' 'abcdefghi'");
     EXPECT_EQ(entry(32, 16), "\xfe" "AB   " "abcdefghi\0"s);
-    f("10 'abcd\x82\xa0' 'abcdefgh\x82\xa0'");  // double-byte cut at both ends
-    EXPECT_EQ(entry(144, 16), "\xfe" "abcd " "abcdefgh\0\0"s);
+    f("10 'abcd\x82\xa0' 'abcdefg\x82\xa0'");  // the label cut before a double-byte character
+    EXPECT_EQ(entry(144, 16), "\xfe" "abcd " "abcdefg\x82\xa0\0"s);
     f("11 '' 'a^@b'");
     EXPECT_EQ(entry(160, 16), "\xfe" "     " "a\0b\0\0\0\0\0\0\0"s);
     f("20 'Last' 'z'");
@@ -302,13 +310,13 @@ TEST_F(KeysDefinition, RedefiningAnEntryLeavesNothingOfTheOldOne) {
 }
 
 TEST_F(KeysDefinition, EditingKeyEntries) {
-    f("21 'abcdefg'");
+    f("21 'abcde'");
     EXPECT_EQ(entry(FKEY_EDIT_BASE, 6), "abcde\0"s);
     f("25\t'^E'");
     EXPECT_EQ(entry(FKEY_EDIT_BASE + FK_UP * 6, 6), "\x05\0\0\0\0\0"s);
-    f("31 'ab\x82\xa0\x82\xa0'");
-    EXPECT_EQ(entry(FKEY_EDIT_BASE + FK_SHIFT_HOME_CLR * 6, 6), "ab\x82\xa0\0\0"s);
-    EXPECT_STREQ(fkey_entry_string(20 + FK_SHIFT_HOME_CLR), "ab\x82\xa0");
+    f("31 'a\x82\xa0\x82\xa0'");
+    EXPECT_EQ(entry(FKEY_EDIT_BASE + FK_SHIFT_HOME_CLR * 6, 6), "a\x82\xa0\x82\xa0\0"s);
+    EXPECT_STREQ(fkey_entry_string(20 + FK_SHIFT_HOME_CLR), "a\x82\xa0\x82\xa0");
     // Nothing outside the editing entries moved.
     for (int i = 0; i < FKEY_EDIT_BASE; ++i) ASSERT_EQ(fkey_table[i], 0) << i;
 }

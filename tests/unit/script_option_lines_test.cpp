@@ -51,6 +51,7 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
     const std::vector<Case> cases = {
         {"lP", [] { return form().settings.keep_values && form().settings.command_output_mode == 0; }},
         {"q -l", [] { return form().settings.quote_references && form().settings.keep_values; }},
+        {"lR", [] { return form().settings.replace_defaults && form().settings.keep_values; }},
         {"lt8", [] { return form().settings.keep_values && form().settings.tab_width == 8; }},
         {"l -t 8 -c !", [] { return form().settings.tab_width == 8 && form().settings.field_mark == '!'; }},
         {"l\t-t\t8", [] { return form().settings.tab_width == 8; }},

@@ -201,7 +201,6 @@ TEST_F(ScriptReader, SearchPathWalk) {
     dir.write("b/form.zvl", "");
     dir.write("b/in_both.zvl", "");
     dir.write("in_both.zvl", "");
-    dir.write("B:drive.zvl", "");
     dir.write("sub\\back.zvl", "");
 
     setenv("ZARVELPATH", (" ," + a + ";\t" + b + ";").c_str(), 1);
@@ -220,12 +219,18 @@ TEST_F(ScriptReader, SearchPathWalk) {
     EXPECT_EQ(open_script("nowhere"), nullptr);
     EXPECT_STREQ(error_record.source, "nowhere.zvl");
 
-    // A drive is used as it is; a directory ending in a separator too.
-    setenv("ZARVELPATH", "B:", 1);
-    file = open_script("drive");
-    ASSERT_NE(file, nullptr);
-    text_close(file);
-    EXPECT_STREQ(error_record.source, "B:drive.zvl");
+    // A colon separates directories as a semicolon does, alone or beside
+    // the others.
+    for (const std::string& list : {a + ":" + b, "::" + a + ":;" + b + ":"}) {
+        SCOPED_TRACE(list);
+        setenv("ZARVELPATH", list.c_str(), 1);
+        file = open_script("form");
+        ASSERT_NE(file, nullptr);
+        text_close(file);
+        EXPECT_EQ(std::string(error_record.source), b + "/form.zvl");
+    }
+
+    // A directory ending in a separator is used as it is.
     setenv("ZARVELPATH", "sub\\", 1);
     file = open_script("back");
     ASSERT_NE(file, nullptr);

@@ -40,6 +40,10 @@ public:
         events_.pop_front();
         return e;
     }
+    void type_ahead(const std::string& bytes) override {
+        for (auto c = bytes.rbegin(); c != bytes.rend(); ++c)
+            events_.push_front({EventKind::key, static_cast<unsigned char>(*c)});
+    }
     // Every event taken, and the end not asked for.
     bool used_up() const { return events_.empty() && ends_ == 0; }
     std::size_t left() const { return events_.size(); }

@@ -1,5 +1,5 @@
-// The key decoder: terminal byte sequences in, key bytes out, with the
-// strings of the function-key table in place of the keys' sequences.
+// The key decoder: terminal byte sequences in, keys out: bytes, and named
+// keys with their modifiers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,65 +7,42 @@
 #include <vector>
 
 #include "terminal/key_decoder.h"
-#include "terminal/keyboard.h"
-#include "text/function_keys.h"
 #include "tests/param_name.h"
+#include "tests/unit/key_names.h"
 
 namespace {
-
-// Every entry types a name of its own so that the key is plain to see.
-void name_every_entry() {
-    reset_function_keys();
-    const char* edit[] = {"PU", "PD", "IN", "DE", "UP", "LE", "RI", "DO", "HO", "HE", "SH"};
-    for (int i = 0; i < FK_EDIT_COUNT; ++i) fkey_set_other(i + 1, edit[i], 2);
-    for (int n = 1; n <= 20; ++n) {
-        char text[8];
-        int length = std::snprintf(text, sizeof text, n <= 10 ? "f%d" : "s%d", n <= 10 ? n : n - 10);
-        fkey_set(n, "lab", text, length);
-    }
-}
 
 struct DecodeCase {
     std::string input;
     std::string delivered;
     bool timeout = false;  // the escape delay passes after the input
+    bool protocol = false;  // the keyboard protocol is on
 };
 
-// The keys delivered, with Home and End written as <Home> and <End>, and
-// a paste as <paste:its text>.
+// The keys delivered (key_name), a paste as <paste:its text>.
 std::string decode(const DecodeCase& c, bool* left_pending = nullptr) {
     KeyDecoder decoder;
+    decoder.set_protocol(c.protocol);
     KeyQueue keys;
     for (char byte : c.input) decoder.feed(static_cast<unsigned char>(byte), keys);
     if (c.timeout) decoder.timeout(keys);
     if (left_pending) *left_pending = decoder.pending();
     std::string out;
     for (int key : keys) {
-        if (key == KEY_PC_HOME) {
-            out += "<Home>";
-        } else if (key == KEY_PC_END) {
-            out += "<End>";
-        } else if (key == KEY_PASTE_BEGIN) {
+        if (key == KEY_PASTE_BEGIN) {
             out += "<paste:";
         } else if (key == KEY_PASTE_END) {
             out += ">";
         } else {
-            out.push_back(static_cast<char>(key));
+            out += key_name(key);
         }
     }
     return out;
 }
 
-class KeysDecoder : public ::testing::TestWithParam<DecodeCase> {
-protected:
-    void SetUp() override {
-        name_every_entry();
-        fkey_install();
-    }
-    void TearDown() override { reset_function_keys(); }
-};
+class KeysDecoder : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(KeysDecoder, DeliversTheKeyStrings) {
+TEST_P(KeysDecoder, DeliversTheKeys) {
     const DecodeCase& c = GetParam();
     bool left_pending = true;
     std::string out = decode(c, &left_pending);
@@ -76,44 +53,52 @@ TEST_P(KeysDecoder, DeliversTheKeyStrings) {
 #define E "\x1b"
 
 std::string keys_decoder_name(const ::testing::TestParamInfo<DecodeCase>& info) {
-    return param_name(info.param.input + (info.param.timeout ? " then delay" : ""), info.index);
+    return param_name(info.param.input + (info.param.timeout ? " then delay" : "") +
+                          (info.param.protocol ? " with the protocol" : ""),
+                      info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     KeysCursor, KeysDecoder,
-    ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{"ab\x7f", "ab\x08"}, DecodeCase{E "[A", "UP"}, DecodeCase{E "[B", "DO"},
-                      DecodeCase{E "[C", "RI"}, DecodeCase{E "[D", "LE"}, DecodeCase{E "OA", "UP"},
-                      DecodeCase{E "OB", "DO"}, DecodeCase{E "OC", "RI"}, DecodeCase{E "OD", "LE"},
-                      DecodeCase{E "[1;5A", "UP"}, DecodeCase{E "[1;2B", "DO"}, DecodeCase{E "[1;3C", "RI"},
-                      DecodeCase{E "O5D", "LE"}, DecodeCase{E "[a", "UP"}, DecodeCase{E "Od", "LE"},
-                      DecodeCase{E E "[A", "UP"}, DecodeCase{E E "OB", "DO"},
-                      DecodeCase{"x" E "[Cy" E "[D", "xRIyLE"}),
+    ::testing::Values(DecodeCase{"abc\r", "abc\r"}, DecodeCase{"ab\x7f", "ab\x08"}, DecodeCase{E "[A", "<Up>"},
+                      DecodeCase{E "[B", "<Down>"}, DecodeCase{E "[C", "<Right>"}, DecodeCase{E "[D", "<Left>"},
+                      DecodeCase{E "OA", "<Up>"}, DecodeCase{E "OB", "<Down>"}, DecodeCase{E "OC", "<Right>"},
+                      DecodeCase{E "OD", "<Left>"}, DecodeCase{E "[1;5A", "<C-Up>"},
+                      DecodeCase{E "[1;2B", "<S-Down>"}, DecodeCase{E "[1;3C", "<A-Right>"},
+                      DecodeCase{E "[1;8D", "<C-A-S-Left>"}, DecodeCase{E "O5D", "<C-Left>"},
+                      DecodeCase{E "[a", "<S-Up>"}, DecodeCase{E "Od", "<C-Left>"},
+                      DecodeCase{E E "[A", "<A-Up>"}, DecodeCase{E E "OB", "<A-Down>"},
+                      DecodeCase{"x" E "[Cy" E "[D", "x<Right>y<Left>"}),
     keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
     KeysEditing, KeysDecoder,
-    ::testing::Values(DecodeCase{E "[2~", "IN"}, DecodeCase{E "[3~", "DE"}, DecodeCase{E "[3;5~", "DE"},
-                      DecodeCase{E "[5~", "PU"}, DecodeCase{E "[6~", "PD"}, DecodeCase{E "[5;2~", "PU"},
-                      // Home and End are commands of their own; Shift+Home types
-                      // the HOME/CLR entry, Shift+Tab the cursor-up entry.
+    ::testing::Values(DecodeCase{E "[2~", "<Ins>"}, DecodeCase{E "[3~", "<Del>"}, DecodeCase{E "[3;5~", "<C-Del>"},
+                      DecodeCase{E "[5~", "<PgUp>"}, DecodeCase{E "[6~", "<PgDn>"},
+                      DecodeCase{E "[5;2~", "<S-PgUp>"}, DecodeCase{E "[6;5~", "<C-PgDn>"},
                       DecodeCase{E "[H", "<Home>"}, DecodeCase{E "OH", "<Home>"}, DecodeCase{E "[1~", "<Home>"},
-                      DecodeCase{E "[7~", "<Home>"}, DecodeCase{E "[1;5H", "<Home>"}, DecodeCase{E "[1;2H", "HO"},
-                      DecodeCase{E "[1;2~", "HO"}, DecodeCase{E "[7$", "HO"}, DecodeCase{E "[F", "<End>"},
-                      DecodeCase{E "OF", "<End>"}, DecodeCase{E "[4~", "<End>"}, DecodeCase{E "[8~", "<End>"},
-                      DecodeCase{"a" E "[Hb" E "[Fc", "a<Home>b<End>c"}, DecodeCase{E "[Z", "UP"}),
+                      DecodeCase{E "[7~", "<Home>"}, DecodeCase{E "[1;5H", "<C-Home>"},
+                      DecodeCase{E "[1;2H", "<S-Home>"}, DecodeCase{E "[1;2~", "<S-Home>"},
+                      DecodeCase{E "[7$", "<S-Home>"}, DecodeCase{E "[7^", "<C-Home>"},
+                      DecodeCase{E "[7@", "<C-S-Home>"}, DecodeCase{E "[F", "<End>"}, DecodeCase{E "OF", "<End>"},
+                      DecodeCase{E "[4~", "<End>"}, DecodeCase{E "[8~", "<End>"},
+                      DecodeCase{"a" E "[Hb" E "[Fc", "a<Home>b<End>c"}, DecodeCase{E "[Z", "<S-^I>"}),
     keys_decoder_name);
 
 INSTANTIATE_TEST_SUITE_P(
     KeysFunction, KeysDecoder,
-    ::testing::Values(DecodeCase{E "OP", "f1"}, DecodeCase{E "OQ", "f2"}, DecodeCase{E "OR", "f3"},
-                      DecodeCase{E "OS", "f4"}, DecodeCase{E "[11~", "f1"}, DecodeCase{E "[15~", "f5"},
-                      DecodeCase{E "[17~", "f6"}, DecodeCase{E "[21~", "f10"}, DecodeCase{E "[[A", "f1"},
-                      DecodeCase{E "[[E", "f5"}, DecodeCase{E "[P", "f1"}, DecodeCase{E "[1;5P", "f1"},
-                      DecodeCase{E "[18;5~", "f7"}, DecodeCase{E "[1;2P", "s1"}, DecodeCase{E "O2Q", "s2"},
-                      DecodeCase{E "[1;2S", "s4"}, DecodeCase{E "[15;2~", "s5"}, DecodeCase{E "[21;6~", "s10"},
-                      DecodeCase{E "[23~", "s1"}, DecodeCase{E "[24~", "s2"}, DecodeCase{E "[25~", "s3"},
-                      DecodeCase{E "[26~", "s4"}, DecodeCase{E "[28~", "s5"}, DecodeCase{E "[29~", "s6"},
-                      DecodeCase{E "[31~", "s7"}, DecodeCase{E "[34~", "s10"}, DecodeCase{E "[17$", "s6"}),
+    ::testing::Values(DecodeCase{E "OP", "<F1>"}, DecodeCase{E "OQ", "<F2>"}, DecodeCase{E "OR", "<F3>"},
+                      DecodeCase{E "OS", "<F4>"}, DecodeCase{E "[11~", "<F1>"}, DecodeCase{E "[15~", "<F5>"},
+                      DecodeCase{E "[17~", "<F6>"}, DecodeCase{E "[21~", "<F10>"}, DecodeCase{E "[[A", "<F1>"},
+                      DecodeCase{E "[[E", "<F5>"}, DecodeCase{E "[P", "<F1>"}, DecodeCase{E "[1;5P", "<C-F1>"},
+                      DecodeCase{E "[18;5~", "<C-F7>"}, DecodeCase{E "[1;2P", "<S-F1>"},
+                      DecodeCase{E "O2Q", "<S-F2>"}, DecodeCase{E "[1;2S", "<S-F4>"},
+                      DecodeCase{E "[15;2~", "<S-F5>"}, DecodeCase{E "[21;6~", "<C-S-F10>"},
+                      // Older terminals' shifted function keys.
+                      DecodeCase{E "[23~", "<S-F1>"}, DecodeCase{E "[24~", "<S-F2>"}, DecodeCase{E "[25~", "<S-F3>"},
+                      DecodeCase{E "[26~", "<S-F4>"}, DecodeCase{E "[28~", "<S-F5>"}, DecodeCase{E "[29~", "<S-F6>"},
+                      DecodeCase{E "[31~", "<S-F7>"}, DecodeCase{E "[34~", "<S-F10>"},
+                      DecodeCase{E "[17$", "<S-F6>"}),
     keys_decoder_name);
 
 // Escape on its own, meta keys, and sequences that mean nothing here.
@@ -121,16 +106,47 @@ INSTANTIATE_TEST_SUITE_P(
     KeysEscape, KeysDecoder,
     ::testing::Values(DecodeCase{E, E, true}, DecodeCase{"ab" E, "ab" E, true}, DecodeCase{E E, E E, true},
                       DecodeCase{E "[", "", true}, DecodeCase{E "[1;", "", true}, DecodeCase{E "O", "", true},
-                      DecodeCase{E "[[", "", true}, DecodeCase{E "x", ""}, DecodeCase{E "xy", "y"},
-                      DecodeCase{E "\r", ""}, DecodeCase{E E "x", E},
-                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Zab", "UPab"},
-                      DecodeCase{E "[?1;2c", ""},
+                      DecodeCase{E "[[", "", true}, DecodeCase{E "x", "<A-x>"}, DecodeCase{E "xy", "<A-x>y"},
+                      DecodeCase{E "\r", "<A-^M>"}, DecodeCase{E "\x7f", "<A-^H>"}, DecodeCase{E E "x", E "<A-x>"},
+                      DecodeCase{E "\x82\xa0", E "\x82\xa0"}, DecodeCase{E "[Zab", "<S-^I>ab"},
                       DecodeCase{E "[9~", ""}, DecodeCase{E "[22~", ""}, DecodeCase{E "[[F", ""},
                       DecodeCase{E "OM", ""}, DecodeCase{E "[1;2;3A", ""}, DecodeCase{E "[1:2A", ""},
-                      DecodeCase{E "O123A", ""}, DecodeCase{E "[99999~", ""},
-                      DecodeCase{E "[" + std::string(40, '1') + "~z", "z"},
-                      DecodeCase{E "[1\x05", "\x05"}, DecodeCase{E "[" E "[A", "UP"},
-                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "UPDO"}),
+                      DecodeCase{E "O123A", ""}, DecodeCase{E "[99999~", ""}, DecodeCase{E "[12345678u", ""},
+                      DecodeCase{E "[1;9A", ""}, DecodeCase{E "[" + std::string(40, '1') + "~z", "z"},
+                      DecodeCase{E "[1\x05", "\x05"}, DecodeCase{E "[" E "[A", "<Up>"},
+                      DecodeCase{E "O" E, E, true}, DecodeCase{E "[A" E "[B", "<Up><Down>"},
+                      // The terminal's replies, late or unasked, are dropped whole.
+                      DecodeCase{E "[?1;2c", ""}, DecodeCase{E "[?62;22;52cx", "x"}, DecodeCase{E "[?1ux", "x"},
+                      DecodeCase{E "[?2026;2$yx", "x"}, DecodeCase{E "[?2026;0$y", ""},
+                      DecodeCase{E "[>1;4000;29c", ""}, DecodeCase{E "[1 q", ""},
+                      DecodeCase{E "[?64;1;2;6;9;15;16;17;18;21;22;28;29cz", "z"}),
+    keys_decoder_name);
+
+// The key reports of the keyboard protocol: Esc, the control keys as their
+// control bytes, alt with any key, the keypad, and what is no key here.
+INSTANTIATE_TEST_SUITE_P(
+    KeysReported, KeysDecoder,
+    ::testing::Values(DecodeCase{E "[27u", E}, DecodeCase{E "[27;3u", "<A-^[>"}, DecodeCase{E "[13u", "\r"},
+                      DecodeCase{E "[13;2u", "<S-^M>"}, DecodeCase{E "[9;2u", "<S-^I>"},
+                      DecodeCase{E "[127u", "\x08"}, DecodeCase{E "[127;5u", "<C-^H>"},
+                      DecodeCase{E "[97;5u", "\x01"}, DecodeCase{E "[113;5u", "\x11"}, DecodeCase{E "[99;5u", "\x03"},
+                      DecodeCase{E "[122;5u", "\x1a"}, DecodeCase{E "[97;6u", "\x01"}, DecodeCase{E "[91;5u", E},
+                      DecodeCase{E "[97;69u", "\x01"}, DecodeCase{E "[97;133u", "\x01"},
+                      DecodeCase{E "[32;5u", std::string(1, '\0')}, DecodeCase{E "[97;3u", "<A-a>"},
+                      DecodeCase{E "[97;4u", "<A-A>"}, DecodeCase{E "[122;7u", "<A-^Z>"},
+                      DecodeCase{E "[49;3u", "<A-1>"}, DecodeCase{E "[97;5:1u", "\x01"},
+                      DecodeCase{E "[97;3;97u", "<A-a>"}, DecodeCase{E "[97:65;3u", "<A-a>"},
+                      DecodeCase{E "[27;5;97~", "\x01"}, DecodeCase{E "[27;3;120~", "<A-x>"},
+                      DecodeCase{E "[57414u", "\r"}, DecodeCase{E "[57399u", "0"}, DecodeCase{E "[57413u", "+"},
+                      DecodeCase{E "[57419;5u", "<C-Up>"}, DecodeCase{E "[57426u", "<Del>"},
+                      DecodeCase{E "[1;5A", "<C-Up>"}, DecodeCase{E "[23~", "<F11>", false, true},
+                      DecodeCase{E "[24;2~", "<S-F12>", false, true}, DecodeCase{E "[25~", "<S-F3>", false, true},
+                      // A release, super, hyper, meta, text beyond ASCII with
+                      // alt, and the keypad's begin key: nothing.
+                      DecodeCase{E "[97;5:3u", ""}, DecodeCase{E "[97;9u", ""}, DecodeCase{E "[97;33u", ""},
+                      DecodeCase{E "[233;3u", ""}, DecodeCase{E "[57427u", ""}, DecodeCase{E "[;5u", ""},
+                      DecodeCase{E "[u", ""}, DecodeCase{E "[97;5:1:1:1u", ""}, DecodeCase{E "[1;2;3;4u", ""},
+                      DecodeCase{E "[2000000u", ""}),
     keys_decoder_name);
 
 // Pasted text: one paste, never keys; line breaks and tabs are blanks,
@@ -150,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[200~a" E E "[201~", "<paste:a>"},
                       DecodeCase{E "[200~a" E "[201;2~" E "[201~", "<paste:a[201;2~>"},
                       // After the paste the keys are keys again.
-                      DecodeCase{E "[200~p" E "[201~" E "[A\r", "<paste:p>UP\r"},
+                      DecodeCase{E "[200~p" E "[201~" E "[A\r", "<paste:p><Up>\r"},
                       // Nothing to type: no paste at all.
                       DecodeCase{E "[200~" E "[201~", ""}, DecodeCase{E "[200~\r\n" E "[201~", ""},
                       // A copied line's own line break ends it; only the last one.
@@ -159,12 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{E "[200~a\n\t" E "[201~", "<paste:a  >"},
                       DecodeCase{E "[200~\x05\x1b" E "[201~", ""},
                       // An end bracket alone and a bracket with a modifier mean nothing.
-                      DecodeCase{E "[201~x", "x"}, DecodeCase{E "[200;2~x", "x"},
-                      // A paste whose end bracket never comes ends when the wait passes.
-                      DecodeCase{E "[200~abc", "<paste:abc>", true},
-                      DecodeCase{E "[200~ab" E "[20", "<paste:ab[20>", true},
-                      DecodeCase{E "[200~" E, "", true}),
+                      DecodeCase{E "[201~x", "x"}, DecodeCase{E "[200;2~x", "x"}, DecodeCase{E E "[200~x", "x"}),
     keys_decoder_name);
+
+// A paste ends at its end bracket only: a pause, however long, leaves its
+// line breaks text, and the keys after the bracket are keys again.
+TEST(KeysDecoderPaste, APauseDoesNotEndAPaste) {
+    KeyDecoder decoder;
+    KeyQueue out;
+    for (char c : std::string(E "[200~rm -rf x")) decoder.feed(static_cast<unsigned char>(c), out);
+    decoder.timeout(out);
+    decoder.timeout(out);
+    EXPECT_TRUE(decoder.pasting());
+    for (char c : std::string("\r\x11y\r" E "[20")) decoder.feed(static_cast<unsigned char>(c), out);
+    decoder.timeout(out);
+    EXPECT_TRUE(out.empty());
+    for (char c : std::string("1~\r")) decoder.feed(static_cast<unsigned char>(c), out);
+    std::string text;
+    for (int key : out) text += key < 0 ? "|" : std::string(1, static_cast<char>(key));
+    EXPECT_EQ(text, "|rm -rf x y|\r");
+    EXPECT_FALSE(decoder.pending());
+}
 
 TEST(KeysDecoderPaste, KeepsAtMostPasteMaxBytesAndStillWaitsForTheEnd) {
     KeyDecoder decoder;
@@ -200,46 +231,43 @@ TEST(KeysDecoderState, HoldsBytesUntilTheSequenceEnds) {
 TEST(KeysDecoderState, CompletenessOfSequences) {
     struct Case {
         std::string seq;
-        bool complete;
-        TermKey key;
+        Decoded::Kind kind;
+        int key;
     } cases[] = {
-        {E, false, TermKey::None},          {E "[", false, TermKey::None},
-        {E "[1", false, TermKey::None},     {E "[1;5", false, TermKey::None},
-        {E "[[", false, TermKey::None},     {E "O", false, TermKey::None},
-        {E "O5", false, TermKey::None},     {E E, false, TermKey::None},
-        {E E "[", false, TermKey::None},    {E "[A", true, TermKey::Up},
-        {E "[6~", true, TermKey::PageDown}, {E "OH", true, TermKey::Home},
-        {E "[1;2H", true, TermKey::ShiftHome}, {E "[21~", true, TermKey::F10},
-        {E "[34~", true, TermKey::ShiftF10}, {E "[Z", true, TermKey::BackTab},
-        {E "x", true, TermKey::None},       {"x", true, TermKey::None},
+        {E, Decoded::INCOMPLETE, 0},       {E "[", Decoded::INCOMPLETE, 0},
+        {E "[1", Decoded::INCOMPLETE, 0},  {E "[1;5", Decoded::INCOMPLETE, 0},
+        {E "[[", Decoded::INCOMPLETE, 0},  {E "O", Decoded::INCOMPLETE, 0},
+        {E "O5", Decoded::INCOMPLETE, 0},  {E E, Decoded::INCOMPLETE, 0},
+        {E E "[", Decoded::INCOMPLETE, 0}, {E "[?2026;2$", Decoded::INCOMPLETE, 0},
+        {E "[97;5:", Decoded::INCOMPLETE, 0},
+        {E "[A", Decoded::KEY, KEY_PC_UP}, {E "[6~", Decoded::KEY, KEY_PC_PAGE_DOWN},
+        {E "OH", Decoded::KEY, KEY_PC_HOME}, {E "[1;2H", Decoded::KEY, key_code(KEY_PC_HOME, MOD_SHIFT)},
+        {E "[21~", Decoded::KEY, KEY_PC_F1 + 9}, {E "[27u", Decoded::KEY, 0x1B},
+        {E "[200~", Decoded::PASTE_BEGIN, 0}, {E "[201~", Decoded::PASTE_END, 0},
+        {E "x", Decoded::NOTHING, 0},      {"x", Decoded::NOTHING, 0},
+        {E "[?2026;2$y", Decoded::NOTHING, 0},
     };
     for (const Case& c : cases) {
-        bool complete = !c.complete;
-        TermKey key = decode_sequence(c.seq, complete);
-        EXPECT_EQ(complete, c.complete) << ::testing::PrintToString(c.seq);
-        EXPECT_EQ(key, c.key) << ::testing::PrintToString(c.seq);
+        Decoded d = decode_sequence(c.seq);
+        EXPECT_EQ(d.kind, c.kind) << ::testing::PrintToString(c.seq);
+        if (d.kind == Decoded::KEY) {
+            EXPECT_EQ(d.key, c.key) << ::testing::PrintToString(c.seq);
+        }
     }
 }
 
-TEST(KeysDecoderTable, FunctionKeysTypeOnlyWhileInstalled) {
-    name_every_entry();
-    EXPECT_EQ(decode({E "OP" E "[23~", ""}), "");
-    EXPECT_EQ(decode({E "[A" E "[3~", ""}), "UPDE");  // the editing keys always
-    fkey_install();
-    EXPECT_EQ(decode({E "OP" E "[23~", ""}), "f1s1");
-    fkey_restore();
-    EXPECT_EQ(decode({E "OP", ""}), "");
-    reset_function_keys();
-}
-
-TEST(KeysDecoderTable, EmptyEntriesMakeTheKeyDoNothing) {
-    reset_function_keys();
-    fkey_install();
-    EXPECT_EQ(decode({E "[5~" E "OP" E "[Aa", ""}), "a");
-    fkey_set_other(FK_DOWN + 1, "\x18\x18", 2);
-    fkey_set(2, "L", "dir\r", 4);
-    EXPECT_EQ(decode({E "[B" E "OQ", ""}), "\x18\x18" "dir\r");
-    reset_function_keys();
+// A reply of the terminal is known as one from its start, so that the
+// reader waits for its rest as long as it may take.
+TEST(KeysDecoderState, AReplyBegunIsKnownAsOne) {
+    KeyDecoder decoder;
+    KeyQueue out;
+    for (char c : std::string(E "[?62;")) decoder.feed(static_cast<unsigned char>(c), out);
+    EXPECT_TRUE(decoder.reply_pending());
+    decoder.feed('c', out);
+    EXPECT_FALSE(decoder.pending());
+    for (char c : std::string(E "[1;")) decoder.feed(static_cast<unsigned char>(c), out);
+    EXPECT_FALSE(decoder.reply_pending());
+    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

@@ -12,31 +12,25 @@
 #include "platform/locale_codec.h"
 #include "platform/signals.h"
 #include "tests/unit/fed_keys.h"
-#include "text/function_keys.h"
+#include "tests/unit/key_names.h"
 
 namespace {
 
-// Every key up to the end of input.
+// Every key up to the end of input (key_name).
 std::string read_all(Keyboard& keyboard) {
     std::string keys;
-    for (int key = keyboard.read_key(); key != KEY_END; key = keyboard.read_key())
-        keys.push_back(static_cast<char>(key));
+    for (int key = keyboard.read_key(); key != KEY_END; key = keyboard.read_key()) keys += key_name(key);
     return keys;
 }
 
 class KeysReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_function_keys();
-        fkey_set_other(FK_DOWN + 1, "\x18", 1);
-        fkey_set_other(FK_UP + 1, "abcde", 5);
-        fkey_set(1, "F1", "dir\r", 4);
         terminal_keyboard().reset();
         typed_ = std::make_unique<FedKeyboard>();
     }
     void TearDown() override {
         terminal_keyboard().reset();
-        reset_function_keys();
     }
     void feed(const std::string& bytes) { typed_->fed.add(bytes); }
     void feed_timeout() { typed_->fed.timeout(); }
@@ -49,17 +43,17 @@ protected:
 };
 
 TEST_F(KeysReader, FedBytesAreDecoded) {
-    feed("x\x1b[By\x1b[A");
-    EXPECT_EQ(all(), "x\x18yabcde");
+    feed("x\x1b[By\x1b[A\x1bOP\x1b[1;5D");
+    EXPECT_EQ(all(), "x<Down>y<Up><F1><C-Left>");
     EXPECT_EQ(key(), KEY_END);
 }
 
-TEST_F(KeysReader, FedFunctionKeyTypesItsStringOnlyWhenInstalled) {
-    feed("\x1bOP.");
-    EXPECT_EQ(all(), ".");
-    fkey_install();
-    feed("\x1bOP.");
-    EXPECT_EQ(all(), "dir\r.");
+// What a named key types comes before every key not yet given out.
+TEST_F(KeysReader, TypedAheadBytesComeFirst) {
+    feed("\x1b[Bz");
+    EXPECT_EQ(key(), KEY_PC_DOWN);
+    typed_->keyboard.type_ahead("ab");
+    EXPECT_EQ(all(), "abz");
 }
 
 TEST_F(KeysReader, EscapeAtTheEndOfTheFedBytesIsAKey) {
@@ -77,15 +71,15 @@ TEST_F(KeysReader, FeedingAgainAppendsAndResetForgetsEverything) {
     feed("\x1b[B");
     EXPECT_EQ(key(), 'a');
     feed("z");
-    EXPECT_EQ(all(), "\x18z");
+    EXPECT_EQ(all(), "<Down>z");
     feed("q\x1b[");
     EXPECT_EQ(key(), 'q');
     renew();
     feed("A");  // the half sequence held before is gone
     EXPECT_EQ(all(), "A");
     // A reset of the reader forgets the keys decoded but not yet given out.
-    feed("\x1b[A");
-    EXPECT_EQ(key(), 'a');
+    feed("\x1b[200~ab\x1b[201~");
+    EXPECT_EQ(key(), KEY_PASTE_BEGIN);
     typed_->keyboard.reset();
     feed("Z");
     EXPECT_EQ(all(), "Z");
@@ -99,7 +93,7 @@ TEST_F(KeysReader, FedTimeoutEndsAHeldEscapeOrHalfSequence) {
     feed("B");
     feed_timeout();  // nothing held: no effect
     feed("\x1b[B");
-    EXPECT_EQ(all(), "x\x1b[BB\x18");
+    EXPECT_EQ(all(), "x\x1b[BB<Down>");
 }
 
 // The events of the reader, a paste shown as <paste:its text>.
@@ -122,11 +116,18 @@ TEST_F(KeysReader, PasteIsOneEventHoweverItsBytesAreParted) {
     EXPECT_EQ(events_of(typed_->keyboard), "a<paste:one two>\r");
 }
 
-TEST_F(KeysReader, PasteWithoutItsEndBracketEndsWhenTheWaitPasses) {
+// However long a paste pauses, its line breaks and control bytes stay
+// text: it ends at its end bracket only.
+TEST_F(KeysReader, APauseInAPasteDoesNotEndIt) {
     feed("\x1b[200~abc");
     feed_timeout();
-    feed("\r\x1b[201~x");  // the late bracket alone means nothing
-    EXPECT_EQ(events_of(typed_->keyboard), "<paste:abc>\rx");
+    feed_timeout();
+    feed("\r\x11y\r\x1b[201~x");
+    EXPECT_EQ(events_of(typed_->keyboard), "<paste:abc y>x");
+    // The end of input ends a paste as far as it came.
+    renew();
+    feed("\x1b[200~ab\x1b[20");
+    EXPECT_EQ(events_of(typed_->keyboard), "<paste:ab[20>");
 }
 
 // A paste dropped with the rest of a key press goes whole.
@@ -164,16 +165,32 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Inside a paste the reader waits PASTE_WAIT_MS for each byte, not the
+// Inside a paste the reader waits for each byte without a limit, not the
 // escape delay: a paste coming in parts over a slow link stays one.
-TEST_F(KeysReader, APasteWaitsLongerThanAnEscape) {
+TEST_F(KeysReader, APasteWaitsForItsEndWithoutALimit) {
     WaitRecorder bytes("\x1b[200~a\x1b[201~");
     Keyboard keyboard(bytes);
     InputEvent e = keyboard.next();
     EXPECT_EQ(e.kind, EventKind::paste);
-    const int d = escape_delay_ms(), p = PASTE_WAIT_MS;
-    std::vector<int> want = {-1, d, d, d, d, d, p, p, p, p, p, p, p};
+    const int d = escape_delay_ms();
+    std::vector<int> want = {-1, d, d, d, d, d, -1, -1, -1, -1, -1, -1, -1};
     EXPECT_EQ(bytes.waits, want);
+}
+
+// A reply of the terminal, and with the keyboard protocol on any sequence,
+// waits longer than the escape delay for its rest: no key depends on the
+// delay then, and a reply parted by a slow link is still dropped whole.
+TEST_F(KeysReader, RepliesAndTheProtocolsSequencesWaitLonger) {
+    const int d = escape_delay_ms(), s = SEQUENCE_WAIT_MS;
+    WaitRecorder reply("\x1b[?1ux");
+    Keyboard plain(reply);
+    EXPECT_EQ(plain.read_key(), 'x');
+    EXPECT_EQ(reply.waits, (std::vector<int>{-1, d, d, s, s, -1}));
+    WaitRecorder esc("\x1b[27u");
+    Keyboard keyboard(esc);
+    keyboard.set_protocol(true);
+    EXPECT_EQ(keyboard.read_key(), 0x1B);
+    EXPECT_EQ(esc.waits, (std::vector<int>{-1, s, s, s, s}));
 }
 
 // Standard input replaced by a pipe for one test.
@@ -208,10 +225,10 @@ protected:
 TEST_F(KeysReaderInput, SequencesFromTheTerminalAreDecoded) {
     type("k\x1b[B\x1b[1;5A");
     EXPECT_EQ(read_key(), 'k');
-    EXPECT_EQ(read_key(), 0x18);
-    EXPECT_EQ(read_key(), 'a');
+    EXPECT_EQ(read_key(), KEY_PC_DOWN);
+    EXPECT_EQ(read_key(), key_code(KEY_PC_UP, MOD_CTRL));
     hang_up();
-    EXPECT_EQ(read_all(terminal_keyboard()), "bcde");
+    EXPECT_EQ(read_key(), KEY_END);
 }
 
 TEST_F(KeysReaderInput, LoneEscapeIsGivenOutWhenNothingFollows) {
@@ -219,7 +236,7 @@ TEST_F(KeysReaderInput, LoneEscapeIsGivenOutWhenNothingFollows) {
     EXPECT_EQ(read_key(), 0x1B);  // the escape delay passed with the pipe still open
     type("\x1b[");
     type("B");
-    EXPECT_EQ(read_key(), 0x18);
+    EXPECT_EQ(read_key(), KEY_PC_DOWN);
     hang_up();
     EXPECT_EQ(read_key(), KEY_END);
 }
@@ -243,7 +260,7 @@ TEST_F(KeysReaderInput, ResizeIsAnEventBetweenKeys) {
     EXPECT_EQ(read_key(), KEY_RESIZE);
     EXPECT_TRUE(is_key_event(KEY_RESIZE));
     type("B");
-    EXPECT_EQ(read_key(), 0x18);
+    EXPECT_EQ(read_key(), KEY_PC_DOWN);
     hang_up();
     EXPECT_EQ(read_key(), KEY_END);
     signals_reset();
