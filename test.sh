@@ -13,6 +13,8 @@ command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v clang++ >/dev/null 2>&1 || missing="$missing clang"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+# Compressed manual pages are read with zlib.
+[ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 # The shells whose prompt key and completion the tests drive.
 command -v zsh >/dev/null 2>&1 || missing="$missing zsh"

@@ -43,6 +43,7 @@ struct LoopState {
     bool search_first = true;
     bool series = false;  // the history commands continue one search
     int16_t edited = 0;   // the text editor changed the value since the field was entered
+    int paste_left_out = 0;  // bytes of the last kill-list paste the field could not take
     // Characters deleted in any text field, for undeleting in any other:
     // kept from the start of the program to its end.
     ByteRing deleted;
@@ -174,7 +175,9 @@ int edit_field(LoopState& st, Field* f, int last) {
         if (st.form.settings.replace_defaults && is_text(f) && f->value[0] != '\0' &&
             std::strcmp(f->value, f->strings->text) == 0)
             text->replace_untouched();
+        if (st.paste_left_out > 0) text->paste_cut(st.paste_left_out);
     }
+    st.paste_left_out = 0;
     LoopHooks hooks;
     hooks.repaint = repaint_form;
     if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
@@ -245,7 +248,9 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
     case CMD_PASTE_POP: {
         series = false;
         sjis_copy(st.text_saved, f->value, SAVED_MAX);
+        int whole = top_line_length(kill_list);
         bool found = top_line(kill_list, f->value, f->width) == 0;
+        if (found) st.paste_left_out = whole - static_cast<int>(std::strlen(f->value));
         if (code == CMD_PASTE_POP && found) pop_line(kill_list);
         return false;
     }

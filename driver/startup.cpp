@@ -11,6 +11,7 @@
 #include "driver/exit_handlers.h"
 #include "driver/form_loop.h"
 #include "driver/history_file.h"
+#include "driver/new_form.h"
 #include "driver/paint.h"
 #include "driver/shell_setup.h"
 #include "editing/key_map.h"
@@ -221,6 +222,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     codec_set_area_full_handler(stop_for_full_code_area);
     text_set_limit_handler(stop_for_text_limit);
     shell_setup_words(argc, argv);
+    new_form_words(argc, argv);
 
     set_message_file(program_path(argc > 0 ? argv[0] : nullptr));
     register_exit_handler(report_error);

@@ -68,13 +68,15 @@ KeyMeaning meaning_of(const NamedKey& n) {
 }  // namespace
 
 void fkey_link_cursor_keys(const KeyMaps& maps) {
-    const unsigned char* keys = maps.default_map.keys;
-    fkey_set_edit_key(FK_DEL, keys[CMD_DELETE_CHAR]);
-    fkey_set_edit_key(FK_UP, keys[CMD_PREV_FIELD]);
-    fkey_set_edit_key(FK_LEFT, keys[CMD_CHAR_LEFT]);
-    fkey_set_edit_key(FK_RIGHT, keys[CMD_CHAR_RIGHT]);
-    fkey_set_edit_key(FK_DOWN, keys[CMD_NEXT_FIELD]);
-    fkey_set_edit_key(FK_HOME_CLR, keys[CMD_CLEAR_FIELD]);
+    const int* keys = maps.default_map.keys;
+    // A key that is no byte types nothing here.
+    auto byte = [](int key) { return static_cast<unsigned char>(is_command_key(key) ? 0 : key); };
+    fkey_set_edit_key(FK_DEL, byte(keys[CMD_DELETE_CHAR]));
+    fkey_set_edit_key(FK_UP, byte(keys[CMD_PREV_FIELD]));
+    fkey_set_edit_key(FK_LEFT, byte(keys[CMD_CHAR_LEFT]));
+    fkey_set_edit_key(FK_RIGHT, byte(keys[CMD_CHAR_RIGHT]));
+    fkey_set_edit_key(FK_DOWN, byte(keys[CMD_NEXT_FIELD]));
+    fkey_set_edit_key(FK_HOME_CLR, byte(keys[CMD_CLEAR_FIELD]));
 }
 
 int find_command(const KeyMap* map, int key) {
@@ -117,6 +119,7 @@ KeyMeaning command_key_meaning(const KeyMaps& maps, int key) {
         int code = find_command(map, key);
         if (code > 0) return {code, std::string()};
     }
+    if (const std::string* bytes = fkey_named_string(key)) return {CMD_NONE, *bytes};
     const int base = key_base(key);
     const int mods = key_mods(key);
     for (int k : {key, key_code(base, mods & MOD_SHIFT), base}) {

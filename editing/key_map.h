@@ -32,7 +32,8 @@ struct KeyMeaning {
     int code = CMD_NONE;
     std::string bytes;
 };
-// The key maps first; then the table of named keys: Home and End are their
+// The key maps first, then a string the script gave the key (F <key>);
+// then the table of named keys: Home and End are their
 // commands, the cursor and editing keys, Shift+Home, Shift+Tab and (while
 // function-key takeover is installed) F1-F10 and Shift+F1-F10 type their
 // entries' strings. A key with modifiers that neither binds means what it

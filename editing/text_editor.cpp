@@ -171,7 +171,10 @@ void TextEditor::paste(const std::string& text) {
     int whole = line_.length + typed;
     FieldEditor::paste(text);
     int left_out = whole - line_.length;
-    if (left_out <= 0) return;
+    if (left_out > 0) paste_cut(left_out);
+}
+
+void TextEditor::paste_cut(int left_out) {
     bell_ = true;
     set_message(message_with(MSG_PASTE_CUT, "the paste does not fit in the field: %s bytes left out",
                              std::to_string(left_out)));

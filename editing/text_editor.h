@@ -36,6 +36,9 @@ public:
     // The value is a default the user has not touched: the first character
     // typed (or pasted) before any other key replaces it.
     void replace_untouched() { replace_ = true; }
+    // A paste into the value left `left_out` bytes out: the bell rings and
+    // the message row says so, until the next key.
+    void paste_cut(int left_out);
 
 private:
     Outcome take_command(int code);

@@ -10,6 +10,7 @@ struct ContextWords {
 
 constexpr ContextWords CTX_FIELD{" (\x91\xe6 %d \x97\x93)", " (field %d)"};  // " (第 %d 欄)"
 constexpr const char* CTX_CHAR = " (`%c')";
+constexpr const char* CTX_TEXT = " (`%s')";
 constexpr const char* CTX_DOUBLE = " (`%c%c')";
 constexpr const char* CTX_HEX = " (%02X)";
 constexpr const char* CTX_HEX_BYTE = " (0x%02X)";

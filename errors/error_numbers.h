@@ -116,6 +116,7 @@ enum ErrorNumber : int16_t {
     ERR_GROUP_UNBALANCED = 112,    // an output line's >[ without its >], or a >] without its >[
     ERR_FKEY_STRING_LONG = 113,    // key string of F 1-20 longer than a function key types (FKEY_STRING_MAX)
     ERR_EDIT_KEY_STRING_LONG = 114,  // key string of F 21-31 longer than an editing key types (FKEY_EDIT_STRING_MAX)
+    ERR_KEY_NAME = 115,            // a key name in angle brackets (k, F) that names no key a terminal sends
 
     // Linking the fields.
     ERR_FIELD_NOT_PLACED = 201,  // a field is defined but not placed in any format line

@@ -41,9 +41,11 @@ enum {
 // (quitting, running, moving to another field).
 inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
 
+// A key map: slot c holds the key that invokes command c, as a key code (a
+// byte, or a named key or a key with modifiers); 0 means no key.
 struct KeyMap {
-    unsigned char prefix;
-    unsigned char keys[CMD_SLOTS];
+    int prefix;
+    int keys[CMD_SLOTS];
     KeyMap* next;
 };
 

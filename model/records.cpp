@@ -146,6 +146,13 @@ int top_line(LineNode* head, char* dest, int max) {
     return 0;
 }
 
+int top_line_length(const LineNode* head) {
+    if (!head->next) return -1;
+    const LineNode* last = head->next;
+    while (last->next) last = last->next;
+    return static_cast<int>(std::strlen(last->text));
+}
+
 int pop_line(LineNode* head) {
     if (!head->next) return 1;
     LineNode* before = head;

@@ -128,6 +128,8 @@ LineNode* append_line(LineNode* head, const char* text);
 // Returns nullptr when memory is low (nothing added).
 LineNode* push_line(LineNode* head, const char* text);
 int top_line(LineNode* head, char* dest, int max);
+// The bytes of the newest text; -1 when the list is empty.
+int top_line_length(const LineNode* head);
 int pop_line(LineNode* head);
 
 // Entry lists.

@@ -41,3 +41,12 @@ bool user_exists(const std::string& name) {
     if (name.empty()) return false;
     return getpwnam(codec_out(name).c_str()) != nullptr;
 }
+
+
+std::string user_form_directory() {
+    const char* data = env_get("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/zarvel";
+    const char* home = env_get("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/zarvel";
+    return "";
+}

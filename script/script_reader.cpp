@@ -94,7 +94,21 @@ TextFile* open_script(const char* name, std::string* searched_out, bool searched
     if (!searched_only) searched.assign(1, '.');
 
     const char* list = env_get("ZARVELPATH");
-    if (!list) list = DEFAULT_SEARCH_PATH;
+    if (!list) {
+        // Without a path of its own the user's forms come first (when the
+        // directory and the name fit), then the system's.
+        list = DEFAULT_SEARCH_PATH;
+        std::string user = user_form_directory();
+        if (!user.empty() && user.size() + 1 + static_cast<std::size_t>(len) < PATH_LIMIT) {
+            searched += ", " + user;
+            user += '/';
+            user += path;
+            if (TextFile* file = text_open(user.c_str())) {
+                set_source_name(user.c_str());
+                return file;
+            }
+        }
+    }
     const char* p = list;
     for (;;) {
         const char* start = p;

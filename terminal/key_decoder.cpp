@@ -133,8 +133,7 @@ int keypad_key(int code) {
 // sends it without the protocol, so that the control keys keep their
 // meanings; shift with a letter is the capital. Code points above ASCII
 // (other than the keypad's) are text, and no key with ctrl or alt.
-Decoded reported_key(int code, int mods) {
-    if (mods < 0) return nothing();
+int reported_key(int code, int& mods) {
     int key = NO_KEY;
     if (code == 27) {
         key = ESC;
@@ -161,6 +160,12 @@ Decoded reported_key(int code, int mods) {
     } else if (code >= 0 && code < 0x20) {
         key = code;
     }
+    return key;
+}
+
+Decoded reported(int code, int mods) {
+    if (mods < 0) return nothing();
+    int key = reported_key(code, mods);
     return key_of(key, mods);
 }
 
@@ -247,7 +252,7 @@ Decoded decode_csi(const std::string& seq, std::size_t start, int meta, bool pro
     if (final == 'u') {
         if (params.at(1, 1) == 3) return nothing();  // a release
         if (params.at(0) < 0) return nothing();
-        return reported_key(params.at(0), mods);
+        return reported(params.at(0), mods);
     }
     if (params.fields > 2 && !(final == '~' && params.at(0) == 27)) return nothing();
     if (final == '~' || rxvt) {
@@ -256,7 +261,7 @@ Decoded decode_csi(const std::string& seq, std::size_t start, int meta, bool pro
             if (params.fields != 1 || final != '~' || meta) return nothing();
             return {params.at(0) == 200 ? Decoded::PASTE_BEGIN : Decoded::PASTE_END, 0};
         }
-        if (params.at(0) == 27 && params.fields == 3) return reported_key(params.at(2), mods);
+        if (params.at(0) == 27 && params.fields == 3) return reported(params.at(2), mods);
         if (mods >= 0 && (final == '$' || final == '@')) mods |= MOD_SHIFT;
         if (mods >= 0 && (final == '^' || final == '@')) mods |= MOD_CTRL;
         int key = tilde_key(params.at(0), protocol, mods);
@@ -292,6 +297,11 @@ Decoded decode_ss3(const std::string& seq, std::size_t start, int meta) {
 }
 
 }  // namespace
+
+int reported_key_code(int code, int mods) {
+    int key = reported_key(code, mods);
+    return key == NO_KEY ? -1 : key_code(key, mods);
+}
 
 Decoded decode_sequence(const std::string& seq, bool protocol) {
     std::size_t i = 0;

@@ -38,6 +38,12 @@ struct Decoded {
     int key;
 };
 
+// The key a terminal reports for code point `code` with modifiers `mods`
+// (MOD_...), as a key code: ctrl with a letter or one of @[\]^_ is its
+// control byte, shift with a letter the capital, Esc, Enter, Tab and
+// Backspace their bytes; -1 for a code point that is no key here.
+int reported_key_code(int code, int mods);
+
 // Recognises a sequence starting with ESC. With the keyboard protocol on,
 // "\e[23~" and "\e[24~" are F11 and F12 (else shift+F1 and shift+F2, as
 // older terminals send them).

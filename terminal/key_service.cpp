@@ -1,9 +1,14 @@
 #include "terminal/key_service.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 unsigned char fkey_table[FKEY_TABLE_SIZE];
 
 namespace {
 bool installed = false;
+std::vector<std::pair<int, std::string>> named_strings;
 }  // namespace
 
 // Installing only tells the key reader to use the function keys' strings.
@@ -25,3 +30,22 @@ const char* fkey_entry_string(int entry) {
         return reinterpret_cast<const char*>(fkey_table + FKEY_EDIT_BASE + index * FKEY_EDIT_ENTRY);
     return "";
 }
+
+void fkey_set_named(int key, const char* string, int length) {
+    std::string text(string, strnlen(string, static_cast<std::size_t>(length)));
+    for (auto& named : named_strings) {
+        if (named.first == key) {
+            named.second = std::move(text);
+            return;
+        }
+    }
+    named_strings.emplace_back(key, std::move(text));
+}
+
+const std::string* fkey_named_string(int key) {
+    for (const auto& named : named_strings)
+        if (named.first == key) return &named.second;
+    return nullptr;
+}
+
+void fkey_clear_named() { named_strings.clear(); }

@@ -4,6 +4,8 @@
 // part, and the table is kept where the reader finds it.
 #pragma once
 
+#include <string>
+
 constexpr int FKEY_TABLE_SIZE = 386;
 constexpr int FKEY_ENTRY = 16;        // f1-f10, shift+f1-f10
 constexpr int FKEY_EDIT_BASE = 320;   // the editing-key entries
@@ -28,3 +30,12 @@ bool fkey_installed();
 // The string an entry types: entry 0-19 the function keys, 20-30 the
 // editing keys (20 + FK_...). Ends at the first NUL.
 const char* fkey_entry_string(int entry);
+
+// Strings that keys named in the script type (F <key> 'string'): any key
+// with a sequence of its own, besides the table's entries. A key set again
+// types its new string.
+void fkey_set_named(int key, const char* string, int length);
+// The string a named key types (up to its first NUL), or nullptr when the
+// script gave it none.
+const std::string* fkey_named_string(int key);
+void fkey_clear_named();

@@ -19,6 +19,7 @@ unsigned char* edit_entry(int index) { return fkey_table + FKEY_EDIT_BASE + inde
 void reset_function_keys() {
     std::memset(fkey_table, 0, sizeof fkey_table);
     std::memset(fkey_saved_table, 0, sizeof fkey_saved_table);
+    fkey_clear_named();
     fkey_restore();
 }
 static const StateReset state_reset{"function keys", ResetStage::text, reset_function_keys};

@@ -65,9 +65,10 @@ letters=$(sed -n 's/.*OPTION_STRING = "\([^"]*\)".*/\1/p' driver/command_line.h 
 for l in $(echo "$letters" | sed 's/./& /g'); do
     has_option_item doc/zarvel.1 "$l" || fail "zarvel.1 has no item for option -$l"
 done
-for word in help version init completion; do
+for word in help version init completion new; do
     tags doc/zarvel.1 | grep -q -- "\\\\-\\\\-$word" || fail "zarvel.1 has no item for --$word"
 done
+tags doc/zarvel.1 | grep -q -- '\\-\\-from\\-help' || fail "zarvel.1 has no item for --from-help"
 
 # ------------------------------------------------- letters of option lines
 letters=$(grep -o "case '.':" script/option_lines.cpp | cut -c7 | sort -u)

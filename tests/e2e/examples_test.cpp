@@ -58,7 +58,7 @@ TEST_P(E2eExamples, ReadCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, E2eExamples,
-                         ::testing::Values("cp", "grep", "find", "tar", "ssh", "rsync-ja"),
+                         ::testing::Values("cp", "grep", "find", "tar", "ssh", "rsync-ja", "ls", "sort"),
                          [](const auto& info) {
                              std::string name;
                              for (char c : info.param) name += c == '-' ? '_' : c;
@@ -138,6 +138,18 @@ TEST(E2eExamplesTyped, FindFormBuildsItsTests) {
         dir, {"find"}, {NEXT, CLEAR, "*.txt", NEXT, "f", NEXT, "w", NEXT, "3", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "find . -maxdepth 3 -type f -mtime -7 -name '*.txt' -print\n");
+}
+
+// The generated forms build only the options that were set.
+TEST(E2eExamplesTyped, GeneratedFormsBuildTheOptionsSet) {
+    TempDir dir;
+    // sort: -n on (field 4), a key (field 7), a file.
+    RunResult r = run_example(dir, {"sort"}, {NEXT, NEXT, NEXT, CHOICE_RIGHT, NEXT, NEXT, NEXT, "2,2", NEXT, NEXT,
+                                              NEXT, NEXT, NEXT, NEXT, "data.txt", RUN_EXIT});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "sort -n --key=2,2 data.txt\n");
+    r = run_example(dir, {"ls"}, {RUN_EXIT});
+    EXPECT_EQ(r.out, "ls\n");
 }
 
 TEST(E2eExamplesTyped, FindFormLeavesOutTheTestsLeftEmpty) {

@@ -159,6 +159,7 @@ Session::Session(const RunOptions& options) : options_(options) {
             unsetenv("LC_ALL");
         }
         setenv("LC_CTYPE", "C", 1);
+        for (const std::string& name : options_.unset) unsetenv(name.c_str());
         for (const auto& [name, value] : options_.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());

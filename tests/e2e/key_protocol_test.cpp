@@ -188,6 +188,25 @@ TEST(Replies, LateOrPartedRepliesAreNeverTyped) {
     }
 }
 
+// Key names in the script bind what either terminal sends for the key: Ctrl
+// with an arrow moves by words, Alt+d types a string.
+TEST(KeyNames, BindWhatEitherTerminalSends) {
+    const std::string script = "-k 10 <C-Left>\n-F <A-d> 'dir'\n" + FORM;
+    struct Case {
+        RunOptions::Answer answer;
+        std::string alt_d, run, esc;
+    } cases[] = {
+        {RunOptions::Answer::Xterm, "\x1b" "d", RUN, ESC},
+        {RunOptions::Answer::Kitty, "\x1b[100;3u", K_RETURN, K_ESC},
+    };
+    for (const Case& c : cases) {
+        Form f(c.answer, script);
+        RunResult r = f.run({"ab cd", "\x1b[1;5D", c.alt_d, c.run, c.esc});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "echo ab dircd,\n");
+    }
+}
+
 // Keys typed before the terminal answered (here: never) are keys, in order.
 TEST(Replies, KeysTypedWhileTheTerminalIsAskedAreKept) {
     Form f(RunOptions::Answer::None);

@@ -143,6 +143,29 @@ TEST(Paste, WhatDoesNotFitRingsTheBellAndIsCountedOnTheLastRow) {
     }
 }
 
+// The kill list's paste (Tab) into a narrower field says so too.
+TEST(Paste, AKillListEntryWiderThanTheFieldIsCountedOnTheLastRow) {
+    TempDir dir;
+    dir.write("form.zvl", "format\nW >1>>>>>>>>>>\nN >2>>\n.\noutput\necho [>1] [>2]\n.\n");
+    RunOptions o;
+    o.args = {"form"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    const std::string COPY = "\x0b", PASTE = "\t";
+    RunResult r = e2e::run(o, {"abcdefgh", COPY, NEXT, PASTE, RUN_EXIT});
+    EXPECT_EQ(r.out, "echo [abcdefgh] [abcd]\n");
+    std::string said = e2e::shipped_message(306);
+    std::size_t at = said.find("%s");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(r.err.find(said.substr(0, at) + "4" + said.substr(at + 2)), std::string::npos)
+        << ::testing::PrintToString(r.err);
+    EXPECT_NE(r.err.find('\a'), std::string::npos);
+    // What fits is said nothing of.
+    RunResult fits = e2e::run(o, {"abc", COPY, NEXT, PASTE, RUN_EXIT});
+    EXPECT_EQ(fits.out, "echo [abc] [abc]\n");
+    EXPECT_EQ(fits.err.find(said.substr(0, at)), std::string::npos);
+}
+
 TEST(Paste, JapaneseIsConvertedFromTheLocale) {
     // UTF-8: nichi hon, a line break, go.
     RunResult r = run_form({pasted("\xe6\x97\xa5\xe6\x9c\xac\n\xe8\xaa\x9e"), RUN_EXIT}, "C.UTF-8");

@@ -11,6 +11,7 @@
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "script/key_definitions.h"
+#include "terminal/input_events.h"
 #include "text/function_keys.h"
 #include "terminal/terminal_strings.h"
 #include "tests/param_name.h"
@@ -65,12 +66,12 @@ KeyMap* nth(KeyMap* head, int n) {
 
 int mapped(const KeyMap* map) {
     int n = 0;
-    for (unsigned char key : map->keys) n += key != 0;
+    for (int key : map->keys) n += key != 0;
     return n;
 }
 
 TEST_F(KeysDefinition, DefaultMapSlotsFromTheOffset) {
-    unsigned char before[CMD_SLOTS];
+    int before[CMD_SLOTS];
     std::memcpy(before, form().keys.default_map.keys, sizeof before);
     EXPECT_EQ(k(" 5 QS # comment"), " # comment");
     EXPECT_EQ(form().keys.default_map.keys[CMD_NEXT_FIELD], 0x11);
@@ -96,6 +97,76 @@ TEST_F(KeysDefinition, LettersWithoutOffsetStartAtSlotZeroAndFoldCase) {
     EXPECT_EQ(form().keys.default_map.keys[CMD_END], 0x10);
     k("29 I");  // completion, the last slot
     EXPECT_EQ(form().keys.default_map.keys[CMD_COMPLETE], 0x09);
+}
+
+// Key names in angle brackets, among control letters, one slot each: the
+// keys a terminal sends with their modifiers; ctrl with a letter is the
+// letter's control key, as the old notation has it.
+TEST_F(KeysDefinition, KeyNamesBindWhatATerminalSends) {
+    struct Case {
+        const char* text;
+        int key;
+    };
+    const Case cases[] = {
+        {"<Up>", KEY_PC_UP},
+        {"<c-left>", key_code(KEY_PC_LEFT, MOD_CTRL)},
+        {"<C-S-Right>", key_code(KEY_PC_RIGHT, MOD_CTRL | MOD_SHIFT)},
+        {"<S-C-Right>", key_code(KEY_PC_RIGHT, MOD_CTRL | MOD_SHIFT)},
+        {"<PgUp>", KEY_PC_PAGE_UP},
+        {"<PgDn>", KEY_PC_PAGE_DOWN},
+        {"<Home>", KEY_PC_HOME},
+        {"<End>", KEY_PC_END},
+        {"<Ins>", KEY_PC_INSERT},
+        {"<Delete>", key_code(KEY_PC_DELETE, 0)},
+        {"<F1>", KEY_PC_F1},
+        {"<S-F12>", key_code(KEY_PC_F12, MOD_SHIFT)},
+        {"<A-x>", key_code('x', MOD_ALT)},
+        {"<M-x>", key_code('x', MOD_ALT)},
+        {"<A-S-x>", key_code('X', MOD_ALT)},
+        {"<A-X>", key_code('X', MOD_ALT)},
+        {"<C-A-x>", key_code(0x18, MOD_ALT)},
+        {"<A-->", key_code('-', MOD_ALT)},
+        {"<C-x>", 0x18},
+        {"<C-[>", 0x1B},
+        {"<Esc>", 0x1B},
+        {"<A-Esc>", key_code(0x1B, MOD_ALT)},
+        {"<S-Tab>", key_code(0x09, MOD_SHIFT)},
+        {"<S-Enter>", key_code(0x0D, MOD_SHIFT)},
+        {"<C-Backspace>", key_code(0x08, MOD_CTRL)},
+        {"<C-Space>", 0x00},
+        {"<C-1>", key_code('1', MOD_CTRL)},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("10 ") + c.text + " # comment";
+        EXPECT_EQ(k(text.c_str()), " # comment") << c.text;
+        EXPECT_EQ(form().keys.default_map.keys[CMD_WORD_LEFT], c.key) << c.text;
+    }
+    k("+ 8 S<A-f>D");
+    KeyMap* extra = nth(&form().keys.default_map, 0);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->keys[8], 0x13);
+    EXPECT_EQ(extra->keys[9], key_code('f', MOD_ALT));
+    EXPECT_EQ(extra->keys[10], 0x04);
+    EXPECT_EQ(find_command(extra, key_code('f', MOD_ALT)), 9);
+}
+
+// F <key> 'string': a key that is no text types the string, before what
+// its entry types; set again, it types the new one.
+TEST_F(KeysDefinition, NamedKeyStrings) {
+    EXPECT_EQ(f("<C-Left> 'abc' rest"), " rest");
+    EXPECT_EQ(f("<A-x>'dir^M'"), "");
+    f("<Up> 'u'");
+    f("<Up> 'v^@w'");
+    ASSERT_NE(fkey_named_string(key_code(KEY_PC_LEFT, MOD_CTRL)), nullptr);
+    EXPECT_EQ(*fkey_named_string(key_code(KEY_PC_LEFT, MOD_CTRL)), "abc");
+    EXPECT_EQ(*fkey_named_string(key_code('x', MOD_ALT)), "dir\r");
+    EXPECT_EQ(*fkey_named_string(KEY_PC_UP), "v");
+    EXPECT_EQ(fkey_named_string(KEY_PC_LEFT), nullptr);
+    EXPECT_EQ(command_key_meaning(form().keys, KEY_PC_UP).bytes, "v");
+    k("4 <Up>");  // a binding of the maps comes first
+    EXPECT_EQ(command_key_meaning(form().keys, KEY_PC_UP).code, CMD_PREV_FIELD);
+    reset_function_keys();
+    EXPECT_EQ(fkey_named_string(KEY_PC_UP), nullptr);
 }
 
 TEST_F(KeysDefinition, ExtraMapsAreAppendedInOrderAndStartEmpty) {
@@ -223,7 +294,23 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'F', "1 'L' 'a\\777'", 102, " (\\777)"},
         ErrorCase{'k', "=Q '^1'", 104, " (^1)"},
         ErrorCase{'F', "21 'x^ '", 104, " (^ )"},
-        ErrorCase{'F', "21 '^\x82\x40'", 104, " (^\x82)"}),
+        ErrorCase{'F', "21 '^\x82\x40'", 104, " (^\x82)"},
+        // Key names that name no key a terminal sends in a form, or text.
+        ErrorCase{'k', "5 <Foo>", 115, " (`<Foo>')"},
+        ErrorCase{'k', "5 <F13>", 115, " (`<F13>')"},
+        ErrorCase{'k', "5 <F0>", 115, " (`<F0>')"},
+        ErrorCase{'k', "5 <x>", 115, " (`<x>')"},
+        ErrorCase{'k', "5 <S-x>", 115, " (`<S-x>')"},
+        ErrorCase{'k', "5 <Space>", 115, " (`<Space>')"},
+        ErrorCase{'k', "5 <C-\x82\xa0>", 115, " (`<C-\x82\xa0>')"},
+        ErrorCase{'k', "5 <>", 115, " (`<>')"},
+        ErrorCase{'k', "5 <A-x", 115, " (`<A-x')"},
+        ErrorCase{'k', "5 <Up", 115, " (`<Up')"},
+        ErrorCase{'k', "29 A<Up>", 26, " (`<" BEYOND},
+        ErrorCase{'F', "<C-a> 'x'", 115, " (`<C-a>')"},
+        ErrorCase{'F', "<Enter> 'x'", 115, " (`<Enter>')"},
+        ErrorCase{'F', "<A-x> x", 23, ""},
+        ErrorCase{'F', "<A-x> 'x", 24, ""}),
     keys_definition_error_name);
 
 struct KeyStringCase {

@@ -1,0 +1,16 @@
+// zarvel --new COMMAND [-o FILE] [--force] [--from-help]: writes a form
+// script for a command from its manual page (or, when asked, from what its
+// --help prints), says on standard error what it found, and ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Does it and ends the program when the command line begins with --new;
+// returns otherwise.
+void new_form_words(int argc, char** argv);
+
+// The script of the form for `command` made from its manual page, with its
+// fields filled from the words typed after it; "" when the command has no
+// page or the page names no option.
+std::string form_from_manual(const std::string& command, const std::vector<std::string>& words);
