@@ -31,7 +31,7 @@
 #include "platform/text_file.h"
 #include "script/blocks.h"
 #include "script/script_reader.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 #include "text/shell_line.h"
 #include "terminal/keyboard.h"
 #include "terminal/terminal_query.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "terminal/input_events.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 
 namespace {
 

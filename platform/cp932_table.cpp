@@ -38,3 +38,20 @@ int unicode_to_cp932(uint32_t cp, unsigned char out[2]) {
     out[1] = static_cast<unsigned char>(code);
     return 2;
 }
+
+int cp932_copy_span(char* dest, const char* src, int length, int capacity) {
+    int i = 0;
+    while (i < length && i < capacity) {
+        if (cp932_lead_byte(static_cast<unsigned char>(src[i]))) {
+            if (i + 1 >= capacity || !cp932_trail_byte(static_cast<unsigned char>(src[i + 1]))) break;
+            dest[i] = src[i];
+            dest[i + 1] = src[i + 1];
+            i += 2;
+        } else {
+            dest[i] = src[i];
+            ++i;
+        }
+    }
+    dest[i] = '\0';
+    return i;
+}

@@ -10,6 +10,13 @@ constexpr uint32_t CP932_NO_CHAR = 0xFFFFFFFF;
 
 // Whether a byte begins a double-byte character (0x81-0x9F, 0xE0-0xFC).
 inline bool cp932_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+// Whether a byte can be the second byte of a double-byte character.
+inline bool cp932_trail_byte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+// Copies at most `capacity` of the `length` bytes at src to dest and ends
+// them with a NUL (dest holds capacity + 1 bytes), never the first byte of
+// a double-byte character without its second; a lead byte without a second
+// byte ends the copy. Returns the bytes copied.
+int cp932_copy_span(char* dest, const char* src, int length, int capacity);
 
 // The code point of a byte on its own, or of a lead byte and a second byte
 // (0x40-0xFC without 0x7F); CP932_NO_CHAR when the code is no character.

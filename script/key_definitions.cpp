@@ -10,7 +10,7 @@
 #include "script/lexical.h"
 #include "terminal/input_events.h"
 #include "terminal/key_decoder.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 #include "text/sjis.h"
 
 namespace {

@@ -1,7 +1,10 @@
 // The key-definition service: the function-key table that the terminal's
 // cursor, editing and function keys type from, in the system's layout
-// (386 bytes). There is no such service here: the key reader plays its
-// part, and the table is kept where the reader finds it.
+// (386 bytes): labels and strings of f1-f10 and shift+f1-f10, and the
+// strings of the eleven editing keys; its setters, and the strings of keys
+// the script names. There is no such service here: the key maps read the
+// table (editing/key_map.h), and installing it only lets the function keys
+// type their strings.
 #pragma once
 
 #include <string>
@@ -21,6 +24,26 @@ enum {
 };
 
 extern unsigned char fkey_table[FKEY_TABLE_SIZE];
+extern unsigned char fkey_saved_table[FKEY_TABLE_SIZE];
+
+// The most bytes a key types: a function key, an editing key.
+constexpr int FKEY_STRING_MAX = 9;
+constexpr int FKEY_EDIT_STRING_MAX = 5;
+
+// Empties the table, its saved copy and the named keys' strings, and takes
+// the table out of use.
+void reset_function_keys();
+// Stores a one-byte string (empty when the key is 0) in editing-key entry
+// `index` (FK_...).
+void fkey_set_edit_key(int index, unsigned char key);
+// number 1-20: the label, cut to 5 bytes and padded with blanks, and the
+// string, cut to FKEY_STRING_MAX bytes (never within a double-byte
+// character); returns -1 outside that range.
+int fkey_set(int number, const char* label, const char* string, int length);
+// number 1-11: editing keys (FKEY_EDIT_STRING_MAX bytes); 80-87: terminal
+// strings (TERM_STRING_MAX bytes); else -1.
+int fkey_set_other(int number, const char* string, int length);
+void fkey_read_saved();
 
 void fkey_install();
 void fkey_restore();

@@ -1,5 +1,7 @@
 #include "text/sjis.h"
 
+#include "platform/cp932_table.h"
+
 #include <cstring>
 
 // Class bits of every byte value: lead and trail ranges of double-byte
@@ -53,38 +55,14 @@ void sjis_truncate(char* text, int n) {
     text[i] = '\0';
 }
 
-namespace {
-
-// Copies whole characters of the first `length` bytes of src, at most
-// `capacity` bytes, terminates dest and returns the count. A lead byte
-// without its second byte, or one whose pair would not fit, ends the copy.
-int copy_characters(char* dest, const char* src, int length, int capacity) {
-    int i = 0;
-    while (i < length && i < capacity) {
-        if (is_lead(src[i])) {
-            if (i + 1 >= capacity || !is_trail(src[i + 1])) break;
-            dest[i] = src[i];
-            dest[i + 1] = src[i + 1];
-            i += 2;
-        } else {
-            dest[i] = src[i];
-            ++i;
-        }
-    }
-    dest[i] = '\0';
-    return i;
-}
-
-}  // namespace
-
 int sjis_copy(char* dest, const char* src, int n) {
     // Only the bytes that can be copied are measured: src may be long.
     int length = static_cast<int>(strnlen(src, n < 0 ? 0 : static_cast<std::size_t>(n) + 1));
-    return copy_characters(dest, src, length, n);
+    return cp932_copy_span(dest, src, length, n);
 }
 
 void sjis_copy_span(char* dest, const char* src, int length, int capacity) {
-    copy_characters(dest, src, length, capacity);
+    cp932_copy_span(dest, src, length, capacity);
 }
 
 int sjis_cut_length(const char* text, int max) {

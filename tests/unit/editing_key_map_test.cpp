@@ -12,7 +12,7 @@
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
 #include "platform/streams.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 #include "script/settings.h"
 #include "tests/unit/scripted_events.h"
 #include "terminal/terminal_strings.h"

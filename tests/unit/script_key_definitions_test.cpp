@@ -12,7 +12,7 @@
 #include "model/records.h"
 #include "script/key_definitions.h"
 #include "terminal/input_events.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 #include "terminal/terminal_strings.h"
 #include "tests/param_name.h"
 #include "tests/unit/test_form.h"

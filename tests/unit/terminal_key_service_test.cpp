@@ -7,7 +7,7 @@
 
 #include "tests/unit/test_form.h"
 #include "editing/key_map.h"
-#include "text/function_keys.h"
+#include "terminal/key_service.h"
 #include "terminal/terminal_strings.h"
 
 namespace {
