@@ -44,6 +44,14 @@ const char* const HELP_LINES[] = {
     "  -W         with -P, keep the commands' output on the screen until a key",
     "             is pressed",
     "  -w         show the command lines Return would build on the last row",
+    "  --batch    no terminal: build the command lines once from the starting",
+    "             values, write or run them, and end",
+    "  --set FIELD=VALUE  start FIELD (a name or a number) with VALUE",
+    "  --answers FILE     start the fields with the FIELD=VALUE lines of FILE",
+    "  --record FILE      write the last run's values to FILE, as answers",
+    "  --json     write one JSON object (fields, command lines, status) instead",
+    "             of the command lines",
+    "  --timeout SECONDS  leave the form after so long without a key",
     "  --help     print this text and end",
     "  --version  print the version and end",
     "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z)",
@@ -67,6 +75,11 @@ const char* const HELP_LINES[] = {
     "  LC_ALL, LC_MESSAGES, LANG  the language of the messages",
     "  ZARVEL_SHELL  the shell of --shell, when that is not given",
     "  %NAME% in a script         the variable NAME",
+    "Exit status:",
+    "  0    a run took place           255  left before any run",
+    "  1    an error                   3    a check failed or a run was refused",
+    "  124  no key within --timeout         where no one can correct it (--batch)",
+    "  128+N  ended by signal N (130: SIGINT)",
 };
 
 // Writes a text that ends the program to standard output: status 0, or 1
@@ -107,14 +120,45 @@ struct OptionReader {
     int position = 0;  // letter within the word; 0: at a new word
     const char* argument = nullptr;
     char letter[4] = "-?";  // the option just read, as "-x", for messages
+    char long_word[16] = "";  // the long option just read, for messages
 };
 
 constexpr int OPT_END = -1;      // no more options; index is the script word
-constexpr int OPT_SHELL = 1001;  // --shell NAME
-constexpr int OPT_LINE = 1002;   // --line LINE
-constexpr int OPT_TYPEAHEAD = 1003;  // --typeahead KEYS
 constexpr int OPT_UNKNOWN = '?'; // unknown letter
 constexpr int OPT_MISSING = ':'; // a letter without its argument
+
+// The long options that go on with the options (the other "--" words end
+// them): an argument after '=' or as the next word.
+enum LongOption {
+    OPT_MISSING_LONG = 0x1000, OPT_BATCH, OPT_SET, OPT_ANSWERS, OPT_RECORD, OPT_JSON, OPT_TIMEOUT,
+    OPT_SHELL, OPT_LINE, OPT_TYPEAHEAD,
+};
+struct LongOptionEntry {
+    const char* word;
+    int code;
+    bool argument;
+};
+constexpr LongOptionEntry LONG_OPTIONS[] = {
+    {"--batch", OPT_BATCH, false},     {"--set", OPT_SET, true},   {"--answers", OPT_ANSWERS, true},
+    {"--record", OPT_RECORD, true},    {"--json", OPT_JSON, false}, {"--timeout", OPT_TIMEOUT, true},
+    {"--shell", OPT_SHELL, true},      {"--line", OPT_LINE, true}, {"--typeahead", OPT_TYPEAHEAD, true},
+};
+
+// A long option of the table; nullptr when the word is none. `value` gets
+// what follows its '=' (nullptr when there is none).
+const LongOptionEntry* long_option(const char* word, const char*& value) {
+    value = nullptr;
+    for (const LongOptionEntry& entry : LONG_OPTIONS) {
+        std::size_t n = std::strlen(entry.word);
+        if (std::strncmp(word, entry.word, n) != 0) continue;
+        if (word[n] == '\0') return &entry;
+        if (word[n] == '=' && entry.argument) {
+            value = word + n + 1;
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 constexpr const char* UNKNOWN_OPTION = "zarvel: unknown option `%s'\n";
 constexpr const char* MISSING_ARGUMENT = "zarvel: option `%s' needs an argument\n";
@@ -126,37 +170,6 @@ bool known_long_word(const char* word) {
     return false;
 }
 
-// The "--" options that take an argument, as the next word or after '='.
-struct LongOption {
-    const char* name;
-    int code;
-};
-const LongOption LONG_OPTIONS[] = {
-    {"--shell", OPT_SHELL},
-    {"--line", OPT_LINE},
-    {"--typeahead", OPT_TYPEAHEAD},
-};
-
-// Reads a long option with its argument at the reader's word; 0 when the
-// word is none of them.
-int long_option(OptionReader& r) {
-    const char* word = r.argv[r.index];
-    for (const LongOption& option : LONG_OPTIONS) {
-        std::size_t n = std::strlen(option.name);
-        if (std::strncmp(word, option.name, n) != 0) continue;
-        if (word[n] == '=') {
-            r.argument = word + n + 1;
-            ++r.index;
-            return option.code;
-        }
-        if (word[n] != '\0') continue;
-        if (r.index + 1 >= r.argc) usage_for(MISSING_ARGUMENT, option.name);
-        r.argument = r.argv[r.index + 1];
-        r.index += 2;
-        return option.code;
-    }
-    return 0;
-}
 
 // Returns the next option letter, OPT_END, or OPT_UNKNOWN.
 int next_option(OptionReader& r) {
@@ -168,7 +181,19 @@ int next_option(OptionReader& r) {
         if (word[0] != '-' || word[1] == '\0') return OPT_END;
         if (std::strcmp(word, "--help") == 0) write_help();
         if (std::strcmp(word, "--version") == 0) write_version();
-        if (int code = word[1] == '-' ? long_option(r) : 0) return code;
+        if (word[1] == '-' && word[2] != '\0') {
+            const char* value = nullptr;
+            if (const LongOptionEntry* entry = long_option(word, value)) {
+                std::snprintf(r.long_word, sizeof r.long_word, "%s", entry->word);
+                ++r.index;
+                if (entry->argument && !value) {
+                    if (r.index >= r.argc) return OPT_MISSING_LONG;
+                    value = r.argv[r.index++];
+                }
+                r.argument = value;
+                return entry->code;
+            }
+        }
         if (word[1] == '-') {  // "--" and the known words end the options and are skipped
             if (!known_long_word(word)) usage_for(UNKNOWN_OPTION, word);
             ++r.index;
@@ -295,6 +320,13 @@ int read_command_line(Form& form, int argc, char** argv) {
         case OPT_TYPEAHEAD:  // keys as the terminal sends them, not as texts are held
             keyboard_type_ahead(codec_active() ? codec_out(arg) : std::string(arg));
             break;
+        case OPT_BATCH: settings.batch = true; break;
+        case OPT_JSON: settings.json_output = true; break;
+        case OPT_SET: settings.set_words.push_back(arg); break;
+        case OPT_ANSWERS: settings.answers_file = arg; break;
+        case OPT_RECORD: settings.record_file = arg; break;
+        case OPT_TIMEOUT: read_timeout_seconds(arg, settings); break;
+        case OPT_MISSING_LONG: usage_for(MISSING_ARGUMENT, reader.long_word);
         case OPT_MISSING: usage_for(MISSING_ARGUMENT, reader.letter);
         default:  // K, V, X (no command-line meaning), unknown
             usage_for(UNKNOWN_OPTION, reader.letter);

@@ -9,6 +9,7 @@
 #include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
+#include "model/field_values.h"
 #include "platform/heap.h"
 #include "platform/locale_codec.h"
 #include "platform/shell.h"
@@ -22,6 +23,7 @@ namespace {
 OutStream output_file;
 bool output_file_open = false;
 std::string refusal;
+std::vector<std::string> sent_lines;  // of the last run that went out
 
 struct PieceText {
     const char* text;
@@ -42,17 +44,8 @@ PieceText piece_text(const Form& form, const LineNode* piece, char (&number)[16]
     }
     const Field* f = find_field(&form.fields, piece->tag);
     if (!f) return {"", 0};
-    if (is_select(f) && !is_typing(f)) {
-        // A default choice beyond the choices has no value: nothing.
-        if (current_choice(f) < 0 || current_choice(f) >= choice_count(f)) return {"", 0};
-        const char* value = choice_label(first_label(f), current_choice(f))->prev->text;
-        return {value, std::strlen(value)};
-    }
-    std::size_t length = std::strlen(f->value);
-    if (trims_blanks(f)) {
-        while (length > 0 && f->value[length - 1] == ' ') --length;
-    }
-    return {f->value, length};
+    std::string_view text = field_text(f);
+    return {text.data(), text.size()};
 }
 
 // How the piece's text goes in: a PIECE_ byte, or 0 for as it is. Under
@@ -273,6 +266,7 @@ void reset_commands() {
     if (output_file_open) output_file.close();
     output_file_open = false;
     refusal.clear();
+    sent_lines.clear();
 }
 static const StateReset state_reset{"commands", ResetStage::driver, reset_commands};
 
@@ -296,6 +290,8 @@ bool value_goes_in_as_words(const Form& form, int field) {
 }
 
 const char* command_refusal() { return refusal.c_str(); }
+
+const std::vector<std::string>& last_sent_lines() { return sent_lines; }
 
 std::size_t command_length(const Form& form, const LineNode* first_piece) {
     std::string line;
@@ -337,6 +333,21 @@ bool run_commands(const Form& form) {
     refusal.clear();
     BuiltLines lines;
     if (!build_all(form, lines)) return false;
+    // The lines as they go out: in write mode an entry without a line end
+    // goes on with the next.
+    sent_lines.clear();
+    bool continued = false;
+    std::size_t at = 0;
+    for (const LineNode* entry = form.output_entries.next; entry; entry = entry->next) {
+        if (continued) {
+            sent_lines.back() += lines.texts[at++];
+        } else {
+            sent_lines.emplace_back(lines.texts[at++]);
+        }
+        continued = !run_mode(form) && no_line_end(entry);
+    }
+    // With --json the lines go into the JSON object instead.
+    if (settings.json_output && !run_mode(form)) return true;
     // The screen's bytes (the cleared form, the screen given back) reach the
     // terminal before any command line does.
     screen_stream().flush();

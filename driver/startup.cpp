@@ -10,6 +10,8 @@
 #include "driver/commands.h"
 #include "driver/exit_handlers.h"
 #include "driver/form_loop.h"
+#include "driver/given_values.h"
+#include "driver/run_report.h"
 #include "driver/history_file.h"
 #include "driver/new_form.h"
 #include "driver/paint.h"
@@ -103,11 +105,13 @@ void read_stdin_script(ScriptReader& reader) {
     set_source_name("<stdin>");
     error_record.line = 0;
     read_script(reader, text_stdin());
-    // The debug report reads no key: it needs no terminal, so that a script
-    // can be checked where there is none.
-    if (reader.form.settings.debug_report) return;
+    // The debug report reads no key, nor does a form filled in without a
+    // person: they need no terminal, so that a script can be checked and
+    // used where there is none.
+    if (reader.form.settings.debug_report || reader.form.settings.batch) return;
     if (!reopen_stdin_on_console()) {
-        fail_cannot_open("/dev/tty", errno);
+        fail_cannot_open_then("/dev/tty", errno,
+                              program_message(MSG_NO_TERMINAL, "no terminal to show the form on; --batch fills it in without one"));
     }
 }
 
@@ -118,7 +122,9 @@ void read_named_scripts(ScriptReader& reader, const char* name, bool searched_on
         read_stdin_script(reader);
         return;
     }
-    if (!stdin_is_terminal()) {
+    // Without a person standard input is no script unless it is named:
+    // a job's open input would otherwise hold the form up.
+    if (!stdin_is_terminal() && !reader.form.settings.batch) {
         read_stdin_script(reader);
         error_record.line = 0;
     }
@@ -215,8 +221,36 @@ void stop_for_text_limit(TextLimit limit) {
     raise_out_of_memory(OOM_FILE_TEXT);
 }
 
+// A terminal that cannot show a form (TERM=dumb, or no TERM at all) is
+// refused rather than drawn on as if it could.
+void refuse_unfit_terminal() {
+    const char* term = env_get("TERM");
+    if (term && *term && std::strcmp(term, "dumb") != 0) return;
+    message_stream().printf("zarvel error: %s\n",
+                            program_message(MSG_TERM_CANNOT_SHOW,
+                                            "the terminal (TERM=%s) cannot show a form; --batch fills it in without one",
+                                            {term ? term : ""})
+                                .c_str());
+    exit_program(1);
+}
+
+// The form without a person: the files opened as for the form, then one
+// run from the starting values.
+int start_batch(Form& form) {
+    open_output_file(form.settings);
+    open_history_file(form);
+    if (history_file_open()) register_exit_handler(save_histories);
+    if (form.settings.debug_report) {
+        write_debug_report();
+        exit_program(1);
+    }
+    check_termination();
+    return batch_run(form);
+}
+
 // Start-up in its order, then the form loop; returns the loop's status.
-int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
+// `on_terminal`: the keys come from the terminal (not from a test).
+int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool on_terminal) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
@@ -230,6 +264,12 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     fkey_link_cursor_keys(form.keys);
 
     int script = read_command_line(form, argc, argv);
+    // The form shows on the terminal even when standard error is
+    // redirected; without a person no terminal is opened at all.
+    if (on_terminal && !form.settings.batch) {
+        if (!form.settings.debug_report) refuse_unfit_terminal();
+        screen_to_terminal();
+    }
     std::string script_name;
     if (form.settings.prompt_line) {
         script_name = take_prompt_line(form);
@@ -240,7 +280,10 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
 
     read_scripts(form, script_name.c_str(), form.settings.prompt_line);
     link_step(form);
+    apply_given_values(form);
     const Settings& settings = form.settings;
+    if (settings.batch) return start_batch(form);
+    if (settings.timeout_seconds > 0) events.set_idle_limit(settings.timeout_seconds * 1000);
 
     if (settings.input_method_control) {
         fep_begin();
@@ -286,14 +329,17 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    return form_loop(form, events);
+    int status = form_loop(form, events);
+    note_leaving_values(form);
+    write_run_report(form, status);
+    return status;
 }
 
 }  // namespace
 
-int zarvel_main(int argc, char** argv) { return zarvel_main(argc, argv, keyboard_events()); }
+namespace {
 
-int zarvel_main(int argc, char** argv, EventSource& events) {
+int run_main(int argc, char** argv, EventSource& events, bool on_terminal) {
     heap_limit_from_environment();
     signals_install();
     int status;
@@ -301,7 +347,7 @@ int zarvel_main(int argc, char** argv, EventSource& events) {
     // have run.
     Form form;
     try {
-        status = start_and_run(form, argc, argv, events);
+        status = start_and_run(form, argc, argv, events, on_terminal);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const std::bad_alloc&) {
@@ -318,5 +364,11 @@ int zarvel_main(int argc, char** argv, EventSource& events) {
     finish_all_streams();
     return status;
 }
+
+}  // namespace
+
+int zarvel_main(int argc, char** argv) { return run_main(argc, argv, keyboard_events(), true); }
+
+int zarvel_main(int argc, char** argv, EventSource& events) { return run_main(argc, argv, events, false); }
 
 void reset_global_state() { run_state_resets(); }

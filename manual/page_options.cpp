@@ -182,6 +182,57 @@ std::vector<std::string> quoted_words(const std::string& sentence) {
     return out;
 }
 
+// The words of "VALUE is a, b, or c" (also "can be", "may be", "must
+// be", "is one of"): single words, the list ending with the sentence.
+std::vector<std::string> plain_list(const std::string& sentence, const std::string& value) {
+    std::size_t at = sentence.find(value);
+    if (at == std::string::npos) return {};
+    std::string rest = sentence.substr(at + value.size());
+    std::size_t start = std::string::npos;
+    for (const char* cue : {" is one of ", " is one of: ", " can be ", " may be ", " must be ", " is "}) {
+        if (rest.compare(0, std::strlen(cue), cue) == 0) {
+            start = std::strlen(cue);
+            break;
+        }
+    }
+    if (start == std::string::npos) return {};
+    rest = rest.substr(start);
+    std::vector<std::string> out;
+    std::string word;
+    bool last = false;  // "or" or "and" was read: the next word ends the list
+    std::size_t i = 0;
+    auto flush = [&]() -> bool {
+        std::string w = word;
+        word.clear();
+        while (!w.empty() && (w.back() == ',' || w.back() == ')' || w.back() == ':')) w.pop_back();
+        if (w.empty()) return true;
+        if (w == "or" || w == "and") {
+            last = true;
+            return true;
+        }
+        if (w.size() > 20 || !std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }))
+            return false;
+        out.push_back(w);
+        return !last;
+    };
+    for (; i <= rest.size(); ++i) {
+        char c = i < rest.size() ? rest[i] : ' ';
+        if (c == ' ') {
+            bool comma = !word.empty() && word.back() == ',';
+            bool go = flush();
+            if (!go) break;
+            // Words must be separated by commas, or by "or" and "and".
+            if (!comma && !last && !out.empty() && i < rest.size() && rest.compare(i + 1, 3, "or ") != 0 &&
+                rest.compare(i + 1, 4, "and ") != 0)
+                break;
+        } else {
+            word += c;
+        }
+    }
+    if (!last || out.size() < 2 || out.size() > CHOICES_MAX) return {};
+    return out;
+}
+
 // The values the description lists for the option's value: the quoted
 // words of the first sentence that names the value (or says "one of") and
 // holds at least two of them.
@@ -203,6 +254,7 @@ std::vector<std::string> listed_in_description(const std::string& text, const st
                    l.find("values") != std::string::npos;
         if (cue) {
             std::vector<std::string> words = quoted_words(sentence);
+            if (words.size() < 2 && !value.empty()) words = plain_list(sentence, value);
             std::vector<std::string> unique;
             for (const std::string& w : words) {
                 if (std::find(unique.begin(), unique.end(), w) == unique.end()) unique.push_back(w);
@@ -259,8 +311,22 @@ public:
                     if (!body.empty()) body += ' ';
                     body += node_text(child);
                 }
+                if (body.empty()) body = after_gap(plain_text(node.tag[0]));
                 item(node.tag, body);
-            } else if (node.kind == NodeKind::PARAGRAPH && i + 1 < nodes.size() && nodes[i + 1].kind == NodeKind::INDENT &&
+            } else if (node.kind == NodeKind::SECTION && !node.tag.empty() &&
+                       starts_with(plain_text(node.tag[0]), "-")) {
+                // A subsection named by its option.
+                std::string body;
+                for (const RoffNode& child : node.children) {
+                    if (!body.empty()) body += ' ';
+                    body += node_text(child);
+                }
+                item(node.tag, body);
+            } else if (node.kind == NodeKind::PARAGRAPH) {
+                named_in_text(node);
+                prose_.push_back(node_text(node));
+            }
+            if (node.kind == NodeKind::PARAGRAPH && i + 1 < nodes.size() && nodes[i + 1].kind == NodeKind::INDENT &&
                        !node.lines.empty() && node.lines.size() <= 4 && starts_with(plain_text(node.lines[0]), "-")) {
                 // An option line followed by its indented description.
                 item(node.lines, node_text(nodes[i + 1]));
@@ -269,7 +335,97 @@ public:
         }
     }
 
+    // The options a text names in bold (-c and -p ...), as a last resort
+    // for a page that describes them in prose only.
+    void bold_in_text(const std::vector<RoffNode>& nodes) {
+        for (const RoffNode& node : nodes) {
+            for (const TextLine& line : node.lines) {
+                for (std::size_t r = 0; r < line.size(); ++r) {
+                    if (line[r].font != Font::BOLD) continue;
+                    std::string name = line[r].text;
+                    trim_punctuation(name);
+                    if (!starts_with(name, "-") || !valid_name(name) || index_.count(name)) continue;
+                    PageOption o;
+                    o.names.push_back(name);
+                    // -x file: an italic word right after it is its value.
+                    if (r + 2 < line.size() && line[r + 1].text == " " && line[r + 2].font == Font::ITALIC) {
+                        bool optional = false;
+                        o.value = clean_value(line[r + 2].text, optional);
+                        o.kind = value_kind(o.value);
+                    }
+                    add(std::move(o));
+                }
+            }
+            bold_in_text(node.children);
+        }
+    }
+
+    // Values listed outside the option's own text, in a paragraph that
+    // names its value ("The WHEN argument defaults to 'always' and can also
+    // be 'auto' or 'never'"): for a value name that says nothing else.
+    void choices_from_prose() {
+        for (PageOption& o : result.options) {
+            if (o.value.size() < 3 || !o.choices.empty() || upper(o.value) != o.value || o.kind != ValueKind::TEXT) continue;
+            for (const std::string& text : prose_) {
+                std::size_t at = text.find(o.value);
+                if (at == std::string::npos) continue;
+                bool whole = (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))) &&
+                             (at + o.value.size() >= text.size() ||
+                              !std::isalnum(static_cast<unsigned char>(text[at + o.value.size()])));
+                if (!whole) continue;
+                o.choices = listed_in_description(text, o.value);
+                if (!o.choices.empty()) break;
+            }
+        }
+    }
+
+    void add_tag(const TextLine& tag) {
+        PageOption option;
+        if (!parse_option_tag(tag, option)) return;
+        finish(option);
+        add(std::move(option));
+    }
+
 private:
+    // The text after the first gap of two blanks, or after " - ": the
+    // description a hanging paragraph gives on its first line.
+    static std::string after_gap(const std::string& text) {
+        std::size_t gap = text.find("  ");
+        std::size_t dash = text.find(" - ");
+        std::size_t at = std::min(gap, dash);
+        if (at == std::string::npos) return "";
+        std::size_t start = text.find_first_not_of(" -", at);
+        return start == std::string::npos ? "" : text.substr(start);
+    }
+
+    // A list of long option names in a paragraph's text: --a, --b, --c.
+    void named_in_text(const RoffNode& paragraph) {
+        std::string text;
+        for (const TextLine& line : paragraph.lines) text += plain_text(line) + " ";
+        std::vector<std::string> names;
+        std::string word;
+        for (char c : text) {
+            if (c == ' ' || c == ',' || c == '\t') {
+                if (word.size() > 3 && word.back() == '.') word.pop_back();
+                if (starts_with(word, "--") && valid_name(word)) names.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        // Three names make a list; fewer count after "flags ...:" or
+        // "options ...:" ("These flags are available to all commands: --help.").
+        std::string l = lower(text);
+        std::size_t colon = l.find(':');
+        bool introduced = colon != std::string::npos &&
+                          (l.rfind("flags", colon) != std::string::npos || l.rfind("options", colon) != std::string::npos);
+        if (names.size() < 3 && !(introduced && !names.empty())) return;
+        for (const std::string& n : names) {
+            if (std::find(result.named_only.begin(), result.named_only.end(), n) == result.named_only.end())
+                result.named_only.push_back(n);
+        }
+    }
+
     void finish(PageOption& option) {
         if (!option.value.empty()) {
             option.kind = value_kind(option.value);
@@ -306,6 +462,7 @@ private:
     }
 
     std::map<std::string, std::size_t> index_;
+    std::vector<std::string> prose_;  // the text of the paragraphs outside items
 };
 
 // A word of the SYNOPSIS that names an argument: FILE, file, <file>.
@@ -330,7 +487,7 @@ bool argument_word(const Word& w, std::string& name) {
 }
 
 void synopsis_arguments(const RoffNode& section, const std::string& command, const std::string& page_name,
-                        PageOptions& out) {
+                        PageOptions& out, std::vector<TextLine>& option_tags) {
     // The lines of the SYNOPSIS, each a list of words; a form begins at a
     // line whose first word is a name of the command.
     std::vector<std::vector<Word>> lines;
@@ -365,6 +522,27 @@ void synopsis_arguments(const RoffNode& section, const std::string& command, con
         if (forms[i].name == command) {
             chosen = i;
             break;
+        }
+    }
+    // The options every form shows, each with the value word after it, as
+    // tags of their own.
+    for (const Form& f : forms) {
+        const std::vector<Word>& w = f.words;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            std::string name = w[i].text;
+            while (!name.empty() && (name.front() == '[' || name.front() == '{')) name.erase(0, 1);
+            if (!starts_with(name, "-")) continue;
+            bool closed = name.find(']') != std::string::npos;
+            while (!name.empty() && (name.back() == ']' || name.back() == '}' || name.back() == '|')) name.pop_back();
+            TextLine tag{Run{Font::BOLD, name}};
+            if (i + 1 < w.size() && !closed && !starts_with(w[i + 1].text, "-") && !starts_with(w[i + 1].text, "[") &&
+                (w[i + 1].italic || upper(w[i + 1].text) == w[i + 1].text)) {
+                std::string v = w[i + 1].text;
+                while (!v.empty() && (v.back() == ']' || v.back() == '}')) v.pop_back();
+                tag.push_back(Run{Font::ROMAN, " "});
+                tag.push_back(Run{Font::ITALIC, v});
+            }
+            option_tags.push_back(std::move(tag));
         }
     }
     const std::vector<Word>& form = forms[chosen].words;
@@ -464,7 +642,8 @@ bool parse_option_tag(const TextLine& tag, PageOption& option) {
         }
         if (option.names.empty()) return false;
         // The word after a name is its value: -C DIR, -o <file>, -b bind_address.
-        if (last_was_name && option.value.empty() && (words[i].italic || !words[i].bold)) {
+        bool has_letter = std::any_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (last_was_name && option.value.empty() && has_letter && (words[i].italic || !words[i].bold)) {
             bool optional = starts_with(t, "[");
             std::string v = clean_value(t, optional);
             if (!v.empty() && v != "...") {
@@ -499,6 +678,7 @@ PageOptions extract_options(const RoffDocument& page, const std::string& command
     Extractor extractor;
     PageOptions& out = extractor.result;
     out.command = command.empty() ? page.name : command;
+    std::vector<TextLine> synopsis_options;
     for (const RoffNode& section : page.sections) {
         std::string title = section_title(section);
         if (title == "NAME") {
@@ -508,11 +688,39 @@ PageOptions extract_options(const RoffDocument& page, const std::string& command
             continue;
         }
         if (title == "SYNOPSIS" || title == "SYNTAX" || title == "USAGE") {
-            if (out.arguments.empty()) synopsis_arguments(section, out.command, page.name, out);
+            if (out.arguments.empty()) synopsis_arguments(section, out.command, page.name, out, synopsis_options);
             continue;
         }
         if (section_without_options(title)) continue;
         extractor.walk(section.children);
     }
+    extractor.choices_from_prose();
+    // A page without items for its options: those its SYNOPSIS shows, else
+    // those its text names in bold.
+    if (out.options.empty()) {
+        for (const TextLine& tag : synopsis_options) extractor.add_tag(tag);
+    }
+    if (out.options.empty()) {
+        for (const RoffNode& section : page.sections) {
+            std::string title = section_title(section);
+            if (title.find("OPTION") != std::string::npos || title == "DESCRIPTION") extractor.bold_in_text(section.children);
+        }
+    }
     return std::move(extractor.result);
+}
+
+void add_named_options(PageOptions& page, const PageOptions& described) {
+    for (const std::string& name : page.named_only) {
+        bool known = false;
+        for (const PageOption& o : page.options) {
+            if (std::find(o.names.begin(), o.names.end(), name) != o.names.end()) known = true;
+        }
+        if (known) continue;
+        for (const PageOption& o : described.options) {
+            if (std::find(o.names.begin(), o.names.end(), name) != o.names.end()) {
+                page.options.push_back(o);
+                break;
+            }
+        }
+    }
 }

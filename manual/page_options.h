@@ -36,11 +36,18 @@ struct PageOptions {
     std::vector<PageOption> options;
     std::vector<PageArgument> arguments;
     int merged = 0;         // options found again and merged into their first place
+    // Options the page only names in its text ("These flags are available
+    // to all commands: --account, --project, ..."), described elsewhere.
+    std::vector<std::string> named_only;
 };
 
 // The options and arguments of a page; `command` is the name it was asked
 // for (a page may describe several commands, as gzip's does gunzip).
 PageOptions extract_options(const RoffDocument& page, const std::string& command);
+
+// Adds the options the page only names from the options of another page
+// (its parent command's) that describes them.
+void add_named_options(PageOptions& page, const PageOptions& described);
 
 // The parts of one option tag ("-C, --directory=DIR"): its names and its
 // value. False when the tag names no option.

@@ -2,6 +2,7 @@
 
 #include "manual/page_encoding.h"
 #include "manual/page_file.h"
+#include "manual/page_lookup.h"
 #include "manual/roff_tree.h"
 
 namespace {
@@ -49,5 +50,16 @@ PageReading read_manual_page(const std::string& path, const std::string& command
     PageReading reading = read_manual_text(file.text, manual_root(path), command);
     reading.damaged = reading.damaged || file.damaged;
     reading.cut = file.cut;
+    // Options the page only names are taken from the page of the command
+    // it belongs to (gcloud for gcloud_app_deploy, git for git-commit).
+    std::size_t cut = command.find_first_of("_-");
+    if (!reading.options.named_only.empty() && cut != std::string::npos && cut > 0) {
+        std::string parent = find_manual_page_in(command.substr(0, cut), {manual_root(path)});
+        if (!parent.empty() && parent != path) {
+            PageFile parent_file = read_page_file(parent);
+            add_named_options(reading.options,
+                              read_manual_text(parent_file.text, manual_root(parent), command.substr(0, cut)).options);
+        }
+    }
     return reading;
 }

@@ -710,7 +710,14 @@ private:
             if (RoffNode* item = push(NodeKind::ITEM, ".IP")) item->tag.push_back(runs_of(args[0], Font::ROMAN));
             return;
         }
-        if (name == "PP" || name == "LP" || name == "P" || name == "HP") {
+        if (name == "HP") {
+            // A hanging paragraph: its first line is often an option and
+            // its description.
+            pop_items();
+            if (push(NodeKind::ITEM, ".HP")) want_tag_ = true;
+            return;
+        }
+        if (name == "PP" || name == "LP" || name == "P") {
             close_paragraph();
             pop_items();
             return;

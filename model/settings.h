@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
 #include "text/shell_quote.h"
@@ -63,6 +64,16 @@ struct Settings {
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
     int16_t screen_lines = 24;          // L
+    // Without a person: the commands built once from the starting values,
+    // no terminal opened (--batch).
+    bool batch = false;
+    bool json_output = false;           // --json: one JSON object instead of the command lines
+    int32_t timeout_seconds = 0;        // --timeout, i: the form is left after so long without a key; 0: never
+    // Values given ahead, in the order given: --set FIELD=VALUE words, and
+    // the answers file (--answers); the record file (--record).
+    std::vector<std::string> set_words;
+    std::string answers_file;
+    std::string record_file;
 };
 
 inline bool terminal_is_pc98(const Settings& s) { return (s.terminal_type & TERM_PC98) != 0; }

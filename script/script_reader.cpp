@@ -7,6 +7,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "script/field_definition.h"
+#include "script/field_properties.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/system.h"
@@ -235,6 +236,8 @@ static void read_one_line(ScriptReader& reader, TextFile* file, std::string& lin
         read_block(reader, file, line, scratch, true);
     } else if (match_keyword("output", p)) {
         read_block(reader, file, line, scratch, false);
+    } else if (is_property_line(reader.form.settings, p)) {
+        parse_property_line(reader.form, p);
     } else if (*p == reader.form.settings.field_mark) {
         reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
     } else {

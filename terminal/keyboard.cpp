@@ -85,14 +85,19 @@ int Keyboard::fill_ready() {
         // A held ESC waits for the rest of its sequence, a paste for its
         // end bracket however long it takes. The bytes of one character
         // come together, but a slow link may part them: a character begun
-        // waits at least CHARACTER_WAIT_MS for the rest.
+        // waits at least CHARACTER_WAIT_MS for the rest. With nothing begun,
+        // the wait for the next key lasts at most the idle limit.
         int wait = -1;
+        bool idle_wait = false;
         if (decoder_.pasting()) {
             wait = -1;
         } else if (decoder_.reply_pending() || (decoder_.pending() && decoder_.protocol())) {
             wait = SEQUENCE_WAIT_MS;
         } else if (decoder_.pending()) {
             wait = escape_delay_ms();
+        } else if (!assembler_.waiting() && idle_limit_ms_ > 0) {
+            wait = idle_limit_ms_;
+            idle_wait = true;
         }
         if (assembler_.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
         KeyBytes::Got got = KeyBytes::Got::BYTE;
@@ -117,6 +122,10 @@ int Keyboard::fill_ready() {
             decoder_.timeout(ready_);
         } else if (got == KeyBytes::Got::END) {
             return KEY_END;
+        } else if (idle_wait) {
+            // No key for the whole limit: the input ends here.
+            idle_passed_ = true;
+            return KEY_END;
         }
     }
     return 0;
@@ -136,6 +145,8 @@ void Keyboard::type_ahead(const std::string& bytes) {
 void Keyboard::take_bytes(const std::string& bytes) { early_.append(bytes); }
 
 void Keyboard::reset() {
+    idle_limit_ms_ = 0;
+    idle_passed_ = false;
     assembler_ = KeyAssembler();
     assembled_.clear();
     decoder_.reset();

@@ -2,6 +2,7 @@
 // page can be, read into options, arguments and a form script.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -281,4 +282,63 @@ TEST(ManualFormScript, OneFieldPerOptionAndTheArguments) {
     EXPECT_NE(script.find("\ntool >[>1>] >[--directory=>'2>] >[--color=>3>] >[-n >'4>] >[>5>] >[--sort=>6>] >[>7>]"),
               std::string::npos)
         << script;
+}
+
+// Pages that give their options other than as items: a hanging paragraph,
+// a subsection per option, only the SYNOPSIS, only bold words in the text.
+TEST(ManualPageOptions, OptionsOutsideItems) {
+    struct Case {
+        const char* name;
+        const char* page;
+        std::vector<std::string> names;
+        std::vector<std::string> values;
+    };
+    const std::vector<Case> cases = {
+        {"hanging paragraph", ".SH OPTIONS\n.HP\n\\fB\\-\\-defsym=\\fR<string>   \\- Defines a symbol\n.HP\n\\fB\\-\\-mdis\\fR   \\- Marked up\n",
+         {"--defsym", "--mdis"}, {"string", ""}},
+        {"subsections", ".SH OPTIONS\n.SS \"\\-f\"\n.Vb 1\n\\&    \\-f from_format\n.Ve\nReads data.\n.SS \"\\-t\"\nTo.\n",
+         {"-f", "-t"}, {"", ""}},
+        {"synopsis only", ".SH SYNOPSIS\n.B tool\n.I name\n.PP\n.B tool -k\n.I keyword\n.PP\n.B tool\n[\\fB\\-d\\fP \\fIexdir\\fP] [\\fB\\-x\\fP]\n",
+         {"-k", "-d", "-x"}, {"keyword", "exdir", ""}},
+        {"bold words", ".SH OPTIONS\n\\fItool\\fP supports \\fB\\-c\\fP and \\fB\\-p\\fP (extract), \\fB\\-f\\fP \\fIfile\\fP.\n",
+         {"-c", "-p", "-f"}, {"", "", "file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageOptions page = options_of(c.page);
+        std::vector<std::string> names, values;
+        for (const PageOption& o : page.options) {
+            names.push_back(o.names[0]);
+            values.push_back(o.value);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+// Options a page only names ("available to all commands: --a, --b") come
+// from the page of the command it belongs to.
+TEST(ManualPageOptions, NamedOptionsFromTheParentPage) {
+    char dir[] = "/tmp/zarvel-man-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string root = dir;
+    ASSERT_EQ(mkdir((root + "/man1").c_str(), 0755), 0);
+    auto write = [&root](const std::string& name, const std::string& text) {
+        FILE* f = std::fopen((root + "/man1/" + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    write("cloud.1", ".SH FLAGS\n.TP\n\\fB\\-\\-account\\fR=\\fIACCOUNT\\fR\nthe account\n.TP\n\\fB\\-\\-quiet\\fR\nno prompts\n");
+    write("cloud_app_deploy.1", ".SH FLAGS\n.TP\n\\fB\\-\\-zone\\fR=\\fIZONE\\fR\nwhere\n.SH WIDE FLAGS\n"
+                                "These flags are available to all commands: \\-\\-account, \\-\\-quiet.\n");
+    write("cloud_app.1", ".SH WIDE FLAGS\nThese flags are available to all commands: \\-\\-quiet.\n");
+    PageReading deploy = read_manual_page(root + "/man1/cloud_app_deploy.1", "cloud_app_deploy");
+    std::vector<std::string> names;
+    for (const PageOption& o : deploy.options.options) names.push_back(o.names[0] + "=" + o.value);
+    EXPECT_EQ(names, (std::vector<std::string>{"--zone=ZONE", "--account=ACCOUNT", "--quiet="}));
+    EXPECT_EQ(read_manual_page(root + "/man1/cloud_app.1", "cloud_app").options.options.size(), 1u);
+    for (const char* name : {"cloud.1", "cloud_app_deploy.1", "cloud_app.1"}) unlink((root + "/man1/" + name).c_str());
+    rmdir((root + "/man1").c_str());
+    rmdir(dir);
 }
