@@ -124,6 +124,7 @@ void Screen::update_window() {
 // Whether a cell lies inside the window; a frame without a window grows to it.
 bool Screen::reaches(int row, int column) {
     if (row < 1 || column < 1) return false;
+    if (message_held_ && !in_message_ && row == rows_) return false;
     if (rows_ > 0 && row > rows_) return false;
     if (columns_ > 0 && column > columns_) return false;
     if (row > wanted_.rows || column > wanted_.columns) {
@@ -304,9 +305,11 @@ void Screen::erase_to_end() {
 void Screen::message_row(const char* text) {
     if (rows_ <= 0 || columns_ <= 0) return;
     ++messages_;
+    in_message_ = true;
     move(rows_, 1);
     erase_to_end();  // first: the text may reach the last column
     this->text(text);
+    in_message_ = false;
 }
 
 void Screen::begin_paint() {
@@ -615,6 +618,7 @@ void Screen::reset() {
     bell_ = false;
     messages_ = 0;
     screen_saved_ = paste_marked_ = synchronized_ = gone_ = painted_ = false;
+    message_held_ = in_message_ = false;
     written_.clear();
     sink_ = nullptr;
     last_flush_ = 0;

@@ -101,6 +101,9 @@ public:
     void message_row(const char* text);
     // How many times the message row was written.
     int message_count() const { return messages_; }
+    // While held, the message row keeps what message_row put there: nothing
+    // else draws on the window's last row (a field there, a screen line).
+    void hold_message_row(bool on) { message_held_ = on; }
     void bell() { bell_ = true; }
 
     // ---- A whole painting
@@ -196,6 +199,8 @@ private:
     int term_attribute_ = TS_END;
     bool term_cursor_ = true;
 
+    bool message_held_ = false;
+    bool in_message_ = false;  // message_row is drawing
     bool painting_ = false;
     std::size_t paint_from_ = std::string::npos;  // where a painting's bytes begin in pending_
     bool painted_ = false;        // a painting waits to go out

@@ -72,6 +72,8 @@ std::string size_text(int columns, int rows) {
     return std::to_string(columns) + "\x81\x7e" /* × */ + std::to_string(rows);
 }
 
+// The sentence, or where the window is too narrow for it the two sizes
+// alone ("70×6 > 40×5"), so that what is said is never cut.
 std::string window_too_small_text(int columns, int rows, int window_columns, int window_rows) {
     // The sizes go into the text here: the message file's text is no format.
     std::string text = program_message(MSG_WINDOW_TOO_SMALL, "the form needs %s; the window is %s");
@@ -80,7 +82,8 @@ std::string window_too_small_text(int columns, int rows, int window_columns, int
         if (at == std::string::npos) break;
         text.replace(at, 2, size);
     }
-    return text;
+    if (static_cast<int>(text.size()) <= window_columns) return text;
+    return size_text(columns, rows) + " > " + size_text(window_columns, window_rows);
 }
 
 // In a window smaller than the form the message row says so, once for each
@@ -102,6 +105,8 @@ void tell_window_too_small(const Form& form, Screen& screen) {
     told_on_screen = true;
     screen.send(TS_SCREEN);
     screen.message_row(told_text.c_str());
+    // The fields and the line of the last row stay off it while it says so.
+    screen.hold_message_row(true);
 }
 
 }  // namespace
@@ -128,6 +133,7 @@ void paint_form(const Form& form, Screen& screen, const char* refusal) {
     // Painted as far as the window reaches: nothing is drawn past it.
     screen.update_window();
     screen.begin_paint();
+    screen.hold_message_row(false);
     screen.send(TS_CURSOR_OFF);
     screen.clear(form_lines_clear(form.settings), form.settings.screen_lines);
     screen.send(TS_SCREEN);

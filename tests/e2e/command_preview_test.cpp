@@ -207,7 +207,8 @@ TEST(CommandPreview, CutAtTheEdgeOfANarrowWindow) {
                              "output\necho >1\n.\n",
                              40, 8));
     ASSERT_TRUE(w.ok());
-    ASSERT_TRUE(w.wait_for("the window is 40")) << w.screen();
+    // Too narrow for the sentence: the two sizes (48×1 and 40×8).
+    ASSERT_TRUE(w.wait_for("48\xC3\x97" "1 > 40\xC3\x97" "8")) << w.screen();
     EXPECT_EQ(w.screen().find("$ echo"), std::string::npos) << w.screen();
     w.type("y");
     EXPECT_TRUE(row_is(w, 8, "$ echo y")) << w.screen();

@@ -1,0 +1,78 @@
+// A window smaller than the form, seen in tmux: the message row says so
+// whole and readable, in any width, and gives its row back when the window
+// grows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/tmux_screen.h"
+
+namespace {
+
+using e2e::TempDir;
+using e2e::TmuxScreen;
+
+const std::string TIMES = "\xC3\x97";  // ×
+
+// Six rows, 70 columns; the first field is on the fifth row, where a
+// window of five rows has its message row.
+const char* const FORM =
+    "-w\n"
+    "format\n"
+    "A form of six rows\n"
+    "row 2\n"
+    "row 3\n"
+    "row 4\n"
+    "Name  >1>>>>>>>>>>>>>>>>>>\n"
+    "row 6 .............................................................end\n"
+    ".\n"
+    ">1 'Ada'\n"
+    "output\n"
+    "echo >1\n"
+    ".\n";
+
+TEST(SmallWindow, TheMessageRowSaysItWholeAndGivesTheRowBack) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("six.zvl", FORM);
+    e2e::TmuxOptions o;
+    o.columns = 80;
+    o.rows = 5;
+    o.args = {"six"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C.UTF-8"}, {"LANGUAGE", ""}, {"LC_MESSAGES", "C"}};
+    TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    struct {
+        int columns, rows;
+        std::string message;  // the last row
+    } cases[] = {
+        // Not drawn over by the field on that row.
+        {80, 5, "the form needs 70" + TIMES + "6; the window is 80" + TIMES + "5"},
+        // Too narrow for the sentence: the sizes alone, not cut.
+        {40, 5, "70" + TIMES + "6 > 40" + TIMES + "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        t.resize(c.columns, c.rows);
+        ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>& rows) {
+            return rows.size() == static_cast<std::size_t>(c.rows) && rows.back() == c.message;
+        })) << t.screen();
+        // Typing into the field under it changes nothing of it.
+        t.type("x\x08");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(t.row(c.rows), c.message);
+    }
+    // Room again: the preview is back on the last row without a key.
+    t.resize(80, 10);
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return rows.size() == 10 && rows[9] == "$ echo Ada";
+    })) << t.screen();
+    EXPECT_EQ(t.row(5), "Name  Ada");
+}
+
+}  // namespace
