@@ -34,14 +34,18 @@ void reset_painting() {
 }
 const StateReset state_reset{"painting", ResetStage::driver, reset_painting};
 
-// A screen line cut where its fields begin (so that text after a field
-// keeps its column whatever the terminal draws before it).
+// A screen line cut where its fields begin and where its tabs put the text
+// after them (so that such text keeps its column whatever the terminal
+// draws before it).
 void paint_screen_line(const Form& form, Screen& screen, int row, const LineNode* line, std::vector<int>& stops) {
     stops.clear();
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (f->row == row) stops.push_back(f->column);
     }
     if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
+    for (const TabStop& tab : form.tab_stops) {
+        if (tab.row == row) stops.push_back(tab.column);
+    }
     std::sort(stops.begin(), stops.end());
     screen.screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), form.settings.quick_output);
 }

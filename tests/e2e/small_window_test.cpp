@@ -76,3 +76,39 @@ TEST(SmallWindow, TheMessageRowSaysItWholeAndGivesTheRowBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column (from 1) where `c` is shown on a row of UTF-8 text whose
+// characters each take one column.
+int shown_column(const std::string& row, char c) {
+    int column = 1;
+    for (char b : row) {
+        if (b == c) return column;
+        if ((b & 0xC0) != 0x80) ++column;
+    }
+    return 0;
+}
+
+// A tab's stop is an alignment point like a field's column: text after it
+// keeps its column whatever the terminal draws before it (é takes two
+// columns in the form and one on the screen).
+TEST(TabStops, TextAfterATabKeepsItsColumnAfterANarrowCharacter) {
+    ASSERT_TRUE(e2e::tmux_available());
+    TempDir dir;
+    dir.write("tabs.zvl", "format\nab\t|\n\xC3\xA9\t|\n\xC3\xA9\xC3\xA9x\t|\nName >1>>>\n.\noutput\necho >1\n.\n");
+    e2e::TmuxOptions o;
+    o.columns = 40;
+    o.rows = 8;
+    o.args = {"tabs"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C.UTF-8"}};
+    TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("Name")) << t.screen();
+    EXPECT_EQ(shown_column(t.row(1), '|'), 5) << t.screen();
+    EXPECT_EQ(shown_column(t.row(2), '|'), 5) << t.screen();
+    EXPECT_EQ(shown_column(t.row(3), '|'), 9) << t.screen();
+}
+
+}  // namespace
