@@ -312,8 +312,9 @@ void Screen::message_row(const char* text) {
     in_message_ = false;
 }
 
+// What was drawn and not yet written is not written now: the painting
+// clears the screen and draws it all again (at the window's size now).
 void Screen::begin_paint() {
-    settle();
     painting_ = true;
     paint_from_ = pending_.size();
     shown_.fill_all(blank(ATTR_UNKNOWN));
@@ -546,16 +547,12 @@ bool Screen::flush() {
 // to it after that.
 void Screen::emit(const std::string& bytes) {
     last_flush_ = bytes.size();
-    if (!terminal_) {
-        if (sink_) {
-            sink_->write(bytes.data(), bytes.size());
-        } else {
-            written_ += bytes;
-        }
+    if (!terminal_ && !sink_) {
+        written_ += bytes;
         return;
     }
     if (bytes.empty()) return;
-    OutStream& out = screen_stream();
+    OutStream& out = terminal_ ? screen_stream() : *sink_;
     out.write(bytes.data(), bytes.size());
     if (out.flush()) return;
     int error = out.error();

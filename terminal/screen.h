@@ -150,7 +150,8 @@ public:
     // The bytes of the flushes so far, for a screen not the terminal's.
     std::string take_written();
     // A screen not the terminal's writes its flushes into this writer
-    // instead (none: kept for take_written).
+    // instead (none: kept for take_written), and ends the program as the
+    // terminal's does when the writer's descriptor is gone.
     void write_to(OutStream* out) { sink_ = out; }
     // The bytes of the last flush.
     std::size_t last_flush_bytes() const { return last_flush_; }

@@ -5,7 +5,7 @@
 
 #include "view/paint.h"
 #include "platform/locale_codec.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "text/sjis.h"
 
 namespace {
