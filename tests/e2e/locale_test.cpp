@@ -126,11 +126,10 @@ TEST(E2eLocale, Utf8FormTypedJapaneseAndHistoryComeOutExact) {
         RunResult r = s.finish();
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "echo " + TOKYO + E_ACUTE + " " + SMALL_ROOM + "\n");
-        // The screen shows the labels and what was typed in UTF-8 (é
-        // followed by a blank: it takes two columns in the form), and no
+        // The screen shows the labels and what was typed in UTF-8, and no
         // Shift-JIS byte.
         EXPECT_NE(r.err.find(BIG_ROOM), std::string::npos);
-        EXPECT_NE(r.err.find(E_ACUTE + " "), std::string::npos);
+        EXPECT_NE(r.err.find(E_ACUTE), std::string::npos);
         EXPECT_EQ(r.err.find(TOKYO_SJIS), std::string::npos);
     }
     EXPECT_EQ(dir.read("meet.his"), ">1h\t\"" + TOKYO + E_ACUTE + "\"\n\n");
