@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "errors/error_report.h"
 #include "model/form.h"
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
+#include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
+#include "terminal/keyboard.h"
 #include "text/sjis.h"
 
 namespace {
@@ -53,6 +57,10 @@ const char* const HELP_LINES[] = {
     "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z)",
     "                              and end",
     "  --completion bash|zsh|fish  print the shell's completion of zarvel and end",
+    "  --shell sh|bash|zsh|fish    quote values for that shell (default sh)",
+    "  --line LINE  make the form of the command typed in LINE at the prompt,",
+    "             its words the arguments, and build the line again",
+    "  --typeahead KEYS  keys typed before the form came up, taken first",
     "  --new COMMAND [-o FILE] [--force] [--from-help]",
     "             write a form for COMMAND from its manual page (or its --help)",
     "Environment:",
@@ -65,6 +73,7 @@ const char* const HELP_LINES[] = {
     "              wide",
     "  LC_ALL, LC_CTYPE, LANG     the encoding of the terminal, files and arguments",
     "  LC_ALL, LC_MESSAGES, LANG  the language of the messages",
+    "  ZARVEL_SHELL  the shell of --shell, when that is not given",
     "  %NAME% in a script         the variable NAME",
     "Exit status:",
     "  0    a run took place           255  left before any run",
@@ -120,7 +129,10 @@ constexpr int OPT_MISSING = ':'; // a letter without its argument
 
 // The long options that go on with the options (the other "--" words end
 // them): an argument after '=' or as the next word.
-enum LongOption { OPT_MISSING_LONG = 0x1000, OPT_BATCH, OPT_SET, OPT_ANSWERS, OPT_RECORD, OPT_JSON, OPT_TIMEOUT };
+enum LongOption {
+    OPT_MISSING_LONG = 0x1000, OPT_BATCH, OPT_SET, OPT_ANSWERS, OPT_RECORD, OPT_JSON, OPT_TIMEOUT,
+    OPT_SHELL, OPT_LINE, OPT_TYPEAHEAD,
+};
 struct LongOptionEntry {
     const char* word;
     int code;
@@ -129,6 +141,7 @@ struct LongOptionEntry {
 constexpr LongOptionEntry LONG_OPTIONS[] = {
     {"--batch", OPT_BATCH, false},     {"--set", OPT_SET, true},   {"--answers", OPT_ANSWERS, true},
     {"--record", OPT_RECORD, true},    {"--json", OPT_JSON, false}, {"--timeout", OPT_TIMEOUT, true},
+    {"--shell", OPT_SHELL, true},      {"--line", OPT_LINE, true}, {"--typeahead", OPT_TYPEAHEAD, true},
 };
 
 // A long option of the table; nullptr when the word is none. `value` gets
@@ -156,6 +169,7 @@ bool known_long_word(const char* word) {
         if (std::strcmp(word, known) == 0) return true;
     return false;
 }
+
 
 // Returns the next option letter, OPT_END, or OPT_UNKNOWN.
 int next_option(OptionReader& r) {
@@ -235,6 +249,16 @@ int16_t number_argument(const char* text, ErrorNumber error) {
     return static_cast<int16_t>(value);
 }
 
+std::string prompt_text;  // the argument of --line
+
+// The shell named by --shell or ZARVEL_SHELL; any other name ends the
+// program with status 1.
+void set_shell(Settings& settings, const char* name, const char* where) {
+    if (shell_kind_from_name(name, settings.shell)) return;
+    message_stream().printf("zarvel error: %s takes sh, bash, zsh or fish\n", where);
+    exit_program(1);
+}
+
 }  // namespace
 
 void write_usage() {
@@ -246,6 +270,8 @@ void write_usage() {
 
 int read_command_line(Form& form, int argc, char** argv) {
     Settings& settings = form.settings;
+    prompt_text.clear();
+    if (const char* shell = env_get("ZARVEL_SHELL"); shell && *shell) set_shell(settings, shell, "ZARVEL_SHELL");
     HistorySettings& history_settings = form.history_settings;
     OptionReader reader{argc, argv};
     for (;;) {
@@ -286,6 +312,14 @@ int read_command_line(Form& form, int argc, char** argv) {
         case 'D': settings.debug_report = true; break;
         case 'W': settings.wait_after_run = true; break;
         case 'w': settings.preview_row = PREVIEW_LAST_ROW; break;
+        case OPT_SHELL: set_shell(settings, arg, "--shell"); break;
+        case OPT_LINE:
+            settings.prompt_line = true;
+            prompt_text = arg;
+            break;
+        case OPT_TYPEAHEAD:  // keys as the terminal sends them, not as texts are held
+            keyboard_type_ahead(codec_active() ? codec_out(arg) : std::string(arg));
+            break;
         case OPT_BATCH: settings.batch = true; break;
         case OPT_JSON: settings.json_output = true; break;
         case OPT_SET: settings.set_words.push_back(arg); break;
@@ -298,6 +332,13 @@ int read_command_line(Form& form, int argc, char** argv) {
             usage_for(UNKNOWN_OPTION, reader.letter);
         }
     }
+    // The line typed at the prompt names the script; nothing may follow.
+    if (settings.prompt_line) {
+        if (reader.index < argc) usage_for(UNKNOWN_OPTION, argv[reader.index]);
+        return reader.index;
+    }
     if (reader.index >= argc) write_usage();
     return reader.index;
 }
+
+const std::string& prompt_line_text() { return prompt_text; }

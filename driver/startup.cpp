@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <new>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/commands.h"
@@ -13,7 +14,6 @@
 #include "driver/run_report.h"
 #include "driver/history_file.h"
 #include "driver/new_form.h"
-#include "driver/paint.h"
 #include "driver/shell_setup.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
@@ -33,9 +33,12 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "terminal/key_service.h"
+#include "text/shell_line.h"
 #include "terminal/keyboard.h"
+#include "terminal/screen.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
+#include "view/paint.h"
 
 namespace {
 
@@ -81,21 +84,34 @@ void write_debug_report() {
     out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
 }
 
+// The program is ending already: a terminal that is gone ends nothing more.
+void flush_screen_at_exit() {
+    try {
+        terminal_screen().flush();
+    } catch (const ProgramExit&) {
+    }
+}
+
 // Gives the user's screen back when the program ends while it is put away
 // (before the form loop starts, or from within it).
 void restore_saved_screen() {
-    if (term_screen_saved()) term_restore_screen();
+    if (terminal_screen().screen_saved()) terminal_screen().restore_screen();
+    flush_screen_at_exit();
 }
 
 // Turns bracketed paste off when the program ends while the form is shown
 // without passing the form loop's own ending (the library out of memory).
 void end_paste_mode() {
-    if (term_paste_mode_on()) term_paste_mode(false);
+    if (terminal_screen().paste_mode_on()) terminal_screen().paste_mode(false);
+    flush_screen_at_exit();
 }
 
 // Pops the keyboard protocol when the program ends while the form is shown
 // without passing the form loop's own ending.
-void end_key_protocol() { term_key_protocol(false); }
+void end_key_protocol() {
+    term_key_protocol(false);
+    flush_screen_at_exit();
+}
 
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
@@ -113,7 +129,9 @@ void read_stdin_script(ScriptReader& reader) {
     }
 }
 
-void read_named_scripts(ScriptReader& reader, const char* name) {
+// `searched_only`: the script is looked for along the search path alone,
+// never as given or in the current directory.
+void read_named_scripts(ScriptReader& reader, const char* name, bool searched_only) {
     if (std::strcmp(name, "-") == 0) {
         read_stdin_script(reader);
         return;
@@ -125,9 +143,38 @@ void read_named_scripts(ScriptReader& reader, const char* name) {
         error_record.line = 0;
     }
     std::string searched;
-    TextFileHandle file(open_script(name, &searched));
+    TextFileHandle file(open_script(name, &searched, searched_only));
     if (!file) fail_script_not_found(error_record.source, errno, searched);
     read_script(reader, file.get());
+}
+
+// Takes the line typed at the prompt (--line) apart: its command names the
+// script, its words are the arguments, shell text as typed, and what stands
+// in front of the command and after its words goes around the lines built.
+// Returns the script's name. A line with no command ends with status 255,
+// one that ends inside a quote with a message and status 1.
+std::string take_prompt_line(Form& form) {
+    Settings& settings = form.settings;
+    TypedCommand typed = read_typed_command(prompt_line_text(), settings.shell, codec_locale_multibyte());
+    if (!typed.closed) {
+        std::string text = program_message(MSG_PROMPT_LINE_OPEN, "the line ends inside a quote or a substitution");
+        message_stream().printf("zarvel error: %s\n", text.c_str());
+        exit_program(1);
+    }
+    if (!typed.has_command) exit_program(255);
+    settings.prompt_front = typed.front_text;
+    settings.prompt_tail = typed.tail;
+    std::vector<std::string> words;
+    for (const LineWord& w : typed.words) words.push_back(w.typed);
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    set_program_arguments(static_cast<int>(pointers.size()), pointers.data());
+    set_arguments_typed(true);
+    // The form is the command's, wherever the command is run from.
+    const std::string& command = typed.command.value;
+    std::size_t slash = command.rfind('/');
+    std::string name = slash == std::string::npos ? command : command.substr(slash + 1);
+    return name + ".zvl";
 }
 
 // Ends the program with the error an optional include met first, as if
@@ -149,10 +196,10 @@ void read_named_scripts(ScriptReader& reader, const char* name) {
 // be read whole is the error it met, unless it is the history file: the
 // form then starts with what could be read, says where reading failed, and
 // keeps the file beside before the save replaces it.
-void read_scripts(Form& form, const char* name) {
+void read_scripts(Form& form, const char* name, bool searched_only) {
     ScriptReader reader(form);
     try {
-        read_named_scripts(reader, name);
+        read_named_scripts(reader, name, searched_only);
     } catch (const ProgramExit&) {
         // The first error is the one reported.
         if (reader.incomplete) raise_incomplete(*reader.incomplete);
@@ -237,9 +284,15 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
         if (!form.settings.debug_report) refuse_unfit_terminal();
         screen_to_terminal();
     }
-    set_program_arguments(argc - script - 1, argv + script + 1);
+    std::string script_name;
+    if (form.settings.prompt_line) {
+        script_name = take_prompt_line(form);
+    } else {
+        set_program_arguments(argc - script - 1, argv + script + 1);
+        script_name = argv[script];
+    }
 
-    read_scripts(form, argv[script]);
+    read_scripts(form, script_name.c_str(), form.settings.prompt_line);
     link_step(form);
     apply_given_values(form);
     const Settings& settings = form.settings;
@@ -280,7 +333,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
     // (a file that cannot be opened, the debug report) stays on the user's
     // screen.
     if (screen_save_on(settings)) {
-        term_save_screen();
+        terminal_screen().save_screen();
         register_exit_handler(restore_saved_screen);
     }
     register_exit_handler(end_paste_mode);
@@ -290,7 +343,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    int status = form_loop(form, events);
+    int status = form_loop(form, events, terminal_screen());
     note_leaving_values(form);
     write_run_report(form, status);
     return status;

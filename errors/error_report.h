@@ -114,6 +114,8 @@ enum MessageNumber : int16_t {
     MSG_NO_TERMINAL = 330,      // "no terminal to show the form on; --batch fills it in without one"
     MSG_CHOICES_ARE = 331,      // "%s: the choices are %s"
     MSG_TIMED_OUT = 332,        // "no key for %s seconds: the form is left"
+    MSG_QUOTE_NOT_CLOSED = 341,    // "command line %s: a quote is not closed in %s" (the reference, >@5)
+    MSG_PROMPT_LINE_OPEN = 342,    // "the line ends inside a quote or a substitution"
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.

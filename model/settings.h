@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
+#include "text/shell_quote.h"
 
 enum : uint16_t {  // terminal options word
     TOPT_FKEY_TAKEOVER = 1,  // K
@@ -31,6 +32,15 @@ struct Settings {
     // q: every reference of the output lines read from then on inserts its
     // text quoted for the shell.
     bool quote_references = false;
+    // The shell that reads the written command lines (--shell, ZARVEL_SHELL):
+    // values are quoted by its rules. Run mode always quotes for /bin/sh.
+    ShellKind shell = ShellKind::sh;
+    // Started from the prompt key (--line): the command lines are built for
+    // the line typed at the prompt. What it kept in front of its command and
+    // after the command's words goes around every line built.
+    bool prompt_line = false;
+    std::string prompt_front;
+    std::string prompt_tail;
     bool has_output_file = false;       // f
     std::string output_file;
     char* output_file_block = nullptr;   // its copy in the bounded heap

@@ -41,6 +41,10 @@ std::string codeset_of_locale_name(const char* name);
 // The codeset used, as named ("" when nothing is converted).
 const std::string& codec_codeset();
 bool codec_active();
+// Whether the locale's programs read a double-byte character whole: a
+// conversion is active, or the locale is Shift-JIS itself; false in the C
+// locale, where every byte is a character of its own.
+bool codec_locale_multibyte();
 // Whether the terminal draws ambiguous-width characters two columns wide.
 void codec_set_wide_terminal(bool wide);
 // No conversion and every user-defined code forgotten.
@@ -112,6 +116,9 @@ int codec_screen_columns(const char* internal, std::size_t n);
 class CodecEncoder {
 public:
     explicit CodecEncoder(CodecTarget target = CodecTarget::DATA) : target_(target) {}
+    // Off: the caller lays out the blanks of narrow characters itself (the
+    // screen's cells), so a run is never padded here.
+    void set_padding(bool on) { padding_ = on; }
     // Appends the external form of the bytes to out.
     void put(const char* bytes, std::size_t n, std::string& out);
     // Writes a lead byte still waiting as a byte of its own.
@@ -123,6 +130,7 @@ private:
     CodecTarget target_;
     int lead_ = -1;
     int pad_ = 0;
+    bool padding_ = true;
 };
 
 // Converting a stream of external bytes piece by piece: an unfinished

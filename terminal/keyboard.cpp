@@ -15,6 +15,11 @@ namespace {
 // waited for, whatever ESCDELAY says.
 constexpr int CHARACTER_WAIT_MS = 50;
 
+// Bytes typed before the program read the terminal, taken first.
+std::string typed_ahead;
+std::size_t typed_ahead_taken = 0;
+
+
 // Standard input and the wake-up pipe.
 class TerminalBytes final : public KeyBytes {
 public:
@@ -22,6 +27,10 @@ public:
     // watches the wake-up pipe, which it empties: a terminating signal ends
     // the program through its exit handlers, a resize is handed up.
     Got read(unsigned char& byte, int wait_ms) override {
+        if (typed_ahead_taken < typed_ahead.size()) {
+            byte = static_cast<unsigned char>(typed_ahead[typed_ahead_taken++]);
+            return Got::BYTE;
+        }
         for (;;) {
             check_termination();
             pollfd fds[2] = {{0, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
@@ -172,6 +181,11 @@ InputEvent Keyboard::next() {
     return {EventKind::key, key, std::string()};
 }
 
+void keyboard_type_ahead(const std::string& bytes) {
+    typed_ahead = bytes;
+    typed_ahead_taken = 0;
+}
+
 Keyboard& terminal_keyboard() {
     static TerminalBytes bytes;
     static Keyboard keyboard(bytes);
@@ -182,5 +196,8 @@ int read_key() { return terminal_keyboard().read_key(); }
 
 EventSource& keyboard_events() { return terminal_keyboard(); }
 
-static void keyboard_reset() { terminal_keyboard().reset(); }
+static void keyboard_reset() {
+    terminal_keyboard().reset();
+    keyboard_type_ahead("");
+}
 static const StateReset state_reset{"keyboard", ResetStage::platform, keyboard_reset};

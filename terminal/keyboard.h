@@ -75,3 +75,8 @@ private:
 Keyboard& terminal_keyboard();
 // terminal_keyboard().read_key().
 int read_key();
+
+// Bytes typed before the program came to read the terminal (a shell's
+// prompt key hands over what it had already read), in the terminal's
+// encoding: the terminal's key reader takes them before any it reads.
+void keyboard_type_ahead(const std::string& bytes);
