@@ -56,7 +56,7 @@ std::vector<FormCase> form_cases() {
     const std::string UP_TO_LAST = UP;  // from the first field, the last
     return {
         {"cp", "Copy a file", true,
-         {{"cp", "-rf.txt"}, {"-dest", RUN_EXIT}, "install -m 644  -rf.txt -dest\necho -rf.txt copied to -dest on " + date_today() + "\n", ""},
+         {{"cp", "-rf.txt"}, {"-dest", RUN_EXIT}, "install -m 644  -- -rf.txt -dest && echo -rf.txt copied to -dest on " + date_today() + "\n", ""},
          {{"cp", "a.txt"}, {CLEAR, NEXT, NEXT, CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "a directory to copy into is needed"}},
         {"find", "Find files", true,
          {{"find"}, {"./-x", NEXT, "-y", RUN_EXIT}, "find ./-x -maxdepth 10 -name -y -print\n", ""},
@@ -69,13 +69,13 @@ std::vector<FormCase> form_cases() {
          {{"grep"}, {"-x", NEXT, "-dir", RUN_EXIT}, "-dir/notes.txt:1:-x marks it\n", ""},
          {{"grep"}, {CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "a pattern to search for is needed"}},
         {"rsync-ja", "rsync", true,
-         {{"rsync-ja"}, {"-src/", NEXT, "-dest", RUN_EXIT}, "rsync -a   -src/ -dest\n", ""},
+         {{"rsync-ja"}, {"-src/", NEXT, "-dest", RUN_EXIT}, "rsync -a   -- -src/ -dest\n", ""},
          {{"rsync-ja"}, {CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "\xE5\x85\x83\xE3\x81\xAE"}},  // 元の
         {"ssh", "Connect", true,
-         {{"ssh"}, {"-oProxyCommand=x", RUN_EXIT}, "ssh -p 22 -oProxyCommand=x\n", ""},
+         {{"ssh"}, {"-oProxyCommand=x", RUN_EXIT}, "ssh -p 22 -- -oProxyCommand=x\n", ""},
          {{"ssh"}, {CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "a destination (user@host) is needed"}},
         {"tar", "Archive with tar", true,
-         {{"tar", "-a"}, {NEXT, "-f.tar", NEXT, NEXT, NEXT, "-b", RUN_EXIT}, "tar -czf -f.tar -a -b\n", ""},
+         {{"tar", "-a"}, {NEXT, "-f.tar", NEXT, NEXT, NEXT, "-b", RUN_EXIT}, "tar -czf -f.tar -- -a -b\n", ""},
          {{"tar"}, {NEXT, CLEAR, NEXT, NEXT, NEXT, CLEAR, RUN_EXIT}, "", "an archive name is needed"}},
         {"ls", "list directory contents", false,
          {{"ls"}, {UP_TO_LAST, "-x", RUN_EXIT}, "ls -x\n", ""},
