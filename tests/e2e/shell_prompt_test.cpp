@@ -309,6 +309,46 @@ TEST_P(ShellPrompt, RunModeFormWritesEachCommandBeforeItsOutput) {
 INSTANTIATE_TEST_SUITE_P(Shells, ShellPrompt, testing::ValuesIn(shell_cases()),
                          [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
 
+// The form for a line typed at the prompt comes from the search path's
+// absolute directories only: never from the current directory (a cloned
+// repository's cp.zvl would run its own commands), nor from a relative
+// directory of ZARVELPATH, nor from a path typed as the command.
+TEST(PromptLine, NoFormComesFromWhereTheUserStands) {
+    TempDir forms, work;
+    const std::string here = "format\n Here  >1>>>>\n.\noutput\ntouch RAN\n.\n";
+    work.write("cp.zvl", here);
+    std::filesystem::create_directories(work.path() + "/rel");
+    work.write("rel/cp.zvl", here);
+    forms.write("ls.zvl", "format\n Ls  >1>>>>\n.\noutput\nls %'0\n.\n");
+    struct Case {
+        std::string line;
+        std::string path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"cp a.txt", forms.path(), false},
+        {"cp a.txt", "rel;" + forms.path(), false},
+        {"./cp a.txt", forms.path(), false},
+        {"/bin/ls x", forms.path(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " along " + c.path);
+        RunOptions o;
+        o.args = {"--line", c.line};
+        o.cwd = work.path();
+        o.env = {{"ZARVELPATH", c.path}};
+        e2e::RunResult r = e2e::run(o, {e2e::keys::RUN_EXIT});
+        if (c.found) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "ls x\n");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("can't open `cp.zvl'"), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(work.exists("RAN"));
+    }
+}
+
 // With standard error redirected to a file, the form shows on the terminal
 // and the file holds only messages.
 TEST(StandardErrorRedirected, FormShowsOnTheTerminalAndTheFileHoldsNoScreenByte) {
