@@ -317,7 +317,7 @@ TEST(E2eLocale, Utf8ScriptInAnEucJpLocale) {
     o.env.emplace_back("HOME", dir.path());
     RunResult r = e2e::run(o, {RUN, ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "rsync -a   ./ /backup\n");
+    EXPECT_EQ(r.out, "rsync -a   -- ./ /backup\n");
     // "バックアップ (rsync)" and the label "保存先でも消さない" in EUC-JP.
     EXPECT_NE(r.err.find("\xA5\xD0\xA5\xC3\xA5\xAF\xA5\xA2\xA5\xC3\xA5\xD7 (rsync)"), std::string::npos);
     EXPECT_NE(r.err.find("\xCA\xDD\xC2\xB8\xC0\xE8\xA4\xC7\xA4\xE2\xBE\xC3\xA4\xB5\xA4\xCA\xA4\xA4"),
