@@ -71,7 +71,7 @@ PageOptions options_from_help(const std::string& command, std::string& source) {
 
 }  // namespace
 
-std::string form_from_manual(const std::string& command, const std::vector<std::string>& words) {
+std::string form_from_manual(const std::string& command, const std::vector<TypedWord>& words) {
     std::string page = find_manual_page(command);
     if (page.empty()) return "";
     PageReading reading = read_manual_page(page, command);

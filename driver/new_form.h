@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "manual/typed_words.h"
+
 // Does it and ends the program when the command line begins with --new;
 // returns otherwise.
 void new_form_words(int argc, char** argv);
@@ -13,4 +15,4 @@ void new_form_words(int argc, char** argv);
 // The script of the form for `command` made from its manual page, with its
 // fields filled from the words typed after it; "" when the command has no
 // page or the page names no option.
-std::string form_from_manual(const std::string& command, const std::vector<std::string>& words);
+std::string form_from_manual(const std::string& command, const std::vector<TypedWord>& words);

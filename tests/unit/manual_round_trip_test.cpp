@@ -89,7 +89,7 @@ std::vector<std::string> shell_words(const std::string& line) {
 // and linked as the program reads any script, with nothing edited.
 std::string rebuilt(const std::vector<std::string>& typed) {
     PageOptions page = extract_options(parse_roff(PAGE), "pack");
-    FormFill fill = read_typed_words(page, typed);
+    FormFill fill = read_typed_words(page, words_as_typed(typed));
     std::map<std::string, std::string> files{{"pack.zvl", write_form_script(page, {"test"}, &fill)}};
     reset_global_state();
     new_form();
