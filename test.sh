@@ -15,6 +15,8 @@ command -v clang++ >/dev/null 2>&1 || missing="$missing clang"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 # Compressed manual pages are read with zlib.
 [ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
+# The JSON library that writes --json (and reads it back in the tests).
+[ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
 # The shells whose prompt key and completion the tests drive.
 command -v zsh >/dev/null 2>&1 || missing="$missing zsh"

@@ -1,12 +1,17 @@
 #include "driver/command_line.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "errors/error_report.h"
 #include "model/form.h"
+#include "platform/locale_codec.h"
 #include "platform/streams.h"
+#include "platform/system.h"
 #include "script/lexical.h"
 #include "script/settings.h"
+#include "terminal/keyboard.h"
 #include "text/sjis.h"
 
 namespace {
@@ -39,11 +44,23 @@ const char* const HELP_LINES[] = {
     "  -W         with -P, keep the commands' output on the screen until a key",
     "             is pressed",
     "  -w         show the command lines Return would build on the last row",
+    "  --batch    no terminal: build the command lines once from the starting",
+    "             values, write or run them, and end",
+    "  --set FIELD=VALUE  start FIELD (a name or a number) with VALUE",
+    "  --answers FILE     start the fields with the FIELD=VALUE lines of FILE",
+    "  --record FILE      write the last run's values to FILE, as answers",
+    "  --json     write one JSON object (fields, command lines, status) instead",
+    "             of the command lines",
+    "  --timeout SECONDS  leave the form after so long without a key",
     "  --help     print this text and end",
     "  --version  print the version and end",
     "  --init bash|zsh|fish        print the shell code of the prompt key (Alt-Z)",
     "                              and end",
     "  --completion bash|zsh|fish  print the shell's completion of zarvel and end",
+    "  --shell sh|bash|zsh|fish    quote values for that shell (default sh)",
+    "  --line LINE  make the form of the command typed in LINE at the prompt,",
+    "             its words the arguments, and build the line again",
+    "  --typeahead KEYS  keys typed before the form came up, taken first",
     "  --new COMMAND [-o FILE] [--force] [--from-help]",
     "             write a form for COMMAND from its manual page (or its --help)",
     "Environment:",
@@ -56,7 +73,13 @@ const char* const HELP_LINES[] = {
     "              wide",
     "  LC_ALL, LC_CTYPE, LANG     the encoding of the terminal, files and arguments",
     "  LC_ALL, LC_MESSAGES, LANG  the language of the messages",
+    "  ZARVEL_SHELL  the shell of --shell, when that is not given",
     "  %NAME% in a script         the variable NAME",
+    "Exit status:",
+    "  0    a run took place           255  left before any run",
+    "  1    an error                   3    a check failed or a run was refused",
+    "  124  no key within --timeout         where no one can correct it (--batch)",
+    "  128+N  ended by signal N (130: SIGINT)",
 };
 
 // Writes a text that ends the program to standard output: status 0, or 1
@@ -97,11 +120,45 @@ struct OptionReader {
     int position = 0;  // letter within the word; 0: at a new word
     const char* argument = nullptr;
     char letter[4] = "-?";  // the option just read, as "-x", for messages
+    char long_word[16] = "";  // the long option just read, for messages
 };
 
 constexpr int OPT_END = -1;      // no more options; index is the script word
 constexpr int OPT_UNKNOWN = '?'; // unknown letter
 constexpr int OPT_MISSING = ':'; // a letter without its argument
+
+// The long options that go on with the options (the other "--" words end
+// them): an argument after '=' or as the next word.
+enum LongOption {
+    OPT_MISSING_LONG = 0x1000, OPT_BATCH, OPT_SET, OPT_ANSWERS, OPT_RECORD, OPT_JSON, OPT_TIMEOUT,
+    OPT_SHELL, OPT_LINE, OPT_TYPEAHEAD,
+};
+struct LongOptionEntry {
+    const char* word;
+    int code;
+    bool argument;
+};
+constexpr LongOptionEntry LONG_OPTIONS[] = {
+    {"--batch", OPT_BATCH, false},     {"--set", OPT_SET, true},   {"--answers", OPT_ANSWERS, true},
+    {"--record", OPT_RECORD, true},    {"--json", OPT_JSON, false}, {"--timeout", OPT_TIMEOUT, true},
+    {"--shell", OPT_SHELL, true},      {"--line", OPT_LINE, true}, {"--typeahead", OPT_TYPEAHEAD, true},
+};
+
+// A long option of the table; nullptr when the word is none. `value` gets
+// what follows its '=' (nullptr when there is none).
+const LongOptionEntry* long_option(const char* word, const char*& value) {
+    value = nullptr;
+    for (const LongOptionEntry& entry : LONG_OPTIONS) {
+        std::size_t n = std::strlen(entry.word);
+        if (std::strncmp(word, entry.word, n) != 0) continue;
+        if (word[n] == '\0') return &entry;
+        if (word[n] == '=' && entry.argument) {
+            value = word + n + 1;
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 constexpr const char* UNKNOWN_OPTION = "zarvel: unknown option `%s'\n";
 constexpr const char* MISSING_ARGUMENT = "zarvel: option `%s' needs an argument\n";
@@ -113,6 +170,7 @@ bool known_long_word(const char* word) {
     return false;
 }
 
+
 // Returns the next option letter, OPT_END, or OPT_UNKNOWN.
 int next_option(OptionReader& r) {
     r.argument = nullptr;
@@ -123,6 +181,19 @@ int next_option(OptionReader& r) {
         if (word[0] != '-' || word[1] == '\0') return OPT_END;
         if (std::strcmp(word, "--help") == 0) write_help();
         if (std::strcmp(word, "--version") == 0) write_version();
+        if (word[1] == '-' && word[2] != '\0') {
+            const char* value = nullptr;
+            if (const LongOptionEntry* entry = long_option(word, value)) {
+                std::snprintf(r.long_word, sizeof r.long_word, "%s", entry->word);
+                ++r.index;
+                if (entry->argument && !value) {
+                    if (r.index >= r.argc) return OPT_MISSING_LONG;
+                    value = r.argv[r.index++];
+                }
+                r.argument = value;
+                return entry->code;
+            }
+        }
         if (word[1] == '-') {  // "--" and the known words end the options and are skipped
             if (!known_long_word(word)) usage_for(UNKNOWN_OPTION, word);
             ++r.index;
@@ -178,6 +249,16 @@ int16_t number_argument(const char* text, ErrorNumber error) {
     return static_cast<int16_t>(value);
 }
 
+std::string prompt_text;  // the argument of --line
+
+// The shell named by --shell or ZARVEL_SHELL; any other name ends the
+// program with status 1.
+void set_shell(Settings& settings, const char* name, const char* where) {
+    if (shell_kind_from_name(name, settings.shell)) return;
+    message_stream().printf("zarvel error: %s takes sh, bash, zsh or fish\n", where);
+    exit_program(1);
+}
+
 }  // namespace
 
 void write_usage() {
@@ -189,6 +270,8 @@ void write_usage() {
 
 int read_command_line(Form& form, int argc, char** argv) {
     Settings& settings = form.settings;
+    prompt_text.clear();
+    if (const char* shell = env_get("ZARVEL_SHELL"); shell && *shell) set_shell(settings, shell, "ZARVEL_SHELL");
     HistorySettings& history_settings = form.history_settings;
     OptionReader reader{argc, argv};
     for (;;) {
@@ -229,11 +312,33 @@ int read_command_line(Form& form, int argc, char** argv) {
         case 'D': settings.debug_report = true; break;
         case 'W': settings.wait_after_run = true; break;
         case 'w': settings.preview_row = PREVIEW_LAST_ROW; break;
+        case OPT_SHELL: set_shell(settings, arg, "--shell"); break;
+        case OPT_LINE:
+            settings.prompt_line = true;
+            prompt_text = arg;
+            break;
+        case OPT_TYPEAHEAD:  // keys as the terminal sends them, not as texts are held
+            keyboard_type_ahead(codec_active() ? codec_out(arg) : std::string(arg));
+            break;
+        case OPT_BATCH: settings.batch = true; break;
+        case OPT_JSON: settings.json_output = true; break;
+        case OPT_SET: settings.set_words.push_back(arg); break;
+        case OPT_ANSWERS: settings.answers_file = arg; break;
+        case OPT_RECORD: settings.record_file = arg; break;
+        case OPT_TIMEOUT: read_timeout_seconds(arg, settings); break;
+        case OPT_MISSING_LONG: usage_for(MISSING_ARGUMENT, reader.long_word);
         case OPT_MISSING: usage_for(MISSING_ARGUMENT, reader.letter);
         default:  // K, V, X (no command-line meaning), unknown
             usage_for(UNKNOWN_OPTION, reader.letter);
         }
     }
+    // The line typed at the prompt names the script; nothing may follow.
+    if (settings.prompt_line) {
+        if (reader.index < argc) usage_for(UNKNOWN_OPTION, argv[reader.index]);
+        return reader.index;
+    }
     if (reader.index >= argc) write_usage();
     return reader.index;
 }
+
+const std::string& prompt_line_text() { return prompt_text; }

@@ -2,6 +2,8 @@
 // argument.
 #pragma once
 
+#include <string>
+
 struct Form;
 
 constexpr const char* OPTION_STRING = "c:b:p:t:m:r:s:u:lhqPKVXQMJEDWw";
@@ -10,3 +12,5 @@ constexpr const char* OPTION_STRING = "c:b:p:t:m:r:s:u:lhqPKVXQMJEDWw";
 // command line does not fit. Returns the index of the script argument.
 int read_command_line(Form& form, int argc, char** argv);
 [[noreturn]] void write_usage();
+// The line typed at the prompt (--line), as given; empty without it.
+const std::string& prompt_line_text();

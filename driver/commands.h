@@ -20,6 +20,9 @@ bool run_commands(const Form& form);
 // Why the last run was refused, e.g. "command line 2 is too long: 200000
 // bytes" (in the message language); empty after a run that went out.
 const char* command_refusal();
+// The command lines of the last run that went out, as written or run (in
+// write mode an entry without a line end joined to the next).
+const std::vector<std::string>& last_sent_lines();
 // The length of the command the pieces make now, values quoted where the
 // pieces ask for it.
 std::size_t command_length(const Form& form, const LineNode* first_piece);

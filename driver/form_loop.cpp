@@ -7,6 +7,7 @@
 #include "driver/paint.h"
 #include "driver/preview.h"
 #include "driver/run_output.h"
+#include "driver/run_report.h"
 #include "driver/startup.h"
 #include "editing/editor_table.h"
 #include "editing/event_loop.h"
@@ -15,7 +16,9 @@
 #include "editing/key_map.h"
 #include "editing/message_row.h"
 #include "errors/error_report.h"
+#include "model/field_checks.h"
 #include "model/field_kinds.h"
+#include "model/field_values.h"
 #include "model/linking.h"
 #include "platform/input_method.h"
 #include "platform/streams.h"
@@ -49,7 +52,23 @@ struct LoopState {
     ByteRing deleted;
     bool all_read_only;   // no field can be edited: commands are waited for
     CommandPreview preview;  // the command lines a run would build, on their row
+    bool check_told = false;  // the message row says why a field's value fails a check
 };
+
+// ---- Checks
+
+// The first failure of the field's checks on the text it gives the
+// command lines; none for a field without checks.
+CheckFailure check_field(const Form& form, const Field* f) {
+    const FieldProperties* properties = form.properties.find(f->number);
+    if (!properties || properties->checks.empty()) return {};
+    return check_value(*properties, f, field_text(f));
+}
+
+// "field archive: a value is needed"
+std::string failure_text(const Form& form, const Field* f, const CheckFailure& failure) {
+    return program_message(MSG_FIELD_SAYS, "field %s: %s", {field_label(form.properties, f->number), failure.why});
+}
 
 // Saves the value before a command replaces it (clear, default).
 void save_value(LoopState& st, const Field* f) {
@@ -143,6 +162,49 @@ struct Editing final : MessageRow {
     }
 };
 
+// Says on the message row why the field's value fails, and puts the
+// cursor of the field where the value is wrong, when that is known.
+void tell_failure(LoopState& st, Field* f, const CheckFailure& failure) {
+    if (failure.position >= 0 && (is_text(f) || is_template(f) || is_typing(f)))
+        f->cursor = static_cast<int16_t>(failure.position > f->width ? f->width : failure.position);
+    Editing row{st.form, f, st.preview};
+    row.show(failure_text(st.form, f, failure).c_str());
+    st.check_told = true;
+}
+
+// The row as the form has it again, once the value passes.
+void clear_failure(LoopState& st, Field* f) {
+    if (!st.check_told) return;
+    Editing row{st.form, f, st.preview};
+    row.restore();
+    st.check_told = false;
+}
+
+// Leaving the field: its checks pass, or it stays (false).
+bool field_may_be_left(LoopState& st, Field* f) {
+    CheckFailure failure = check_field(st.form, f);
+    if (!failure.failed) {
+        clear_failure(st, f);
+        return true;
+    }
+    tell_failure(st, f, failure);
+    return false;
+}
+
+// A run: every field's checks pass, or the first field that fails becomes
+// the current one (unless no one can edit it) and the run is refused.
+bool form_may_run(LoopState& st, Field*& current) {
+    for (Field* f = st.form.first_field(); f != st.form.end(); f = f->next) {
+        CheckFailure failure = check_field(st.form, f);
+        if (!failure.failed) continue;
+        if (!is_read_only(f) && !st.all_read_only) current = f;
+        tell_failure(st, f, failure);
+        return false;
+    }
+    clear_failure(st, current);
+    return true;
+}
+
 void paint_showing(const Form& form, CommandPreview& preview) {
     paint_form(form);
     preview.painted();
@@ -215,12 +277,14 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
         return true;
     case CMD_RUN_EXIT:
     case CMD_RUN:
+        if (!form_may_run(st, current)) return false;
         record_histories(st.form);
         return true;
     case CMD_PREV_FIELD:
     case CMD_NEXT_FIELD:
     case CMD_NEXT_FIELD_ALT:
         series = false;
+        if (!field_may_be_left(st, f)) return false;
         if (st.form.settings.input_method_control) fep_leave(f);
         current = step_field(st.form, f, code != CMD_PREV_FIELD);
         return false;
@@ -381,7 +445,10 @@ int form_loop(Form& form, EventSource& events) {
             if (settings.input_method_control) fep_end();
             bool sent = run_commands(form);
             if (settings.input_method_control) fep_begin();
-            if (sent) ran = true;
+            if (sent) {
+                ran = true;
+                note_run_values(form);
+            }
             if (sent && last == CMD_RUN_EXIT) break;
             if (sent) wait_after_run(settings, events);
 
@@ -405,5 +472,36 @@ int form_loop(Form& form, EventSource& events) {
 
     finish_screen(settings, output_on_screen);
     write_held_lines(false);
+    if (events.idle_limit_passed()) {
+        message_stream().printf("zarvel: %s\n",
+                                program_message(MSG_TIMED_OUT, "no key for %s seconds: the form is left",
+                                                {std::to_string(settings.timeout_seconds)})
+                                    .c_str());
+        return STATUS_TIMED_OUT;
+    }
     return last == CMD_QUIT && !ran ? 255 : 0;
+}
+
+int batch_run(Form& form) {
+    reset_fields(form, false);
+    OutStream& messages = message_stream();
+    int status = 0;
+    for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
+        CheckFailure failure = check_field(form, f);
+        if (!failure.failed) continue;
+        messages.printf("zarvel: %s\n", failure_text(form, f, failure).c_str());
+        status = STATUS_NOT_RUN;
+    }
+    if (status == 0) {
+        record_histories(form);
+        if (run_commands(form)) {
+            note_run_values(form);
+        } else {
+            messages.printf("zarvel: %s\n", command_refusal());
+            status = STATUS_NOT_RUN;
+        }
+    }
+    note_leaving_values(form);
+    write_run_report(form, status);
+    return status;
 }

@@ -12,8 +12,6 @@ int main(int argc, char** argv) {
     if (open_closed_standard_descriptors() & 2u) std_output().mark_closed();
     // The locale says the encoding outside; inside everything is Shift-JIS.
     codec_init_from_locale();
-    // The form shows on the terminal even when standard error is redirected.
-    screen_to_terminal();
     int status = zarvel_main(argc, argv);
     // Ended by a terminating signal: now that the exit handlers have put
     // everything back, die of that signal so that the parent sees it.

@@ -4,11 +4,14 @@
 #include <cstring>
 #include <string>
 #include <new>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/commands.h"
 #include "driver/exit_handlers.h"
 #include "driver/form_loop.h"
+#include "driver/given_values.h"
+#include "driver/run_report.h"
 #include "driver/history_file.h"
 #include "driver/new_form.h"
 #include "driver/paint.h"
@@ -31,6 +34,7 @@
 #include "script/blocks.h"
 #include "script/script_reader.h"
 #include "terminal/key_service.h"
+#include "text/shell_line.h"
 #include "terminal/keyboard.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
@@ -101,27 +105,62 @@ void read_stdin_script(ScriptReader& reader) {
     set_source_name("<stdin>");
     error_record.line = 0;
     read_script(reader, text_stdin());
-    // The debug report reads no key: it needs no terminal, so that a script
-    // can be checked where there is none.
-    if (reader.form.settings.debug_report) return;
+    // The debug report reads no key, nor does a form filled in without a
+    // person: they need no terminal, so that a script can be checked and
+    // used where there is none.
+    if (reader.form.settings.debug_report || reader.form.settings.batch) return;
     if (!reopen_stdin_on_console()) {
-        fail_cannot_open("/dev/tty", errno);
+        fail_cannot_open_then("/dev/tty", errno,
+                              program_message(MSG_NO_TERMINAL, "no terminal to show the form on; --batch fills it in without one"));
     }
 }
 
-void read_named_scripts(ScriptReader& reader, const char* name) {
+// `searched_only`: the script is looked for along the search path alone,
+// never as given or in the current directory.
+void read_named_scripts(ScriptReader& reader, const char* name, bool searched_only) {
     if (std::strcmp(name, "-") == 0) {
         read_stdin_script(reader);
         return;
     }
-    if (!stdin_is_terminal()) {
+    // Without a person standard input is no script unless it is named:
+    // a job's open input would otherwise hold the form up.
+    if (!stdin_is_terminal() && !reader.form.settings.batch) {
         read_stdin_script(reader);
         error_record.line = 0;
     }
     std::string searched;
-    TextFileHandle file(open_script(name, &searched));
+    TextFileHandle file(open_script(name, &searched, searched_only));
     if (!file) fail_script_not_found(error_record.source, errno, searched);
     read_script(reader, file.get());
+}
+
+// Takes the line typed at the prompt (--line) apart: its command names the
+// script, its words are the arguments, shell text as typed, and what stands
+// in front of the command and after its words goes around the lines built.
+// Returns the script's name. A line with no command ends with status 255,
+// one that ends inside a quote with a message and status 1.
+std::string take_prompt_line(Form& form) {
+    Settings& settings = form.settings;
+    TypedCommand typed = read_typed_command(prompt_line_text(), settings.shell, codec_locale_multibyte());
+    if (!typed.closed) {
+        std::string text = program_message(MSG_PROMPT_LINE_OPEN, "the line ends inside a quote or a substitution");
+        message_stream().printf("zarvel error: %s\n", text.c_str());
+        exit_program(1);
+    }
+    if (!typed.has_command) exit_program(255);
+    settings.prompt_front = typed.front_text;
+    settings.prompt_tail = typed.tail;
+    std::vector<std::string> words;
+    for (const LineWord& w : typed.words) words.push_back(w.typed);
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    set_program_arguments(static_cast<int>(pointers.size()), pointers.data());
+    set_arguments_typed(true);
+    // The form is the command's, wherever the command is run from.
+    const std::string& command = typed.command.value;
+    std::size_t slash = command.rfind('/');
+    std::string name = slash == std::string::npos ? command : command.substr(slash + 1);
+    return name + ".zvl";
 }
 
 // Ends the program with the error an optional include met first, as if
@@ -143,10 +182,10 @@ void read_named_scripts(ScriptReader& reader, const char* name) {
 // be read whole is the error it met, unless it is the history file: the
 // form then starts with what could be read, says where reading failed, and
 // keeps the file beside before the save replaces it.
-void read_scripts(Form& form, const char* name) {
+void read_scripts(Form& form, const char* name, bool searched_only) {
     ScriptReader reader(form);
     try {
-        read_named_scripts(reader, name);
+        read_named_scripts(reader, name, searched_only);
     } catch (const ProgramExit&) {
         // The first error is the one reported.
         if (reader.incomplete) raise_incomplete(*reader.incomplete);
@@ -182,8 +221,36 @@ void stop_for_text_limit(TextLimit limit) {
     raise_out_of_memory(OOM_FILE_TEXT);
 }
 
+// A terminal that cannot show a form (TERM=dumb, or no TERM at all) is
+// refused rather than drawn on as if it could.
+void refuse_unfit_terminal() {
+    const char* term = env_get("TERM");
+    if (term && *term && std::strcmp(term, "dumb") != 0) return;
+    message_stream().printf("zarvel error: %s\n",
+                            program_message(MSG_TERM_CANNOT_SHOW,
+                                            "the terminal (TERM=%s) cannot show a form; --batch fills it in without one",
+                                            {term ? term : ""})
+                                .c_str());
+    exit_program(1);
+}
+
+// The form without a person: the files opened as for the form, then one
+// run from the starting values.
+int start_batch(Form& form) {
+    open_output_file(form.settings);
+    open_history_file(form);
+    if (history_file_open()) register_exit_handler(save_histories);
+    if (form.settings.debug_report) {
+        write_debug_report();
+        exit_program(1);
+    }
+    check_termination();
+    return batch_run(form);
+}
+
 // Start-up in its order, then the form loop; returns the loop's status.
-int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
+// `on_terminal`: the keys come from the terminal (not from a test).
+int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool on_terminal) {
     // Everything inside is Shift-JIS, the arguments too.
     argv = codec_arguments(argc, argv);
     codec_set_area_full_handler(stop_for_full_code_area);
@@ -197,11 +264,26 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
     fkey_link_cursor_keys(form.keys);
 
     int script = read_command_line(form, argc, argv);
-    set_program_arguments(argc - script - 1, argv + script + 1);
+    // The form shows on the terminal even when standard error is
+    // redirected; without a person no terminal is opened at all.
+    if (on_terminal && !form.settings.batch) {
+        if (!form.settings.debug_report) refuse_unfit_terminal();
+        screen_to_terminal();
+    }
+    std::string script_name;
+    if (form.settings.prompt_line) {
+        script_name = take_prompt_line(form);
+    } else {
+        set_program_arguments(argc - script - 1, argv + script + 1);
+        script_name = argv[script];
+    }
 
-    read_scripts(form, argv[script]);
+    read_scripts(form, script_name.c_str(), form.settings.prompt_line);
     link_step(form);
+    apply_given_values(form);
     const Settings& settings = form.settings;
+    if (settings.batch) return start_batch(form);
+    if (settings.timeout_seconds > 0) events.set_idle_limit(settings.timeout_seconds * 1000);
 
     if (settings.input_method_control) {
         fep_begin();
@@ -247,14 +329,17 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events) {
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    return form_loop(form, events);
+    int status = form_loop(form, events);
+    note_leaving_values(form);
+    write_run_report(form, status);
+    return status;
 }
 
 }  // namespace
 
-int zarvel_main(int argc, char** argv) { return zarvel_main(argc, argv, keyboard_events()); }
+namespace {
 
-int zarvel_main(int argc, char** argv, EventSource& events) {
+int run_main(int argc, char** argv, EventSource& events, bool on_terminal) {
     heap_limit_from_environment();
     signals_install();
     int status;
@@ -262,7 +347,7 @@ int zarvel_main(int argc, char** argv, EventSource& events) {
     // have run.
     Form form;
     try {
-        status = start_and_run(form, argc, argv, events);
+        status = start_and_run(form, argc, argv, events, on_terminal);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const std::bad_alloc&) {
@@ -279,5 +364,11 @@ int zarvel_main(int argc, char** argv, EventSource& events) {
     finish_all_streams();
     return status;
 }
+
+}  // namespace
+
+int zarvel_main(int argc, char** argv) { return run_main(argc, argv, keyboard_events(), true); }
+
+int zarvel_main(int argc, char** argv, EventSource& events) { return run_main(argc, argv, events, false); }
 
 void reset_global_state() { run_state_resets(); }

@@ -4,6 +4,7 @@
 
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
+#include "model/field_values.h"
 #include "terminal/keyboard.h"
 #include "text/sjis.h"
 #include "terminal/terminal_strings.h"
@@ -85,14 +86,9 @@ void TemplateEditor::open() {
 
 KeyUse TemplateEditor::use(int& key) const {
     if (is_lead(static_cast<char>(key))) return KeyUse::LEAD;  // a double-byte character is ignored
-    if (is_command_key(key)) {
-        // Home and End: no letter to fold.
-    } else if (flags_ & FLAG_UPPER) {
-        key = static_cast<unsigned char>(fold_upper(static_cast<char>(key)));
-    } else if (flags_ & FLAG_LOWER) {
-        key = static_cast<unsigned char>(fold_lower(static_cast<char>(key)));
-    }
-    return in_set(set_, key) ? KeyUse::TEXT : KeyUse::COMMAND;
+    // Home and End: no letter to fold.
+    if (is_command_key(key)) return KeyUse::COMMAND;
+    return template_takes(set_, flags_, key) ? KeyUse::TEXT : KeyUse::COMMAND;
 }
 
 // The cursor goes by the columns the terminal draws, as in a text field.
@@ -196,7 +192,7 @@ void NumberEditor::form_repainted() { open(); }
 
 KeyUse NumberEditor::use(int& key) const {
     if (in_set(ignore_, key)) return KeyUse::TEXT;
-    if (is_digit(static_cast<char>(key)) || key == '.' || key == '+' || key == '-') return KeyUse::TEXT;
+    if (is_number_byte(key)) return KeyUse::TEXT;
     return KeyUse::COMMAND;
 }
 

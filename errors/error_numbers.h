@@ -102,6 +102,15 @@ enum ErrorNumber : int16_t {
     ERR_TEMPLATE_TWO_TEMPLATES = 89,     // a template field with two templates
     ERR_STRING_FILE_FIRST = 91,          // option S before any field definition line
 
+    // Property lines (the field mark, a number, a colon, a keyword).
+    ERR_PROPERTY_UNKNOWN = 92,     // no known keyword after the colon
+    ERR_FIELD_NAME_BAD = 93,       // a name missing, or not letters, digits, `_' and `-'
+    ERR_FIELD_NAME_TAKEN = 94,     // the name of another field, or a second name for the field
+    ERR_PATTERN_BAD = 95,          // a regular expression that does not compile
+    ERR_CHECK_BOUNDS = 96,         // length or range without two numbers, or the first above the second
+    ERR_PROPERTY_TRAILING = 97,    // something follows a property's arguments
+    ERR_CHECK_WORDS_MISSING = 98,  // oneof without a value, check without a program
+
     // Blocks, key strings and the reader.
     ERR_FIELD_PLACED_TWICE = 101,  // a field number placed twice on the screen
     ERR_OCTAL_RANGE = 102,         // an octal escape above 255 (output lines, key strings)
@@ -118,10 +127,21 @@ enum ErrorNumber : int16_t {
     ERR_EDIT_KEY_STRING_LONG = 114,  // key string of F 21-31 longer than an editing key types (FKEY_EDIT_STRING_MAX)
     ERR_KEY_NAME = 115,            // a key name in angle brackets (k, F) that names no key a terminal sends
 
+    // Values given ahead (--set, --answers) and the options that take them.
+    ERR_GIVEN_NO_FIELD = 120,      // no field has the name or number
+    ERR_GIVEN_NO_CHOICE = 121,     // a selection: no choice has the value as its label or value
+    ERR_GIVEN_NOT_NUMBER = 122,    // a number field: not a number
+    ERR_GIVEN_TOO_WIDE = 123,      // more bytes than the field's width
+    ERR_GIVEN_TEMPLATE = 124,      // a template field: the value does not fit the template
+    ERR_ANSWER_LINE = 125,         // an answers line that is no FIELD=VALUE with one word
+    ERR_ANSWER_BYTES = 126,        // an answers line with a NUL byte or bytes invalid in the locale's encoding
+    ERR_TIMEOUT_SECONDS = 127,     // --timeout or option i without a number of seconds
+
     // Linking the fields.
     ERR_FIELD_NOT_PLACED = 201,  // a field is defined but not placed in any format line
     ERR_EMPTY_LABEL = 202,       // a selection field has an empty label
     ERR_FEW_CHOICES = 203,       // a selection field has fewer than two choices
+    ERR_RANGE_NOT_NUMBER = 204,  // a range check on a field that is not a number field
 };
 
 // The allocations whose failure ends the program; the report names the site.

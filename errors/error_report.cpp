@@ -80,6 +80,12 @@ void fail_cannot_open_searched(const char* name, int reason, const char* searche
     exit_program(1);
 }
 
+void fail_cannot_open_then(const char* name, int reason, const std::string& next_line) {
+    message_stream().printf("zarvel error: can't open `%s': %s\n", name, reason_text(reason).c_str());
+    message_stream().printf("zarvel: %s\n", next_line.c_str());
+    exit_program(1);
+}
+
 void flush_or_fail(OutStream& stream, const char* name) {
     if (!stream.flush()) fail_cannot_write(name, stream.error());
 }
@@ -225,5 +231,6 @@ void report_error() {
         out.printf("Error %s %d: ", source, line);
         out.printf("%s%s\n", message.c_str(), context);
     }
+    if (!error_record.detail.empty()) out.printf("  %s\n", error_record.detail.c_str());
     out.flush();
 }

@@ -27,6 +27,9 @@ struct ErrorRecord {
     // English report names it rather than the end of the script.
     const char* about_source = nullptr;
     int16_t about_line = 0;
+    // A line that follows the report, for what no context holds (the
+    // option a value came with, a selection's choices); Shift-JIS.
+    std::string detail;
 };
 
 extern ErrorRecord error_record;
@@ -64,6 +67,8 @@ bool messages_in_japanese();
 // other than Japanese a line "searched: " follows with the directories
 // tried (`searched`, when not empty).
 [[noreturn]] void fail_cannot_open_searched(const char* name, int reason, const char* searched);
+// The same followed by a line "zarvel: " and `next_line` (Shift-JIS).
+[[noreturn]] void fail_cannot_open_then(const char* name, int reason, const std::string& next_line);
 // Flushes what was written to the stream; when any of it could not be
 // written (a full disk, a closed descriptor), ends as fail_cannot_write.
 void flush_or_fail(OutStream& stream, const char* name);
@@ -96,6 +101,21 @@ enum MessageNumber : int16_t {
     MSG_PASTE_CUT = 306,        // "the paste does not fit in the field: %s bytes left out"
     MSG_HISTORY_UNREAD = 310,   // "history %s line %s not read: %s; the file is kept as %s"
     MSG_HISTORY_NOT_SAVED = 311,  // "the history is not saved: %s is unset or empty"
+    MSG_FIELD_SAYS = 320,       // "field %s: %s" (the field's name or number, why its value fails)
+    MSG_CHECK_REQUIRED = 321,   // "a value is needed"
+    MSG_CHECK_MATCH = 322,      // "the value does not have the form %s" (the pattern)
+    MSG_CHECK_LENGTH = 323,     // "%s to %s characters are needed"
+    MSG_CHECK_RANGE = 324,      // "a number from %s to %s is needed"
+    MSG_CHECK_ONEOF = 325,      // "one of %s is needed"
+    MSG_CHECK_NOT_STARTED = 326,  // "the check program %s cannot be started"
+    MSG_CHECK_HUNG = 327,       // "the check program %s gave no answer within %s seconds"
+    MSG_CHECK_SILENT = 328,     // "the check program %s refused the value without a message (%s)"
+    MSG_TERM_CANNOT_SHOW = 329, // "the terminal (TERM=%s) cannot show a form; --batch fills it in without one"
+    MSG_NO_TERMINAL = 330,      // "no terminal to show the form on; --batch fills it in without one"
+    MSG_CHOICES_ARE = 331,      // "%s: the choices are %s"
+    MSG_TIMED_OUT = 332,        // "no key for %s seconds: the form is left"
+    MSG_QUOTE_NOT_CLOSED = 341,    // "command line %s: a quote is not closed in %s" (the reference, >@5)
+    MSG_PROMPT_LINE_OPEN = 342,    // "the line ends inside a quote or a substitution"
 };
 // Message `number` of the message file, or `fallback` when there is no
 // file or no such line.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/field_checks.h"
 #include "model/history_settings.h"
 #include "model/key_maps.h"
 #include "model/records.h"
@@ -30,6 +31,8 @@ struct Form {
     RunCounterPlace run_counter;
     LineNode kill_list;  // texts cut or copied from fields, newest last
     KeyMaps keys;        // built in, rebound by the script
+    // The property lines: the fields' names and checks.
+    FieldPropertyList properties;
 
     // Filled while the script is read and used up by linking.
     PositionNode positions;     // the position tree's root (number -1); fields hang right of it

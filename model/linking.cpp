@@ -131,6 +131,23 @@ void link_step(Form& form) {
     free_positions(form.positions.right);
     form.positions.right = nullptr;  // the tree is not used again
     link_form(form);
+    link_properties(form);
+}
+
+void link_properties(const Form& form) {
+    for (const FieldProperties& p : form.properties.all()) {
+        const Field* f = find_field(&form.fields, p.number);
+        if (!f) {
+            set_error_place(p.source, p.line);
+            raise_error_ctx(ERR_FIELD_NOT_PLACED, CTX_FIELD, p.number);
+        }
+        for (const FieldCheck& check : p.checks) {
+            if (check.kind == FieldCheck::RANGE && !is_number(f)) {
+                set_error_place(p.source, p.line);
+                raise_error_ctx(ERR_RANGE_NOT_NUMBER, CTX_FIELD, p.number);
+            }
+        }
+    }
 }
 
 bool all_read_only(const Form& form) {

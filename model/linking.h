@@ -7,6 +7,8 @@
 // The two checks (errors 1, 2), build_field_ring, free_positions, link_form.
 void link_step(Form& form);
 void link_form(Form& form);
+// Every field with property lines is placed; range only on number fields.
+void link_properties(const Form& form);
 
 // 1 when every field is a read-only text field.
 bool all_read_only(const Form& form);

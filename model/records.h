@@ -36,19 +36,29 @@ struct StringNode {
 struct LineNode {
     LineNode* next;
     LineNode* pieces;  // output entries: head of the piece list
-    int16_t tag;       // pieces: -1 literal, 0 run counter, N field N, or a group mark below
+    int16_t tag;       // pieces: -1 literal, 0 run counter, N field N, PIECE_VALUE, or a group mark below
     // Stored right after the node. Output entries: the no-line-end flag;
     // literal pieces: their text; a group's opening: the blank written
-    // before the group when it is kept (or nothing); the other pieces:
-    // PIECE_QUOTED when the value goes in quoted for the shell, else empty.
+    // before the group when it is kept (or nothing); field and counter
+    // pieces: how the value goes in (a PIECE_ byte below), empty when as it
+    // is; value pieces: that byte, the reference as the script wrote it,
+    // PIECE_VALUE_MARK, the text.
     char* text;
 };
-constexpr char PIECE_QUOTED = 1;
+// How a value goes into the command.
+constexpr char PIECE_QUOTED = 1;            // >'N, %'N: quoted as one word
+constexpr char PIECE_SPLIT = 2;             // >@N, %@N: split into words, each quoted
+constexpr char PIECE_QUOTED_BY_OPTION = 3;  // >N under q: quoted, but a selection's choice as written
 // The marks around an optional group of an output line (>[ ... >]): what
 // lies between them is left out, the blank before it too, when every field
 // it refers to is empty.
 constexpr int16_t PIECE_GROUP_OPEN = -2;
 constexpr int16_t PIECE_GROUP_CLOSE = -3;
+// A piece whose text was fixed when the script was read (a program
+// argument, an environment variable) and goes in quoted or split when the
+// command is built, by the rules of the shell the command is for.
+constexpr int16_t PIECE_VALUE = -4;
+constexpr char PIECE_VALUE_MARK = '\x01';
 
 struct FieldEntry {
     FieldEntry* next;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
+#include "text/shell_quote.h"
 
 enum : uint16_t {  // terminal options word
     TOPT_FKEY_TAKEOVER = 1,  // K
@@ -30,6 +32,15 @@ struct Settings {
     // q: every reference of the output lines read from then on inserts its
     // text quoted for the shell.
     bool quote_references = false;
+    // The shell that reads the written command lines (--shell, ZARVEL_SHELL):
+    // values are quoted by its rules. Run mode always quotes for /bin/sh.
+    ShellKind shell = ShellKind::sh;
+    // Started from the prompt key (--line): the command lines are built for
+    // the line typed at the prompt. What it kept in front of its command and
+    // after the command's words goes around every line built.
+    bool prompt_line = false;
+    std::string prompt_front;
+    std::string prompt_tail;
     bool has_output_file = false;       // f
     std::string output_file;
     char* output_file_block = nullptr;   // its copy in the bounded heap
@@ -53,6 +64,16 @@ struct Settings {
     uint16_t terminal_options = 0;      // K, V, X
     uint16_t terminal_type = 0;         // T
     int16_t screen_lines = 24;          // L
+    // Without a person: the commands built once from the starting values,
+    // no terminal opened (--batch).
+    bool batch = false;
+    bool json_output = false;           // --json: one JSON object instead of the command lines
+    int32_t timeout_seconds = 0;        // --timeout, i: the form is left after so long without a key; 0: never
+    // Values given ahead, in the order given: --set FIELD=VALUE words, and
+    // the answers file (--answers); the record file (--record).
+    std::vector<std::string> set_words;
+    std::string answers_file;
+    std::string record_file;
 };
 
 inline bool terminal_is_pc98(const Settings& s) { return (s.terminal_type & TERM_PC98) != 0; }

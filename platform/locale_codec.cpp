@@ -454,6 +454,19 @@ bool is_no_conversion(const std::string& n) {
     return false;
 }
 
+bool is_shift_jis_name(const std::string& n) {
+    static const char* const names[] = {"SJIS", "SHIFTJIS", "CP932", "WINDOWS31J", "MSKANJI",
+                                        "IBM943", "CSSHIFTJIS", "CSWINDOWS31J"};
+    for (const char* name : names) {
+        if (n == name) return true;
+    }
+    return false;
+}
+
+// The locale's codeset is Shift-JIS: texts pass unconverted, and programs
+// of the locale read a double-byte character whole.
+bool shift_jis_locale = false;
+
 std::deque<std::string> converted_arguments;
 std::vector<char*> converted_argv;
 
@@ -493,7 +506,10 @@ std::string codeset_of_locale_name(const char* name) {
 bool codec_select(const char* codeset) {
     codec_reset();
     std::string n = normal_codeset(codeset ? codeset : "");
-    if (is_no_conversion(n)) return true;
+    if (is_no_conversion(n)) {
+        shift_jis_locale = is_shift_jis_name(n);
+        return true;
+    }
     bool utf8 = n == "UTF8";
     if (!open_external(utf8 ? nullptr : (n == "EUCJP" ? "EUC-JP" : codeset))) {
         codec_reset();
@@ -529,6 +545,8 @@ void codec_init_from_locale() {
 
 const std::string& codec_codeset() { return codec.codeset; }
 bool codec_active() { return codec.mode != Mode::NONE; }
+bool codec_locale_multibyte() { return codec_active() || shift_jis_locale; }
+
 bool codec_raw_user_byte(char c) {
     unsigned char b = static_cast<unsigned char>(c);
     return (b == 0x80 || b >= 0xFD) && codec.mode == Mode::NONE;
@@ -539,6 +557,7 @@ void codec_reset() {
     close_iconv(codec.ext_to_u);
     close_iconv(codec.u_to_ext);
     codec.mode = Mode::NONE;
+    shift_jis_locale = false;
     codec.codeset.clear();
     codec.wide_terminal = false;
     codec.area_full = nullptr;

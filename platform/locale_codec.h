@@ -41,6 +41,10 @@ std::string codeset_of_locale_name(const char* name);
 // The codeset used, as named ("" when nothing is converted).
 const std::string& codec_codeset();
 bool codec_active();
+// Whether the locale's programs read a double-byte character whole: a
+// conversion is active, or the locale is Shift-JIS itself; false in the C
+// locale, where every byte is a character of its own.
+bool codec_locale_multibyte();
 // Whether the terminal draws ambiguous-width characters two columns wide.
 void codec_set_wide_terminal(bool wide);
 // No conversion and every user-defined code forgotten.

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* DEFAULT_SHELL = "/bin/sh";
 std::string shell = DEFAULT_SHELL;
+int error_descriptor = -1;  // the commands' standard error; -1: the program's
 
 // Starts the shell with -c command with default signal dispositions and nothing
 // blocked; returns the child's id, or -1 (error set) when it cannot be started.
@@ -42,9 +43,13 @@ pid_t start_shell(const char* command, int& error) {
     char name[] = "sh";
     char flag[] = "-c";
     char* words[] = {name, flag, const_cast<char*>(command), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (error_descriptor >= 0 && error_descriptor != 2) posix_spawn_file_actions_adddup2(&actions, error_descriptor, 2);
     pid_t child = -1;
     // posix_spawn reports a failed exec as well as a failed fork.
-    int failed = posix_spawn(&child, shell.c_str(), nullptr, &attributes, words, environ);
+    int failed = posix_spawn(&child, shell.c_str(), &actions, &attributes, words, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     error = failed;
     return failed ? -1 : child;
@@ -88,7 +93,11 @@ std::size_t shell_command_limit() {
 
 const char* shell_path() { return shell.c_str(); }
 void set_shell_path(const char* path) { shell = path; }
-void reset_shell() { shell = DEFAULT_SHELL; }
+void reset_shell() {
+    shell = DEFAULT_SHELL;
+    error_descriptor = -1;
+}
+void set_command_error_descriptor(int fd) { error_descriptor = fd; }
 
 static const StateReset state_reset{"shell", ResetStage::platform, reset_shell};
 

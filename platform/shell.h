@@ -29,3 +29,6 @@ std::size_t shell_command_limit();
 const char* shell_path();
 void set_shell_path(const char* path);
 void reset_shell();
+// The commands' standard error from now on: descriptor fd (the terminal,
+// when the program's own goes to a file), or -1 for the program's.
+void set_command_error_descriptor(int fd);

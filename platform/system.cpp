@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <pwd.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -35,6 +36,12 @@ std::string program_path(const char* argv0) {
     if (n > 0) return codec_in(std::string_view(path, static_cast<std::size_t>(n)));
     return argv0 ? argv0 : "";
 }
+
+bool user_exists(const std::string& name) {
+    if (name.empty()) return false;
+    return getpwnam(codec_out(name).c_str()) != nullptr;
+}
+
 
 std::string user_form_directory() {
     const char* data = env_get("XDG_DATA_HOME");

@@ -207,6 +207,23 @@ TextFile* text_from_internal(std::string text) {
     return file;
 }
 
+bool text_read_raw(TextFile* file, std::string& bytes) {
+    bytes.clear();
+    char chunk[8192];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file->file)) > 0) {
+        check_termination();
+        file->total += n;
+        if (file->total > heap_limit_bytes()) {
+            passed_bound(file, TextLimit::OUT_OF_MEMORY);
+            return false;
+        }
+        bytes.append(chunk, n);
+    }
+    check_termination();
+    return std::ferror(file->file) == 0;
+}
+
 void text_close(TextFile* file) {
     if (!file) return;
     if (file->owned) {

@@ -60,6 +60,9 @@ bool text_read_line(TextFile* file, char* buf, std::size_t cap);
 // file. A NUL byte ends the line's text; the rest of the line up to its
 // newline is dropped. (The reader's own bound on a line still holds.)
 bool text_read_whole_line(TextFile* file, std::string& line);
+// Reads the rest of the file as it is, unconverted, NUL bytes and all
+// (within the heap's limit); false when reading failed or passed it.
+bool text_read_raw(TextFile* file, std::string& bytes);
 void text_close(TextFile* file);
 
 // Closes its file however the reading ends (an error unwinds past it).

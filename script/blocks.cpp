@@ -9,22 +9,31 @@
 #include "model/records.h"
 #include "platform/state_reset.h"
 #include "script/lexical.h"
-#include "text/shell_quote.h"
 #include "text/sjis.h"
 
-// The text of a field or run-counter piece whose value goes in quoted.
-static const char QUOTED_FLAG[] = {PIECE_QUOTED, '\0'};
-
 static std::vector<std::string> program_arguments;
+// The arguments are words typed at the prompt, each shell text as typed.
+static bool typed_arguments = false;
 
 void reset_blocks() {
     program_arguments.clear();
+    typed_arguments = false;
 }
 static const StateReset state_reset{"blocks", ResetStage::script, reset_blocks};
 
 void set_program_arguments(int count, char** words) {
     program_arguments.clear();
     for (int i = 0; i < count && words; ++i) program_arguments.emplace_back(words[i] ? words[i] : "");
+}
+
+void set_arguments_typed(bool typed) { typed_arguments = typed; }
+
+bool is_typed_word(const char* text, std::size_t length) {
+    if (!typed_arguments) return false;
+    for (const std::string& a : program_arguments) {
+        if (a.size() == length && std::memcmp(a.data(), text, length) == 0) return true;
+    }
+    return false;
 }
 
 int program_argument_count() { return static_cast<int>(program_arguments.size()); }
@@ -187,18 +196,30 @@ struct PieceBuffer {
             }
         }
     }
-    // An argument or environment value, quoted for the shell when asked.
-    void add_value(const char* text, bool quoted) {
-        if (!quoted) {
+    // An argument or environment value: as it is, or, with `how` a PIECE_
+    // byte, a value piece that the command builder quotes or splits.
+    // `reference` is the reference as written, for messages. Words typed at
+    // the prompt go in as typed either way.
+    void add_value(const char* text, char how, const char* reference, std::size_t reference_length) {
+        if (how == 0 || typed_arguments) {
             add_text(text, std::strlen(text));
             return;
         }
-        std::string word;
-        shell_quote_append(word, text, std::strlen(text));
-        add_text(word.data(), word.size());
+        close();
+        std::string piece(1, how);
+        piece.append(reference, reference_length);
+        piece += PIECE_VALUE_MARK;
+        piece += text;
+        append_line(head, piece.c_str())->tag = PIECE_VALUE;
     }
 };
 }  // namespace
+
+// The byte after a field or parameter mark that asks for the value quoted
+// (') or split into quoted words (@): the piece's PIECE_ byte, or 0.
+static char reference_style(char c) {
+    return c == '\'' ? PIECE_QUOTED : c == '@' ? PIECE_SPLIT : '\0';
+}
 
 static char letter_escape(char c) {
     switch (c) {
@@ -265,47 +286,51 @@ void read_output_line(Form& form, char* scratch, const char* line) {
             append_line(entry->pieces, blank)->tag = s[1] == '[' ? PIECE_GROUP_OPEN : PIECE_GROUP_CLOSE;
             s += 2;
         } else if (c == field_mark) {
-            // >N, or >'N for the value quoted for the shell.
-            const bool quoted = s[1] == '\'';
-            const char* digits = quoted ? s + 2 : s + 1;
+            // >N; >'N for the value quoted for the shell, >@N for its words.
+            const char how = reference_style(s[1]);
+            const char* digits = how ? s + 2 : s + 1;
             if (!is_digit(*digits)) raise_error(ERR_FIELD_NUMBER_MISSING);
             pieces.close();
             int number = 0;
             s = read_number(digits, number);
-            const bool quote = quoted || settings.quote_references;
-            append_line(entry->pieces, quote ? QUOTED_FLAG : "")->tag = static_cast<int16_t>(number);
+            const char flag[] = {how ? how : settings.quote_references ? PIECE_QUOTED_BY_OPTION : '\0', '\0'};
+            append_line(entry->pieces, flag)->tag = static_cast<int16_t>(number);
         } else if (c == parameter_mark) {
-            // %N, %0 and %NAME%, or %'N, %'0 and %'NAME% for the texts
-            // quoted for the shell (a doubled mark stays one literal mark).
+            // %N, %0 and %NAME%; with ' after the mark (%'N) the texts
+            // quoted for the shell, with @ (%@N) their words each quoted (a
+            // doubled mark stays one literal mark).
             const char d = s[1];
             if (d == parameter_mark) {
                 pieces.add(parameter_mark);
                 s += 2;
                 continue;
             }
-            const bool quoted = d == '\'';
-            const bool quote = quoted || settings.quote_references;
-            const char* after_mark = quoted ? s + 2 : s + 1;
+            const char* reference = s;
+            char how = reference_style(d);
+            if (!how && settings.quote_references) how = PIECE_QUOTED;
+            const char* after_mark = reference_style(d) ? s + 2 : s + 1;
             if (is_digit(*after_mark)) {
                 int number = 0;
                 s = read_number(after_mark, number);
+                const std::size_t written = static_cast<std::size_t>(s - reference);
                 if (number == 0) {
                     for (int i = 1; i <= program_argument_count(); ++i) {
                         if (i > 1) pieces.add(' ');
-                        pieces.add_value(program_argument(i), quote);
+                        pieces.add_value(program_argument(i), how, reference, written);
                     }
                 } else if (const char* argument = program_argument(number)) {
-                    pieces.add_value(argument, quote);
-                } else if (quote) {
-                    pieces.add_value("", true);
+                    pieces.add_value(argument, how, reference, written);
+                } else if (how) {
+                    pieces.add_value("", how, reference, written);
                 }
             } else {
                 const char* value = nullptr;
                 s = read_env_reference(after_mark, value, parameter_mark);
+                const std::size_t written = static_cast<std::size_t>(s - reference);
                 if (value) {
-                    pieces.add_value(value, quote);
-                } else if (quote) {
-                    pieces.add_value("", true);
+                    pieces.add_value(value, how, reference, written);
+                } else if (how) {
+                    pieces.add_value("", how, reference, written);
                 }
             }
         } else {

@@ -2,6 +2,7 @@
 // templates made of pieces).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/form.h"
@@ -16,5 +17,10 @@ void read_output_line(Form& form, char* scratch, const char* line);
 
 // The program arguments: the words after the script argument.
 void set_program_arguments(int count, char** words);
+// The arguments are the words of a line typed at the prompt, shell text as
+// typed: a reference puts them in as they are, quoting or not.
+void set_arguments_typed(bool typed);
+// Whether the text is, byte for byte, one of those typed words.
+bool is_typed_word(const char* text, std::size_t length);
 int program_argument_count();
 const char* program_argument(int n);  // 1-based; nullptr when absent

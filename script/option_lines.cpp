@@ -153,6 +153,8 @@ static const char* apply_argument(ScriptReader& reader, const char* p, char* scr
         }
         return p;
     }
+    case 'i':  // leave the form after so many seconds without a key
+        return read_timeout_seconds(skip_blanks(p + 1), settings);
     case 'u':
         p = skip_blanks(p + 1);
         if (*p == '+') history_settings.dedup = true;

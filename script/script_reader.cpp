@@ -7,6 +7,7 @@
 #include "errors/error_contexts.h"
 #include "errors/error_report.h"
 #include "script/field_definition.h"
+#include "script/field_properties.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/system.h"
@@ -47,7 +48,7 @@ static bool is_absolute(const char* name) {
     return is_path_separator(name[0]) || (name[0] != '\0' && name[1] == ':');
 }
 
-TextFile* open_script(const char* name, std::string* searched_out) {
+TextFile* open_script(const char* name, std::string* searched_out, bool searched_only) {
     std::string unused;
     std::string& searched = searched_out ? *searched_out : unused;
     searched.clear();
@@ -83,11 +84,15 @@ TextFile* open_script(const char* name, std::string* searched_out) {
     }
     set_source_name(path);
 
-    if (TextFile* file = text_open(path)) return file;
+    if (!searched_only) {
+        if (TextFile* file = text_open(path)) return file;
+    } else {
+        errno = ENOENT;
+    }
     // A search that fails tells why the name as given could not be opened.
     const int reason = errno;
-    if (is_absolute(path)) return nullptr;
-    searched.assign(1, '.');
+    if (is_absolute(path) && !searched_only) return nullptr;
+    if (!searched_only) searched.assign(1, '.');
 
     const char* list = env_get("ZARVELPATH");
     if (!list) {
@@ -120,13 +125,15 @@ TextFile* open_script(const char* name, std::string* searched_out) {
             errno = reason;
             return nullptr;
         }
-        // The empty directory is the current one, tried already.
-        if (!dir.empty()) {
-            searched += ", ";
+        // The empty directory is the current one, tried already; a relative
+        // one depends on where the user stands.
+        const bool skipped = searched_only && !is_absolute(dir.c_str());
+        if (!dir.empty() && !skipped) {
+            if (!searched.empty()) searched += ", ";
             searched.append(dir, 0, append_slash ? dir.size() - 1 : dir.size());
         }
         dir += path;
-        if (TextFile* file = text_open(dir.c_str())) {
+        if (TextFile* file = skipped ? nullptr : text_open(dir.c_str())) {
             set_source_name(dir.c_str());
             return file;
         }
@@ -229,6 +236,8 @@ static void read_one_line(ScriptReader& reader, TextFile* file, std::string& lin
         read_block(reader, file, line, scratch, true);
     } else if (match_keyword("output", p)) {
         read_block(reader, file, line, scratch, false);
+    } else if (is_property_line(reader.form.settings, p)) {
+        parse_property_line(reader.form, p);
     } else if (*p == reader.form.settings.field_mark) {
         reader.current_field = static_cast<int16_t>(parse_field_definition(reader.form, p, scratch));
     } else {

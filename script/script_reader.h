@@ -34,8 +34,11 @@ struct ScriptReader {
 // Searches a script (".zvl" rule, ZARVELPATH). On success the source name
 // holds the path opened; on failure it holds the name as the search left it,
 // and `searched`, when given, the directories tried, ", " between them ("."
-// for the current one; empty when the name was absolute).
-TextFile* open_script(const char* name, std::string* searched = nullptr);
+// for the current one; empty when the name was absolute). `searched_only`:
+// only the absolute directories of the search path are tried, not the name
+// as given nor the current directory (a form for a command typed at the
+// prompt, which a file where the user stands must not supply).
+TextFile* open_script(const char* name, std::string* searched = nullptr, bool searched_only = false);
 // Writes the can't-open message for a script the search did not find, with
 // the reason and the directories it tried, and ends with status 1.
 [[noreturn]] void fail_script_not_found(const char* name, int reason, const std::string& searched);

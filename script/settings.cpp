@@ -49,3 +49,14 @@ void set_parameter_mark(Settings& settings, char c) {
     if (is_trail(c)) raise_error(ERR_PARAMETER_MARK_TRAIL);
     settings.parameter_mark = c;
 }
+
+const char* read_timeout_seconds(const char* text, Settings& settings) {
+    if (!is_digit(*text)) raise_error(ERR_TIMEOUT_SECONDS);
+    long value = 0;
+    for (; is_digit(*text); ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > 86400) value = 86400;  // longer is as good as none
+    }
+    settings.timeout_seconds = static_cast<int32_t>(value);
+    return text;
+}

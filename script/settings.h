@@ -17,3 +17,8 @@ void set_file_name(Settings& settings, std::string& setting, const char* name);
 void set_field_mark(Settings& settings, char c);
 void set_narrowing_mark(Settings& settings, char c);
 void set_parameter_mark(Settings& settings, char c);
+
+// The seconds of --timeout and of the option line i, into the setting:
+// digits up to the first non-digit (a day at most); no digit raises
+// ERR_TIMEOUT_SECONDS. Returns the position after the digits.
+const char* read_timeout_seconds(const char* text, Settings& settings);

@@ -1,55 +1,16 @@
 # Zarvel at the bash prompt: eval "$(zarvel --init bash)" in ~/.bashrc.
 # The key (Alt-Z, or the readline key sequence in ZARVEL_BIND; an empty
-# ZARVEL_BIND binds nothing) turns the line being typed into a form: its
-# first word names the form, the others are the form's arguments. The lines
-# the form builds replace the line, unrun; ESC leaves it as it was.
-# Another key by hand: bind -x '"\C-g": __zarvel_widget'
-
-# Splits $1 into the array __zarvel_words by the shell's quoting rules
-# (blanks, '...', "...", backslashes), expanding nothing.
-__zarvel_split() {
-    local line=$1 word= quote= c
-    local -i i n=${#1} have=0
-    __zarvel_words=()
-    for ((i = 0; i < n; i++)); do
-        c=${line:i:1}
-        if [[ $quote == "'" ]]; then
-            if [[ $c == "'" ]]; then quote=; else word+=$c; fi
-        elif [[ $quote == '"' ]]; then
-            if [[ $c == '"' ]]; then
-                quote=
-            elif [[ $c == '\' && ${line:i+1:1} == [\$\`\"\\] ]]; then
-                word+=${line:i+1:1}
-                ((i++))
-            elif [[ $c == '\' && ${line:i+1:1} == $'\n' ]]; then
-                ((i++))
-            else
-                word+=$c
-            fi
-        else
-            case $c in
-            ' ' | $'\t' | $'\n')
-                if ((have)); then
-                    __zarvel_words+=("$word")
-                    word= have=0
-                fi
-                ;;
-            "'" | '"') quote=$c have=1 ;;
-            '\')
-                if [[ ${line:i+1:1} != $'\n' ]]; then word+=${line:i+1:1} have=1; fi
-                ((i++))
-                ;;
-            *) word+=$c have=1 ;;
-            esac
-        fi
-    done
-    if ((have)); then __zarvel_words+=("$word"); fi
-}
+# ZARVEL_BIND binds nothing) turns the line being typed into a form: zarvel
+# reads the line as the shell does, finds the form of its command along
+# ZARVELPATH (never in the current directory) and gives it the command's
+# words as typed. The line it builds replaces the line, unrun, with what
+# stood in front of the command (sudo, LANG=C) and after its words (a
+# redirection, a pipe, ; and the rest) as it was; ESC leaves it as it was.
+# The key is bound in the emacs, vi-insert and vi-command keymaps.
+# Another key by hand: bind -m emacs -x '"\C-g": __zarvel_widget'
 
 __zarvel_widget() {
-    local -a __zarvel_words
-    __zarvel_split "$READLINE_LINE"
-    ((${#__zarvel_words[@]})) || return 0
+    [[ $READLINE_LINE == *[![:space:]]* ]] || return 0
     local out err status
     out=$(mktemp) || return 1
     err=$(mktemp) || { rm -f -- "$out"; return 1; }
@@ -57,7 +18,8 @@ __zarvel_widget() {
     # lines go to the file, and Return builds them and leaves (Ctrl-Q too),
     # since they are wanted on the prompt. The screen goes to the terminal,
     # messages to err.
-    ZARVEL_WIDGET_OUT=$out command zarvel "${__zarvel_words[@]}" 2>"$err" <<<'-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q'
+    ZARVEL_WIDGET_OUT=$out command zarvel --shell bash --line "$READLINE_LINE" 2>"$err" \
+        <<<'-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q'
     status=$?
     # The form turns the terminal's bracketed paste off as it leaves, and
     # readline turns it on only for the next line: on again for this one.
@@ -76,5 +38,9 @@ __zarvel_widget() {
 }
 
 if [[ ${ZARVEL_BIND-\\ez} ]]; then
-    bind -x "\"${ZARVEL_BIND-\\ez}\": __zarvel_widget"
+    # Every keymap, so that set -o vi before or after this line keeps the key.
+    for __zarvel_keymap in emacs vi-insert vi-command; do
+        bind -m "$__zarvel_keymap" -x "\"${ZARVEL_BIND-\\ez}\": __zarvel_widget"
+    done
+    unset __zarvel_keymap
 fi

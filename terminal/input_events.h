@@ -84,6 +84,10 @@ public:
     // bytes of a character or of a key's string), so that the press is taken
     // whole.
     virtual void drop_pending() {}
+    // Ends the input (EventKind::end) once no key came for `ms`
+    // milliseconds (0: never); idle_limit_passed then says that it did.
+    virtual void set_idle_limit(int ms) { (void)ms; }
+    virtual bool idle_limit_passed() const { return false; }
     // Puts bytes before everything not yet given out, each to come as a key
     // of its own: what a named key types.
     virtual void type_ahead(const std::string& bytes) = 0;

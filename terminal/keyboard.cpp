@@ -15,6 +15,11 @@ namespace {
 // waited for, whatever ESCDELAY says.
 constexpr int CHARACTER_WAIT_MS = 50;
 
+// Bytes typed before the program read the terminal, taken first.
+std::string typed_ahead;
+std::size_t typed_ahead_taken = 0;
+
+
 // Standard input and the wake-up pipe.
 class TerminalBytes final : public KeyBytes {
 public:
@@ -22,6 +27,10 @@ public:
     // watches the wake-up pipe, which it empties: a terminating signal ends
     // the program through its exit handlers, a resize is handed up.
     Got read(unsigned char& byte, int wait_ms) override {
+        if (typed_ahead_taken < typed_ahead.size()) {
+            byte = static_cast<unsigned char>(typed_ahead[typed_ahead_taken++]);
+            return Got::BYTE;
+        }
         for (;;) {
             check_termination();
             pollfd fds[2] = {{0, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
@@ -76,14 +85,19 @@ int Keyboard::fill_ready() {
         // A held ESC waits for the rest of its sequence, a paste for its
         // end bracket however long it takes. The bytes of one character
         // come together, but a slow link may part them: a character begun
-        // waits at least CHARACTER_WAIT_MS for the rest.
+        // waits at least CHARACTER_WAIT_MS for the rest. With nothing begun,
+        // the wait for the next key lasts at most the idle limit.
         int wait = -1;
+        bool idle_wait = false;
         if (decoder_.pasting()) {
             wait = -1;
         } else if (decoder_.reply_pending() || (decoder_.pending() && decoder_.protocol())) {
             wait = SEQUENCE_WAIT_MS;
         } else if (decoder_.pending()) {
             wait = escape_delay_ms();
+        } else if (!assembler_.waiting() && idle_limit_ms_ > 0) {
+            wait = idle_limit_ms_;
+            idle_wait = true;
         }
         if (assembler_.waiting()) wait = std::max(wait, CHARACTER_WAIT_MS);
         KeyBytes::Got got = KeyBytes::Got::BYTE;
@@ -108,6 +122,10 @@ int Keyboard::fill_ready() {
             decoder_.timeout(ready_);
         } else if (got == KeyBytes::Got::END) {
             return KEY_END;
+        } else if (idle_wait) {
+            // No key for the whole limit: the input ends here.
+            idle_passed_ = true;
+            return KEY_END;
         }
     }
     return 0;
@@ -127,6 +145,8 @@ void Keyboard::type_ahead(const std::string& bytes) {
 void Keyboard::take_bytes(const std::string& bytes) { early_.append(bytes); }
 
 void Keyboard::reset() {
+    idle_limit_ms_ = 0;
+    idle_passed_ = false;
     assembler_ = KeyAssembler();
     assembled_.clear();
     decoder_.reset();
@@ -161,6 +181,11 @@ InputEvent Keyboard::next() {
     return {EventKind::key, key, std::string()};
 }
 
+void keyboard_type_ahead(const std::string& bytes) {
+    typed_ahead = bytes;
+    typed_ahead_taken = 0;
+}
+
 Keyboard& terminal_keyboard() {
     static TerminalBytes bytes;
     static Keyboard keyboard(bytes);
@@ -171,5 +196,8 @@ int read_key() { return terminal_keyboard().read_key(); }
 
 EventSource& keyboard_events() { return terminal_keyboard(); }
 
-static void keyboard_reset() { terminal_keyboard().reset(); }
+static void keyboard_reset() {
+    terminal_keyboard().reset();
+    keyboard_type_ahead("");
+}
 static const StateReset state_reset{"keyboard", ResetStage::platform, keyboard_reset};

@@ -36,6 +36,8 @@ public:
     // The next event; a paste is one event with its text.
     InputEvent next() override;
     void drop_pending() override { ready_pos_ = ready_.size(); }
+    void set_idle_limit(int ms) override { idle_limit_ms_ = ms; }
+    bool idle_limit_passed() const override { return idle_passed_; }
     void type_ahead(const std::string& bytes) override;
     // Takes bytes as if they had been read from the terminal (what came in
     // while the start-up queries were answered), before any byte read
@@ -63,6 +65,8 @@ private:
     std::size_t early_pos_ = 0;
     KeyQueue ready_;  // decoded keys not yet handed out
     std::size_t ready_pos_ = 0;
+    int idle_limit_ms_ = 0;  // 0: wait for a key without limit
+    bool idle_passed_ = false;
 };
 
 // The terminal's key reader: standard input, watched together with the
@@ -71,3 +75,8 @@ private:
 Keyboard& terminal_keyboard();
 // terminal_keyboard().read_key().
 int read_key();
+
+// Bytes typed before the program came to read the terminal (a shell's
+// prompt key hands over what it had already read), in the terminal's
+// encoding: the terminal's key reader takes them before any it reads.
+void keyboard_type_ahead(const std::string& bytes);

@@ -221,9 +221,10 @@ TEST(E2eExamplesTyped, TypingReplacesAnUntouchedDefaultAndGoesOnAfterACursorKey)
 // root directory, which --delete would make the backup's image of.
 TEST(E2eExamplesTyped, RsyncFormNeverMakesAnEmptySourceTheRoot) {
     TempDir dir;
-    RunResult r = run_example(dir, {"rsync-ja"}, {CLEAR, RUN_EXIT});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "rsync -a   '' /backup\n");
+    // The source is needed: the run is refused, and nothing goes out.
+    RunResult r = run_example(dir, {"rsync-ja"}, {CLEAR, RUN_EXIT, ESC});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
 }
 
 // A session left without a run writes each form's history file back byte
@@ -368,6 +369,8 @@ TEST(E2eExamplesScreen, TheHighlightFollowsTheChoice) {
     e2e::TmuxScreen t(o);
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Permissions"));
+    // The directory is needed before the field is left.
+    t.type("/tmp");
     t.type(NEXT);
     t.type(CHOICE_RIGHT);
     std::vector<std::string> underlined;

@@ -159,6 +159,8 @@ Session::Session(const RunOptions& options) : options_(options) {
             unsetenv("LC_ALL");
         }
         setenv("LC_CTYPE", "C", 1);
+        // A terminal that can show the form, whatever the one the tests run in.
+        setenv("TERM", "xterm", 1);
         for (const std::string& name : options_.unset) unsetenv(name.c_str());
         for (const auto& [name, value] : options_.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;

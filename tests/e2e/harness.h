@@ -35,7 +35,7 @@ struct RunOptions {
     // Added or replaced. The program runs with LC_CTYPE=C (and no LC_ALL)
     // unless these name a locale.
     std::vector<std::pair<std::string, std::string>> env;
-    std::vector<std::string> unset;  // removed from the environment (before env is set)
+    std::vector<std::string> unset;  // removed from the environment (before env is set); TERM is xterm unless changed
     std::string cwd;                // empty: the current directory
     bool pipe_stdin = false;        // standard input is a pipe fed with stdin_data
     bool no_terminal = false;       // no controlling terminal (with pipe_stdin: none at all)

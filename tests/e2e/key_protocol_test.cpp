@@ -207,6 +207,50 @@ TEST(KeyNames, BindWhatEitherTerminalSends) {
     }
 }
 
+// Every named key, with modifiers, as each terminal sends it: the script
+// gives each a letter to type, so the value spells the keys decoded in
+// order.
+TEST(KeyNames, EveryNamedKeyDecodesOnBothTerminals) {
+    struct Named {
+        const char* name;
+        const char* xterm;
+        const char* kitty;
+    };
+    const Named keys[] = {
+        {"<Up>", "\x1b[A", "\x1b[A"},           {"<Down>", "\x1b[B", "\x1b[B"},
+        {"<Left>", "\x1b[D", "\x1b[D"},         {"<Right>", "\x1b[C", "\x1b[C"},
+        {"<Home>", "\x1b[H", "\x1b[H"},         {"<End>", "\x1b[F", "\x1b[F"},
+        {"<PgUp>", "\x1b[5~", "\x1b[5~"},       {"<PgDn>", "\x1b[6~", "\x1b[6~"},
+        {"<Ins>", "\x1b[2~", "\x1b[2~"},        {"<Del>", "\x1b[3~", "\x1b[3~"},
+        {"<F1>", "\x1bOP", "\x1b[P"},           {"<F5>", "\x1b[15~", "\x1b[15~"},
+        {"<F10>", "\x1b[21~", "\x1b[21~"},      {"<F12>", nullptr, "\x1b[24~"},
+        {"<C-Up>", "\x1b[1;5A", "\x1b[1;5A"},   {"<S-F3>", "\x1b[1;2R", "\x1b[13;2~"},
+        {"<A-x>", "\x1bx", "\x1b[120;3u"},      {"<C-A-Del>", "\x1b[3;7~", "\x1b[3;7~"},
+        {"<S-Tab>", "\x1b[Z", "\x1b[9;2u"},     {"<A-Esc>", nullptr, "\x1b[27;3u"},
+        {"<C-S-Home>", "\x1b[1;6H", "\x1b[1;6H"}, {"<S-Enter>", nullptr, "\x1b[13;2u"},
+        {"<C-Backspace>", nullptr, "\x1b[127;5u"}, {"<A-S-PgDn>", "\x1b[6;4~", "\x1b[6;4~"},
+    };
+    std::string script;
+    for (std::size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i)
+        script += std::string("-F ") + keys[i].name + " '" + static_cast<char>('a' + i) + "'\n";
+    script += "format\nA >1>>>>>>>>>>>>>>>>>>>>>>>>>>>>\n.\noutput\necho >1\n.\n";
+    for (bool kitty : {false, true}) {
+        Form f(kitty ? RunOptions::Answer::Kitty : RunOptions::Answer::Xterm, script);
+        std::vector<std::string> typed;
+        std::string want;
+        for (std::size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+            const char* sent = kitty ? keys[i].kitty : keys[i].xterm;
+            if (!sent) continue;
+            typed.push_back(sent);
+            want += static_cast<char>('a' + i);
+        }
+        typed.push_back(kitty ? K_RETURN : RUN);
+        typed.push_back(kitty ? K_ESC : ESC);
+        RunResult r = f.run(typed);
+        EXPECT_EQ(r.out, "echo " + want + "\n") << (kitty ? "kitty" : "xterm");
+    }
+}
+
 // Keys typed before the terminal answered (here: never) are keys, in order.
 TEST(Replies, KeysTypedWhileTheTerminalIsAskedAreKept) {
     Form f(RunOptions::Answer::None);

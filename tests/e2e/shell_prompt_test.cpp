@@ -253,45 +253,6 @@ TEST_P(ShellPrompt, ZarvelBindChoosesAnotherKey) {
 INSTANTIATE_TEST_SUITE_P(Shells, ShellPrompt, testing::ValuesIn(shell_cases()),
                          [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
 
-// The bash widget splits the line by the shell's quoting rules and expands
-// nothing.
-TEST(ShellWords, BashSplitsTheLineByItsQuotingRules) {
-    if (!have_program("bash")) GTEST_SKIP() << "bash is not installed";
-    struct Case {
-        std::string line;
-        std::vector<std::string> words;
-    };
-    const Case cases[] = {
-        {"cp a.txt", {"cp", "a.txt"}},
-        {"  cp \t a.txt  ", {"cp", "a.txt"}},
-        {"cp 'my dir' \"x \\\"y\\\" \\$z\"", {"cp", "my dir", "x \"y\" $z"}},
-        {"a\\ b c\\'d", {"a b", "c'd"}},
-        {"x'' '' \"\"", {"x", "", ""}},
-        {"echo $HOME `id` $(id) ~", {"echo", "$HOME", "`id`", "$(id)", "~"}},
-        {"say 'it''s' \"a\\b\"", {"say", "its", "a\\b"}},
-        {"", {}},
-    };
-    TempDir dir;
-    dir.write("split.sh",
-              "ZARVEL_BIND=\n"
-              "eval \"$(\"$1\" --init bash)\"\n"
-              "IFS= read -r -d '' line <line\n"
-              "__zarvel_split \"$line\"\n"
-              "for w in \"${__zarvel_words[@]}\"; do printf '[%s]' \"$w\"; done\n");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        dir.write("line", c.line);
-        RunOptions o;
-        o.program = "/bin/bash";
-        o.args = {"split.sh", ZARVEL_BINARY};
-        o.cwd = dir.path();
-        e2e::RunResult r = e2e::run(o);
-        std::string expected;
-        for (const auto& w : c.words) expected += "[" + w + "]";
-        EXPECT_EQ(r.out, expected) << r.err;
-    }
-}
-
 // With standard error redirected to a file, the form shows on the terminal
 // and the file holds only messages.
 TEST(StandardErrorRedirected, FormShowsOnTheTerminalAndTheFileHoldsNoScreenByte) {

@@ -99,6 +99,13 @@ const ShapeCase shape_cases[] = {
     {"lone_dash_after_options", {"-l", "-", "a"}, SCRIPT_AT, 2},
     {"first_non_option_ends", {"form", "-K"}, SCRIPT_AT, 1},
     {"empty_word_is_script", {""}, SCRIPT_AT, 1},
+    // The long options of values and of running without a person go on
+    // with the options, letters after them too.
+    {"long_options_go_on", {"--batch", "-l", "--json", "form"}, SCRIPT_AT, 4},
+    {"long_argument_next_word", {"--set", "a=b", "--answers", "-x", "form"}, SCRIPT_AT, 5},
+    {"long_argument_after_equals", {"--set=a=b", "--timeout=5", "form"}, SCRIPT_AT, 3},
+    {"double_dash_after_long_option", {"--batch", "--", "-l"}, SCRIPT_AT, 3},
+    {"script_after_long_option", {"--batch", "form", "--json"}, SCRIPT_AT, 2},
     // The usage text.
     {"nothing", {}, USAGE, 0},
     {"options_without_script", {"-l"}, USAGE, 0},
@@ -113,6 +120,9 @@ const ShapeCase shape_cases[] = {
     {"colon_is_no_letter", {"-:", "form"}, USAGE, 0, "zarvel: unknown option `-:'\n"},
     {"dash_inside_group", {"-l-", "form"}, USAGE, 0, "zarvel: unknown option `--'\n"},
     {"missing_argument", {"-t"}, USAGE, 0, "zarvel: option `-t' needs an argument\n"},
+    {"missing_long_argument", {"--set"}, USAGE, 0, "zarvel: option `--set' needs an argument\n"},
+    {"flag_takes_no_equals", {"--batch=1", "form"}, USAGE, 0, "zarvel: unknown option `--batch=1'\n"},
+    {"long_prefix_is_no_option", {"--bat", "form"}, USAGE, 0, "zarvel: unknown option `--bat'\n"},
     {"missing_argument_in_group", {"-lc"}, USAGE, 0, "zarvel: option `-c' needs an argument\n"},
     {"number_but_no_script", {"-t", "8"}, USAGE, 0},
     {"usage_before_later_error", {"-K", "-t", "x", "form"}, USAGE, 0, "zarvel: unknown option `-K'\n"},
@@ -123,6 +133,7 @@ const ShapeCase shape_cases[] = {
     {"limit_without_number", {"-mx", "form"}, ERROR, 15},
     {"run_counter_empty", {"-r", "", "form"}, ERROR, 16},
     {"search_level_5", {"-s5", "form"}, ERROR, 54},
+    {"timeout_without_number", {"--timeout", "x", "form"}, ERROR, 127},
     {"search_level_letter", {"-s", "a", "form"}, ERROR, 54},
     {"dedup_other", {"-u", "x", "form"}, ERROR, 58},
     {"dedup_empty", {"-u", "", "form"}, ERROR, 58},
@@ -143,6 +154,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartCommandLineShape, testing::ValuesIn(shape_c
                          [](const testing::TestParamInfo<ShapeCase>& info) {
                              return std::string(info.param.label);
                          });
+
+TEST(StartCommandLineSettings, LongOptionsSetTheirSettings) {
+    Outcome o = read_words({"--batch", "--json", "--set", "a=1", "--set=b=x y", "--answers", "f", "--answers", "g",
+                            "--record", "r", "--timeout", "90x", "form"});
+    ASSERT_FALSE(o.ended) << o.err;
+    const Settings& s = form().settings;
+    EXPECT_TRUE(s.batch);
+    EXPECT_TRUE(s.json_output);
+    EXPECT_EQ(s.set_words, (std::vector<std::string>{"a=1", "b=x y"}));
+    EXPECT_EQ(s.answers_file, "g");
+    EXPECT_EQ(s.record_file, "r");
+    EXPECT_EQ(s.timeout_seconds, 90);
+}
 
 TEST(StartCommandLineSettings, NumbersStopAtFirstNonDigit) {
     Outcome o = read_words({"-t", "8x", "-m5,6", "-r", "0", "form"});

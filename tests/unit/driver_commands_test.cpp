@@ -171,6 +171,100 @@ TEST_F(LoopCommandsTest, QuotedPiecesOfOtherKinds) {
               "12 '' AB-1 'AB-1    '");
 }
 
+Piece styled(Piece p, char how) {
+    p.text = std::string(1, how);
+    return p;
+}
+
+// An argument or variable fixed when the script was read.
+Piece value_piece(char how, const std::string& reference, const std::string& text) {
+    return {PIECE_VALUE, std::string(1, how) + reference + PIECE_VALUE_MARK + text};
+}
+
+// Values are quoted for the shell that reads the written lines; run mode
+// quotes for /bin/sh whatever that shell is.
+TEST_F(LoopCommandsTest, QuotingFollowsTheShellOfTheLines) {
+    std::strcpy(field(1)->value, "a\\'b");
+    const std::vector<Piece> line = {quoted(ref(1)), lit(" "), value_piece(PIECE_QUOTED, "%'1", "=ls")};
+    EXPECT_EQ(built(line), R"('a\'\''b' '=ls')");
+    form().settings.shell = ShellKind::fish;
+    EXPECT_EQ(built(line), R"('a\\\'b' '=ls')");
+    form().settings.command_output_mode = 0;
+    EXPECT_EQ(built(line), R"('a\'\''b' '=ls')");
+}
+
+// >@N: the value's words as the shell would split them, each quoted.
+TEST_F(LoopCommandsTest, SplitReferencesQuoteEachWord) {
+    struct Case {
+        const char* value;
+        const char* built;
+    };
+    const Case cases[] = {
+        {"a 'b c'", "<a 'b c'>"},
+        {" $(x) ", "<'$(x)'>"},
+        {"", "<>"},
+        {"\"it's\" ;", R"(<'it'\''s' ';'>)"},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(field(1)->value, c.value);
+        EXPECT_EQ(built({lit("<"), styled(ref(1), PIECE_SPLIT), lit(">")}), c.built) << c.value;
+    }
+    EXPECT_EQ(built({lit("<"), value_piece(PIECE_SPLIT, "%@0", "x \"y z\""), lit(">")}), "<x 'y z'>");
+}
+
+// A quote left open in a value to be split refuses the run: nothing is
+// sent and the form says which line and which reference.
+TEST_F(LoopCommandsTest, AnOpenQuoteInWordsRefusesTheRun) {
+    add_output({lit("echo first")});
+    add_output({lit("tar "), styled(ref(1), PIECE_SPLIT)});
+    std::strcpy(field(1)->value, "a 'b");
+    Captured c = run_all();
+    EXPECT_EQ(c.out, "");
+    EXPECT_STREQ(command_refusal(), "command line 2: a quote is not closed in >@1");
+    reset_commands();
+    form().output_entries.next = nullptr;
+    add_output({value_piece(PIECE_SPLIT, "%@HOME%", "\"x")});
+    EXPECT_EQ(run_all().out, "");
+    EXPECT_STREQ(command_refusal(), "command line 1: a quote is not closed in %@HOME%");
+}
+
+// Under option q a selection's choice, written by the script's author,
+// goes in as written; typed values, in free typing too, are quoted.
+TEST_F(LoopCommandsTest, OptionQLeavesChoicesAsWritten) {
+    Field* s = field(2);
+    ring_clear(s->strings);
+    make_select(2, {{"Any", ""}, {"Files", "-type f"}}, 1, KIND_SELECT | FLAG_FREE_TEXT);
+    reset_fields(form(), false);
+    std::strcpy(field(1)->value, "a b");
+    const std::vector<Piece> line = {styled(ref(1), PIECE_QUOTED_BY_OPTION), lit("|"),
+                                     styled(ref(2), PIECE_QUOTED_BY_OPTION), lit("|"), quoted(ref(2))};
+    EXPECT_EQ(built(line), "'a b'|-type f|'-type f'");
+    s->choices.current = 0;
+    EXPECT_EQ(built(line), "'a b'||''");
+    s->flags |= FLAG_TYPING;
+    std::strcpy(s->value, "x y");
+    EXPECT_EQ(built(line), "'a b'|'x y'|'x y'");
+}
+
+// From the prompt: a value that is one of the typed words goes back as it
+// was typed; the line's front and tail go around the lines built.
+TEST_F(LoopCommandsTest, PromptLineWordsAndTheLineAroundTheCommand) {
+    std::vector<std::string> typed = {"'my file'", "*.txt"};
+    std::vector<char*> words = {typed[0].data(), typed[1].data()};
+    set_program_arguments(2, words.data());
+    set_arguments_typed(true);
+    form().settings.prompt_line = true;
+    form().settings.prompt_front = "sudo ";
+    form().settings.prompt_tail = " > log";
+    std::strcpy(field(1)->value, "*.txt");
+    add_output({lit("tar "), quoted(ref(1))}, true);
+    add_output({lit(" x")});
+    add_output({lit("echo "), quoted(ref(1))});
+    EXPECT_EQ(run_all().out, "sudo tar *.txt x\necho *.txt > log\n");
+    std::strcpy(field(1)->value, "*.tx");
+    EXPECT_EQ(run_all().out, "sudo tar '*.tx' x\necho '*.tx' > log\n");
+}
+
 // No length limit: literal text of any length and the values after it are
 // all there, in both modes.
 TEST_F(LoopCommandsTest, LongLinesAreBuiltWhole) {

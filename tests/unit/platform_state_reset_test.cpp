@@ -32,7 +32,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
         "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
         "keyboard",      "terminal query", "input method",  "terminal mode",     "signals",         "shell",
-        "locale codec",  "painting",     "text files",
+        "locale codec",  "painting",     "text files",        "run report",
         "heap",
     };
     for (const std::string& name : expected) {

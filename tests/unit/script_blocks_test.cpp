@@ -304,11 +304,20 @@ TEST_F(ScriptOutputLine, Errors) {
     }
 }
 
-// A quote mark after the field or parameter mark, or option q for every
-// reference, puts the text in quoted for the shell: arguments and variables
-// now, fields (a flag byte in the piece) when the commands are built.
+// A value piece: an argument or variable that the command builder quotes
+// (or splits) by the rules of the shell the command is for.
+Piece value(char how, const std::string& reference, const std::string& text) {
+    return {PIECE_VALUE, std::string(1, how) + reference + PIECE_VALUE_MARK + text};
+}
+
+// A quote mark after the field or parameter mark (or @ for the words of
+// the value), or option q for every reference, has the text go in quoted
+// for the shell: a flag byte in the piece of a field, a value piece for an
+// argument or a variable, quoted when the commands are built.
 TEST_F(ScriptOutputLine, QuotedReferences) {
     const std::string Q(1, PIECE_QUOTED);
+    const std::string S(1, PIECE_SPLIT);
+    const std::string O(1, PIECE_QUOTED_BY_OPTION);
     struct Case {
         const char* name;
         bool quote_all;
@@ -317,19 +326,25 @@ TEST_F(ScriptOutputLine, QuotedReferences) {
         std::vector<Piece> pieces;
     };
     const std::vector<Case> cases = {
-        {"quoted field", false, "cp >'1 >2", {}, {{-1, "cp "}, {1, Q}, {-1, " "}, {2, ""}, {-1, ""}}},
+        {"quoted field", false, "cp >'1 >2 >@3", {},
+         {{-1, "cp "}, {1, Q}, {-1, " "}, {2, ""}, {-1, " "}, {3, S}, {-1, ""}}},
         {"quoted counter", false, "n>'0", {}, {{-1, "n"}, {0, Q}, {-1, ""}}},
-        {"quoted argument", false, "cp %'1 %2", {"my file", "b c"}, {{-1, "cp 'my file' b c"}}},
-        {"each argument on its own", false, "[%'0]", {"a b", "it's", "x"}, {{-1, R"(['a b' 'it'\''s' x])"}}},
+        {"quoted argument", false, "cp %'1 %2", {"my file", "b c"},
+         {{-1, "cp "}, value(PIECE_QUOTED, "%'1", "my file"), {-1, " b c"}}},
+        {"each argument on its own", false, "[%'0]", {"a b", "x"},
+         {{-1, "["}, value(PIECE_QUOTED, "%'0", "a b"), {-1, " "}, value(PIECE_QUOTED, "%'0", "x"), {-1, "]"}}},
+        {"words of an argument", false, "%@1", {"a 'b c'"}, {{-1, ""}, value(PIECE_SPLIT, "%@1", "a 'b c'"), {-1, ""}}},
         {"no arguments", false, "[%'0]", {}, {{-1, "[]"}}},
-        {"missing argument is the empty word", false, "[%'3]", {"x"}, {{-1, "['']"}}},
-        {"quoted variable", false, "[%'ZVOUT_SET%] [%'ZVOUT_UNSET%]", {}, {{-1, "[val] ['']"}}},
+        {"missing argument is the empty word", false, "[%'3]", {"x"},
+         {{-1, "["}, value(PIECE_QUOTED, "%'3", ""), {-1, "]"}}},
+        {"quoted variable", false, "[%'ZVOUT_SET%] [%@ZVOUT_UNSET%]", {},
+         {{-1, "["}, value(PIECE_QUOTED, "%'ZVOUT_SET%", "val"), {-1, "] ["},
+          value(PIECE_SPLIT, "%@ZVOUT_UNSET%", ""), {-1, "]"}}},
         {"doubled mark stays literal", false, "100%%'1", {"x"}, {{-1, "100%'1"}}},
-        {"option q quotes every reference", true, "%1 %0 %ZVOUT_SET% >1", {"a b", ""},
-         {{-1, "'a b' 'a b' '' val "}, {1, Q}, {-1, ""}}},
+        {"option q quotes every reference", true, "%1 %ZVOUT_SET% >1 >@2", {"a b"},
+         {{-1, ""}, value(PIECE_QUOTED, "%1", "a b"), {-1, " "}, value(PIECE_QUOTED, "%ZVOUT_SET%", "val"),
+          {-1, " "}, {1, O}, {-1, " "}, {2, S}, {-1, ""}}},
         {"option q leaves literal text alone", true, "echo 'x y' ;", {}, {{-1, "echo 'x y' ;"}}},
-        // \x95\x5c is a character whose second byte is a backslash.
-        {"double-byte argument", false, "%'1", {"\x95\x5c"}, {{-1, "'\x95\x5c'"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,13 +357,25 @@ TEST_F(ScriptOutputLine, QuotedReferences) {
     }
 }
 
+// Words typed at the prompt are shell text: every reference puts them in
+// as typed.
+TEST_F(ScriptOutputLine, TypedWordsGoInAsTyped) {
+    arguments({"'my file'", "~/x"});
+    set_arguments_typed(true);
+    read_output_line(form(), scratch, "cp %'1 %@2 %0");
+    EXPECT_EQ(pieces_of(last_entry()), (std::vector<Piece>{{-1, "cp 'my file' ~/x 'my file' ~/x"}}));
+}
+
 TEST_F(ScriptOutputLine, QuotedFormsFollowTheMarks) {
     set_field_mark(form().settings, '!');
     set_parameter_mark(form().settings, '$');
     arguments({"a b"});
     read_output_line(form(), scratch, ">'1 %'1 !'1 $'1");
-    EXPECT_EQ(pieces_of(last_entry()),
-              (std::vector<Piece>{{-1, ">'1 %'1 "}, {1, std::string(1, PIECE_QUOTED)}, {-1, " 'a b'"}}));
+    EXPECT_EQ(pieces_of(last_entry()), (std::vector<Piece>{{-1, ">'1 %'1 "},
+                                                           {1, std::string(1, PIECE_QUOTED)},
+                                                           {-1, " "},
+                                                           value(PIECE_QUOTED, "$'1", "a b"),
+                                                           {-1, ""}}));
     // With the parameter mark ' itself, '' is one literal mark as before.
     reset_global_state();
     set_parameter_mark(form().settings, '\'');

@@ -98,6 +98,8 @@ TEST_F(ScriptOptionLine, ValidLinesAssignTheSettings) {
         {"w -l", [] { return form().settings.preview_row == PREVIEW_LAST_ROW && form().settings.keep_values; }},
         {"w # no row", [] { return form().settings.preview_row == PREVIEW_LAST_ROW; }},
         {"l", [] { return form().settings.preview_row == PREVIEW_OFF; }},
+        {"i 30 -l", [] { return form().settings.timeout_seconds == 30 && form().settings.keep_values; }},
+        {"i5", [] { return form().settings.timeout_seconds == 5; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,6 +124,8 @@ TEST_F(ScriptOptionLine, Errors) {
         {"#", 40, ""},
         {"l -#", 40, ""},
         {"tx", 14, ""},
+        {"i", 127, ""},
+        {"i x", 127, ""},
         {"t", 14, ""},
         {"m", 15, ""},
         {"m x", 15, ""},
