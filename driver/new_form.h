@@ -12,7 +12,8 @@
 // returns otherwise.
 void new_form_words(int argc, char** argv);
 
-// The script of the form for `command` made from its manual page, with its
-// fields filled from the words typed after it; "" when the command has no
-// page or the page names no option.
-std::string form_from_manual(const std::string& command, const std::vector<TypedWord>& words);
+// The script of the form for `command` (its name, in Shift-JIS) made from
+// its manual page, with its fields filled from the words typed after it
+// and `typed` (the command word as typed) at the head of its output line;
+// "" when the command has no page or the page names no option.
+std::string form_from_manual(const std::string& command, const std::string& typed, const std::vector<TypedWord>& words);

@@ -12,7 +12,7 @@
 #include "manual/page_encoding.h"
 #include "text/sjis.h"
 
-const char* const WORDS_REFERENCE = ">";
+const char* const WORDS_REFERENCE = ">@";
 
 namespace {
 
@@ -202,7 +202,7 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
     if (!page.summary.empty()) title += " - " + utf8_to_sjis(page.summary);
     format += " " + format_text(title.substr(0, static_cast<std::size_t>(sjis_cut_length(title.c_str(), SCREEN_WIDTH - 2)))) + "\n";
     format += " " + std::string(SCREEN_WIDTH - 2, '-') + "\n";
-    output = output_text(command);
+    output = fill && !fill->command.empty() ? output_text(fill->command) : output_text(command);
 
     bool file_field = false;
     int number = 0;

@@ -31,6 +31,7 @@ struct ArgumentFill {
 };
 
 struct FormFill {
+    std::string command;              // the command word as typed ("" : the page's name)
     std::vector<OptionFill> options;  // one per option of the page
     std::vector<ArgumentFill> arguments;  // one per argument of the page (one more when the page has none)
     ArgumentFill other_words;         // words the form has no place for, as typed

@@ -143,11 +143,11 @@ TEST(E2eExamplesTyped, FindFormBuildsItsTests) {
 // The generated forms build only the options that were set.
 TEST(E2eExamplesTyped, GeneratedFormsBuildTheOptionsSet) {
     TempDir dir;
-    // sort: -n on (field 4), a key (field 7), a file.
-    RunResult r = run_example(dir, {"sort"}, {NEXT, NEXT, NEXT, CHOICE_RIGHT, NEXT, NEXT, NEXT, "2,2", NEXT, NEXT,
+    // sort: -n on (field 4), a key (field 7), a file (field 14).
+    RunResult r = run_example(dir, {"sort"}, {NEXT, NEXT, NEXT, CHOICE_RIGHT, NEXT, NEXT, NEXT, "2,2", NEXT, NEXT, NEXT,
                                               NEXT, NEXT, NEXT, NEXT, "data.txt", RUN_EXIT});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "sort -n --key=2,2 data.txt\n");
+    EXPECT_EQ(r.out, "sort -n --key=2,2 -- data.txt\n");
     r = run_example(dir, {"ls"}, {RUN_EXIT});
     EXPECT_EQ(r.out, "ls\n");
     // ls: the first of the values the page lists for --color.
