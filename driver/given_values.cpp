@@ -18,6 +18,10 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Characters that mean something to the shell outside quotes.
 bool shell_special(char c) { return std::strchr("|&;<>()$`\"'\\", c) != nullptr; }
 
+// A whole double-byte character at p: its second byte is no character of
+// its own (a backslash or a backquote, say).
+bool pair_at(const char* p) { return is_lead(p[0]) && is_trail(p[1]); }
+
 // Reads one shell word from p; false when it is no plain word.
 bool read_shell_word(const char*& p, std::string& out) {
     while (*p && !is_blank(*p)) {
@@ -35,16 +39,16 @@ bool read_shell_word(const char*& p, std::string& out) {
                 if (*p == '$' || *p == '`') return false;
                 if (*p == '\\' && std::strchr("$`\"\\", p[1]) && p[1] != '\0') ++p;
                 // A double-byte character is taken whole.
-                if (is_lead(*p) && p[1] != '\0') out += *p++;
+                if (pair_at(p)) out += *p++;
                 out += *p++;
             }
             ++p;
         } else if (c == '\\') {
             if (p[1] == '\0') return false;
             ++p;
-            if (is_lead(*p) && p[1] != '\0') out += *p++;
+            if (pair_at(p)) out += *p++;
             out += *p++;
-        } else if (is_lead(c) && p[1] != '\0') {
+        } else if (pair_at(p)) {
             out += *p++;
             out += *p++;
         } else if (shell_special(c)) {

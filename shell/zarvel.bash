@@ -16,11 +16,19 @@ _zarvel_forms() {
 
 _zarvel() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='-c -b -p -t -m -r -s -u -l -h -q -P -Q -M -J -E -D -W -w --help --version --init --completion'
+    local options='-c -b -p -t -m -r -s -u -l -h -q -P -Q -M -J -E -D -W -w --batch --set --answers --record --json --timeout --help --version --init --completion'
     COMPREPLY=()
     case $prev in
     --init | --completion)
         ((COMP_CWORD == 2)) && COMPREPLY=($(compgen -W 'bash zsh fish' -- "$cur"))
+        return 0
+        ;;
+    --answers | --record)
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return 0
+        ;;
+    --set | --timeout)
         return 0
         ;;
     esac
@@ -30,6 +38,8 @@ _zarvel() {
         word=${COMP_WORDS[i]}
         case $word in
         --) ((i++)); break ;;
+        --set | --answers | --record | --timeout) ((i += 2)); continue ;;
+        --batch | --json | --set=* | --answers=* | --record=* | --timeout=*) ((i++)); continue ;;
         --* | -) break ;;
         -*[cbptmrsu]) ((i += 2)); continue ;;
         -*) ((i++)); continue ;;

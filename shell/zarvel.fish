@@ -25,6 +25,9 @@ function __zarvel_at_script
             continue
         end
         switch $word
+            case '--set' '--answers' '--record' '--timeout'
+                set skip 1
+            case '--batch' '--json' '--set=*' '--answers=*' '--record=*' '--timeout=*'
             case '--*' '-'
                 return 1
             case '-*[cbptmrsu]'
@@ -60,6 +63,12 @@ complete -c zarvel -s E -d 'write the error report to standard output'
 complete -c zarvel -s D -d 'print the debug report and end'
 complete -c zarvel -s W -d 'with -P, keep the output on the screen until a key is pressed'
 complete -c zarvel -s w -d 'show the command lines Return would build on the last row'
+complete -c zarvel -l batch -d 'build the command lines once without a terminal and end'
+complete -c zarvel -l set -x -d 'start a field with a value (FIELD=VALUE)'
+complete -c zarvel -l answers -r -F -d 'start the fields with the values of a file'
+complete -c zarvel -l record -r -F -d 'write the values of the last run to a file'
+complete -c zarvel -l json -d 'write one JSON object instead of the command lines'
+complete -c zarvel -l timeout -x -d 'leave the form after so many seconds without a key'
 complete -c zarvel -l help -d 'print the options and end'
 complete -c zarvel -l version -d 'print the version and end'
 complete -c zarvel -l init -x -a 'bash zsh fish' -d 'print the key binding code of a shell'
