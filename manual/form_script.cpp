@@ -28,9 +28,11 @@ std::string format_text(const std::string& sjis) {
     std::string out;
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(sjis[i]);
-        if (is_lead(sjis[i]) && i + 1 < sjis.size()) {
+        if (is_lead(sjis[i]) && i + 1 < sjis.size() && is_trail(sjis[i + 1])) {
             out += sjis[i];
             out += sjis[++i];
+        } else if (is_lead(sjis[i])) {
+            out += ' ';  // a lead byte without its second byte: no character
         } else if (c == '\\' || c == '>') {
             out += '\\';
             out += sjis[i];
@@ -46,7 +48,17 @@ std::string format_text(const std::string& sjis) {
 // Literal text for an output line.
 std::string output_text(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (is_lead(c)) {
+            // A character whole (its second byte may be a backslash); a lead
+            // byte without one is no character.
+            if (i + 1 < text.size() && is_trail(text[i + 1])) {
+                out += c;
+                out += text[++i];
+            }
+            continue;
+        }
         if (c == '\\' || c == '>') out += '\\';
         if (c == '%') out += '%';
         out += c;
@@ -59,12 +71,14 @@ std::string quoted(const std::string& sjis) {
     std::string out = "'";
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(sjis[i]);
-        if (is_lead(sjis[i]) && i + 1 < sjis.size()) {
+        if (is_lead(sjis[i]) && i + 1 < sjis.size() && is_trail(sjis[i + 1])) {
             out += sjis[i];
             out += sjis[++i];
             continue;
         }
-        if (c < 0x20 || c == 0x7F) continue;
+        // A lead byte without its second byte is no character; kept, it
+        // would take the escape after it for its second byte.
+        if (c < 0x20 || c == 0x7F || is_lead(sjis[i])) continue;
         if (c == '\\' || c == '\'') out += '\\';
         out += sjis[i];
     }

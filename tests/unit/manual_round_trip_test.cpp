@@ -161,13 +161,20 @@ TEST(ManualRoundTrip, TypedLinesComeBackAsTheSameWords) {
 TEST(ManualRoundTrip, WordsTheShellExpandsComeBackAsTyped) {
     struct Case {
         std::vector<TypedWord> typed;
-        const char* line;
+        std::string line;
     };
+    std::string big;  // 130 characters whose second byte is a backslash
+    for (int i = 0; i < 130; ++i) big += "\x95\x5c";
     const std::vector<Case> cases = {
         {{{"-C", "-C", true}, {"\"$d\"", "$d", false}, {"*.txt", "*.txt", false}, {"'my dst'", "my dst", true}},
          "pack -C \"$d\" *.txt 'my dst'"},
         {{{"--directory=$d", "--directory=$d", false}, {"s", "s", true}, {"d", "d", true}}, "pack --directory=$d s d"},
         {{{"-C$d", "-C$d", false}, {"~/a", "~/a", false}, {"d", "d", true}}, "pack -C$d ~/a d"},
+        // A character whose second byte is a backslash (\x95\x5c) keeps it.
+        {{{"-C", "-C", true}, {"\x95\x5c", "\x95\x5c", true}, {"\x95\x5cx", "\x95\x5cx", true}, {"d", "d", true}},
+         "pack -C \x95\x5c \x95\x5cx d"},
+        // A value too long for a field goes into the command line as typed.
+        {{{"-C", "-C", true}, {big, big, true}}, "pack -C " + big},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
