@@ -18,7 +18,9 @@ command -v clang++ >/dev/null 2>&1 || missing="$missing clang"
 # The JSON library that writes --json (and reads it back in the tests).
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 command -v tmux >/dev/null 2>&1 || missing="$missing tmux"
-# The shells whose prompt key and completion the tests drive.
+# The shells whose prompt key and completion the tests drive, and whose
+# reading of the quoted values they check.
+command -v dash >/dev/null 2>&1 || missing="$missing dash"
 command -v zsh >/dev/null 2>&1 || missing="$missing zsh"
 command -v fish >/dev/null 2>&1 || missing="$missing fish"
 # The count of writes a key makes is read from the system calls.

@@ -4,7 +4,8 @@
 // from the start of the process to its exit, beside an interactive start
 // under a pseudo-terminal from the start to the first painted form and to
 // the exit after ESC; the medians of the times and of the peak resident
-// memory over many runs.
+// memory over many runs, beside the memory of a run that only prints the
+// version (the floor of the program itself).
 //
 //     bench_batch [runs]
 #include <algorithm>
@@ -101,12 +102,16 @@ int main(int argc, char** argv) {
     e2e::RunOptions plain = batch;
     plain.args.back() = "plain";
 
+    // The floor: the program that only prints its version.
+    e2e::RunOptions floor = batch;
+    floor.args = {"--version"};
+
     e2e::RunOptions person = batch;
     person.args = {"wide"};
     person.pipe_stdin = person.no_terminal = person.pipe_stderr = false;
 
     std::vector<double> batch_ms, plain_ms, painted_ms, person_ms;
-    std::vector<long> batch_rss, plain_rss, person_rss;
+    std::vector<long> batch_rss, plain_rss, person_rss, floor_rss;
     int failures = 0;
     // Interleaved, so that the machine's load falls on both alike.
     for (int i = 0; i < runs; ++i) {
@@ -115,6 +120,8 @@ int main(int argc, char** argv) {
         batch_ms.push_back(ms_since(start));
         batch_rss.push_back(b.max_rss_kb);
         if (b.status != 0 || b.out.size() < 1000) ++failures;
+
+        floor_rss.push_back(e2e::run(floor).max_rss_kb);
 
         start = std::chrono::steady_clock::now();
         e2e::RunResult q = e2e::run(plain);
@@ -143,6 +150,7 @@ int main(int argc, char** argv) {
     std::printf("  for a person, start to first paint     %7.2f ms\n", median(painted_ms));
     std::printf("  for a person, start to exit after ESC  %7.2f ms   peak RSS %6ld KiB\n", median(person_ms),
                 median(person_rss));
+    std::printf("  the floor: --version                              peak RSS %6ld KiB\n", median(floor_rss));
     if (failures) std::printf("  %d runs failed\n", failures);
     return failures ? 1 : 0;
 }

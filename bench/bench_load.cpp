@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "driver/history_file.h"
-#include "driver/paint.h"
+#include "view/paint.h"
 #include "driver/startup.h"
 #include "errors/error_report.h"
 #include "model/linking.h"
@@ -85,9 +85,10 @@ void BM_Paint(benchmark::State& state) {
     auto files = make_files(static_cast<int>(state.range(0)));
     load(files);
     for (auto _ : state) {
-        screen_stream().capture_begin();
-        paint_form(form());
-        benchmark::DoNotOptimize(screen_stream().capture_take());
+        Screen screen;
+        paint_form(form(), screen);
+        screen.flush();
+        benchmark::DoNotOptimize(screen.take_written());
     }
 }
 

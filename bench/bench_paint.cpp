@@ -7,11 +7,12 @@
 #include <string>
 
 #include "driver/form_loop.h"
-#include "driver/paint.h"
+#include "view/paint.h"
 #include "driver/startup.h"
 #include "editing/text_editor.h"
 #include "model/records.h"
 #include "platform/streams.h"
+#include "terminal/screen.h"
 #include "tests/unit/scripted_events.h"
 #include "text/sjis.h"
 #include "tests/unit/test_form.h"
@@ -59,20 +60,18 @@ void build_form() {
 void bench_paint() {
     build_form();
     const int rounds = 20000;
-    screen_stream().capture_begin();
-    paint_form(form());
-    std::size_t bytes = screen_stream().capture_take().size();
-    screen_stream().capture_begin();
+    Screen screen(25, 80);
+    paint_form(form(), screen);
+    screen.flush();
+    std::size_t bytes = screen.take_written().size();
     auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
-        paint_form(form());
-        if (i % 64 == 0) {
-            screen_stream().capture_take();
-            screen_stream().capture_begin();
-        }
+        paint_form(form(), screen);
+        screen.flush();
+        if (i % 64 == 0) screen.take_written();
     }
     auto elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    screen_stream().capture_take();
+    screen.take_written();
     std::printf("paint_form, 24 lines and 20 fields: %.2f us per paint, %zu bytes\n",
                 elapsed / rounds, bytes);
 }
@@ -84,11 +83,11 @@ std::size_t edit_bytes(const char* initial, int cursor, const std::string& keys)
     int16_t at = static_cast<int16_t>(cursor);
     int16_t edited = 0;
     ScriptedEvents events(keys);
-    screen_stream().capture_begin();
+    Screen screen(25, 80);
     TextEditor editor(value, 60, 10, 5, at, edited);
     KeyMaps maps;  // the built-in keys
-    run_editor(editor, maps, events);
-    return screen_stream().capture_take().size();
+    run_editor(editor, maps, events, screen);
+    return screen.take_written().size();
 }
 
 void bench_typing(const char* what, const char* initial, int cursor, int keys) {

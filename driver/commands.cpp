@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/field_values.h"

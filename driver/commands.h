@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/built_line.h"
 #include "model/form.h"
 #include "platform/streams.h"
 
@@ -28,12 +29,6 @@ const std::vector<std::string>& last_sent_lines();
 std::size_t command_length(const Form& form, const LineNode* first_piece);
 // Writes that command into buffer (command_length + 1 bytes) and terminates it.
 void build_command(const Form& form, char* buffer, const LineNode* first_piece);
-// One line the next run would send: its text, or, when the run would refuse
-// it, why (`refused`).
-struct BuiltLine {
-    std::string text;
-    bool refused;
-};
 // The lines the next run would send, built as the run builds them from the
 // values as they are now: in write mode the lines written (an entry without
 // a line end goes on with the next), in run mode one per command. A line the

@@ -4,11 +4,8 @@
 
 #include "driver/commands.h"
 #include "driver/history_file.h"
-#include "driver/paint.h"
-#include "driver/preview.h"
 #include "driver/run_output.h"
 #include "driver/run_report.h"
-#include "driver/startup.h"
 #include "editing/editor_table.h"
 #include "editing/event_loop.h"
 #include "editing/field_drawing.h"
@@ -23,8 +20,10 @@
 #include "platform/input_method.h"
 #include "platform/streams.h"
 #include "text/sjis.h"
+#include "terminal/screen.h"
 #include "terminal/terminal_query.h"
-#include "terminal/terminal_strings.h"
+#include "view/paint.h"
+#include "view/preview.h"
 
 namespace {
 
@@ -32,9 +31,11 @@ constexpr int SAVED_MAX = 79;  // saved copies and the search pattern: 79 bytes 
 
 // What the form loop keeps across fields and showings.
 struct LoopState {
-    LoopState(Form& f, EventSource& e, bool read_only) : form(f), events(e), all_read_only(read_only) {}
+    LoopState(Form& f, EventSource& e, Screen& s, bool read_only)
+        : form(f), events(e), screen(s), all_read_only(read_only) {}
     Form& form;
     EventSource& events;
+    Screen& screen;
     // Shared by every field: the value a text-valued (or number) field had
     // before the last command that replaced it.
     char text_saved[SAVED_MAX + 1] = "";
@@ -51,7 +52,7 @@ struct LoopState {
     // kept from the start of the program to its end.
     ByteRing deleted;
     bool all_read_only;   // no field can be edited: commands are waited for
-    CommandPreview preview;  // the command lines a run would build, on their row
+    CommandPreview preview{next_run_lines};  // the command lines a run would build, on their row
     bool check_told = false;  // the message row says why a field's value fails a check
 };
 
@@ -137,28 +138,33 @@ void history_command(LoopState& st, int code, Field* field) {
 
 // A selection field being typed into has its labels blanked for the text
 // its editor draws.
-void blank_typed_labels(const Field* f) {
-    if (is_typing(f)) blank_labels(first_label(f), choice_count(f), f->column, f->row);
+void blank_typed_labels(Screen& screen, const Field* f) {
+    if (is_typing(f)) blank_labels(screen, first_label(f), choice_count(f), f->column, f->row);
 }
 
 // The field being edited, for the repaint after a resize and the message
 // row its editor writes on.
 struct Editing final : MessageRow {
-    Editing(const Form& fm, const Field* fd, CommandPreview& pv) : form(fm), field(fd), preview(pv) {}
+    Editing(const Form& fm, const Field* fd, CommandPreview& pv, Screen& sc)
+        : form(fm), field(fd), preview(pv), screen(sc) {}
     const Form& form;
     const Field* field;
     CommandPreview& preview;
+    Screen& screen;
 
-    void show(const char* text) override {
+    void show(Screen& on, const char* text) override {
         preview.lend_row();
-        term_send(TS_SCREEN);
-        term_message_row(text);
-        term_send(TS_FIELD);
+        int attribute = on.attribute();
+        on.send(TS_SCREEN);
+        on.message_row(text);
+        on.send(attribute);
     }
-    void restore() override {
-        paint_message_row(form);
-        if (field->row == term_window_rows()) blank_typed_labels(field);
-        preview.row_back(form);
+    void restore(Screen& on) override {
+        int attribute = on.attribute();
+        paint_message_row(form, on);
+        if (field->row == on.rows()) blank_typed_labels(on, field);
+        on.send(attribute);
+        preview.row_back(form, on);
     }
 };
 
@@ -167,16 +173,16 @@ struct Editing final : MessageRow {
 void tell_failure(LoopState& st, Field* f, const CheckFailure& failure) {
     if (failure.position >= 0 && (is_text(f) || is_template(f) || is_typing(f)))
         f->cursor = static_cast<int16_t>(failure.position > f->width ? f->width : failure.position);
-    Editing row{st.form, f, st.preview};
-    row.show(failure_text(st.form, f, failure).c_str());
+    Editing row{st.form, f, st.preview, st.screen};
+    row.show(st.screen, failure_text(st.form, f, failure).c_str());
     st.check_told = true;
 }
 
 // The row as the form has it again, once the value passes.
 void clear_failure(LoopState& st, Field* f) {
     if (!st.check_told) return;
-    Editing row{st.form, f, st.preview};
-    row.restore();
+    Editing row{st.form, f, st.preview, st.screen};
+    row.restore(st.screen);
     st.check_told = false;
 }
 
@@ -205,29 +211,29 @@ bool form_may_run(LoopState& st, Field*& current) {
     return true;
 }
 
-void paint_showing(const Form& form, CommandPreview& preview) {
-    paint_form(form);
-    preview.painted();
+void paint_showing(const Form& form, CommandPreview& preview, Screen& screen) {
+    paint_form(form, screen, command_refusal());
+    preview.painted(screen);
 }
 
 // The repaint after a resize: the whole form, where a selection field shows
 // its labels (but the one being typed into).
 void repaint_form(void* context) {
-    const Editing* editing = static_cast<const Editing*>(context);
-    paint_showing(editing->form, editing->preview);
-    blank_typed_labels(editing->field);
+    Editing* editing = static_cast<Editing*>(context);
+    paint_showing(editing->form, editing->preview, editing->screen);
+    blank_typed_labels(editing->screen, editing->field);
 }
 
 void update_preview(void* context) {
-    const Editing* editing = static_cast<const Editing*>(context);
-    editing->preview.update(editing->form);
+    Editing* editing = static_cast<Editing*>(context);
+    editing->preview.update(editing->form, editing->screen);
 }
 
 // The editor of the field's kind; a read-only text field has none and
 // keeps the last code, so that it is passed over in the same direction.
 int edit_field(LoopState& st, Field* f, int last) {
     AnyEditor slot;
-    Editing editing{st.form, f, st.preview};
+    Editing editing{st.form, f, st.preview, st.screen};
     FieldEditor* editor =
         st.all_read_only ? &slot.emplace<CommandWait>()
                          : open_editor(slot, f, st.edited, &editing, &st.deleted);
@@ -244,7 +250,7 @@ int edit_field(LoopState& st, Field* f, int last) {
     hooks.repaint = repaint_form;
     if (st.form.settings.preview_row != PREVIEW_OFF) hooks.after_key = update_preview;
     hooks.context = &editing;
-    return run_editor(*editor, st.form.keys, st.events, hooks);
+    return run_editor(*editor, st.form.keys, st.events, st.screen, hooks);
 }
 
 Field* step_field(const Form& form, Field* f, bool forward) {
@@ -258,11 +264,11 @@ void toggle_typing(LoopState& st, Field* f) {
     if (is_typing(f)) {
         // The saved copy holds 79 bytes, however wide the field.
         sjis_copy(st.text_saved, f->value, f->width < SAVED_MAX ? f->width : SAVED_MAX);
-        blank_field(f->width, f->column, f->row);
+        blank_field(st.screen, f->width, f->column, f->row);
         set_typing(f, false);
     } else {
         set_typing(f, true);
-        enter_typing(first_label(f), choice_count(f), current_choice(f), f->column, f->row, f->value, f->width);
+        enter_typing(st.screen, first_label(f), choice_count(f), current_choice(f), f->column, f->row, f->value, f->width);
     }
 }
 
@@ -345,17 +351,19 @@ bool mode_switch_on(const Settings& settings) { return (settings.terminal_option
 // Takes the form off the screen when a showing ends: pasted text is no
 // longer marked, and the user's screen is given back when the commands'
 // output lands on it.
-void take_form_off(const Settings& settings, bool output_on_screen) {
-    term_paste_mode(false);
+void take_form_off(const Settings& settings, bool output_on_screen, Screen& screen) {
+    screen.paste_mode(false);
     term_key_protocol(false);
-    term_clear(form_lines_clear(settings), settings.screen_lines);
-    if (screen_save_on(settings) && output_on_screen) term_restore_screen();
-    if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(false);
+    screen.clear(form_lines_clear(settings), settings.screen_lines);
+    if (screen_save_on(settings) && output_on_screen) screen.restore_screen();
+    if (terminal_is_pc98(settings) && mode_switch_on(settings)) screen.form_mode(false);
+    screen.flush();
 }
 
-void finish_screen(const Settings& settings, bool output_on_screen) {
-    term_send(TS_END);
-    if (screen_save_on(settings) && !output_on_screen) term_restore_screen();
+void finish_screen(const Settings& settings, bool output_on_screen, Screen& screen) {
+    screen.send(TS_END);
+    if (screen_save_on(settings) && !output_on_screen) screen.restore_screen();
+    screen.flush();
 }
 
 }  // namespace
@@ -406,15 +414,15 @@ void fep_leave(const Field* field) {
     if (wants_input_method(field) && edited_as_text(field)) fep_off();
 }
 
-int form_loop(Form& form, EventSource& events) {
+int form_loop(Form& form, EventSource& events, Screen& screen) {
     Settings& settings = form.settings;
-    if (mode_switch_on(settings)) term_form_mode(true);
+    if (mode_switch_on(settings)) screen.form_mode(true);
     // Whether command output lands on the screen decides whether the
     // screen is saved and restored around the runs.
     bool output_on_screen = settings.command_output_mode == 0 || output_stream().is_terminal();
     hold_lines_on_terminal(settings);
     reset_fields(form, false);
-    LoopState st{form, events, all_read_only(form)};
+    LoopState st{form, events, screen, all_read_only(form)};
 
     bool ran = false;
     int last = CMD_NEXT_FIELD;
@@ -425,9 +433,9 @@ int form_loop(Form& form, EventSource& events) {
             // Pasted text comes marked while the form takes keys, so that a
             // line break in it is no Return; keys come with their identity
             // where the terminal offers it.
-            term_paste_mode(true);
+            screen.paste_mode(true);
             term_key_protocol(true);
-            paint_showing(form, st.preview);
+            paint_showing(form, st.preview, screen);
             form_shown = true;
             last = CMD_NEXT_FIELD;
             st.edited = 0;
@@ -438,7 +446,7 @@ int form_loop(Form& form, EventSource& events) {
                 if (act_on_code(st, last, current)) break;
             }
 
-            take_form_off(settings, output_on_screen);
+            take_form_off(settings, output_on_screen, screen);
             form_shown = false;
             if (last == CMD_QUIT) break;
 
@@ -450,10 +458,10 @@ int form_loop(Form& form, EventSource& events) {
                 note_run_values(form);
             }
             if (sent && last == CMD_RUN_EXIT) break;
-            if (sent) wait_after_run(settings, events);
+            if (sent) wait_after_run(settings, events, screen);
 
-            if (screen_save_on(settings) && output_on_screen) term_save_screen();
-            if (terminal_is_pc98(settings) && mode_switch_on(settings)) term_form_mode(true);
+            if (screen_save_on(settings) && output_on_screen) screen.save_screen();
+            if (terminal_is_pc98(settings) && mode_switch_on(settings)) screen.form_mode(true);
             // A refused run keeps the values; the form says why.
             if (!sent) continue;
             reset_fields(form, settings.keep_values);
@@ -463,14 +471,14 @@ int form_loop(Form& form, EventSource& events) {
         // Ended from within (a terminating signal while a key is awaited, a
         // failed command): the screen is given back as at a quit, with the
         // attributes reset and the cursor shown.
-        if (form_shown) take_form_off(settings, output_on_screen);
-        finish_screen(settings, output_on_screen);
-        term_send(TS_CURSOR_ON);
+        if (form_shown) take_form_off(settings, output_on_screen, screen);
+        screen.send(TS_CURSOR_ON);
+        finish_screen(settings, output_on_screen, screen);
         write_held_lines(true);
         throw;
     }
 
-    finish_screen(settings, output_on_screen);
+    finish_screen(settings, output_on_screen, screen);
     write_held_lines(false);
     if (events.idle_limit_passed()) {
         message_stream().printf("zarvel: %s\n",

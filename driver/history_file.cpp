@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "driver/paint.h"
+#include "view/paint.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/form.h"

@@ -21,13 +21,13 @@ void write_held_lines(bool ending) {
     if (!out.flush() && !ending) fail_cannot_write("standard output", out.error());
 }
 
-void wait_after_run(const Settings& settings, EventSource& events) {
+void wait_after_run(const Settings& settings, EventSource& events, Screen& screen) {
     if (settings.command_output_mode != 0 || !settings.wait_after_run) return;
     std::string line = program_message(MSG_PRESS_A_KEY, "-- press a key for the form --");
-    line += '\n';
     // A line of the screen: on the terminal even when standard error goes
     // to a file, since the program waits for its key.
-    screen_stream().puts(line.c_str());
+    screen.write_line(line.c_str());
+    screen.flush();
     // A resize changes nothing here: the form is painted after the key.
     InputEvent event;
     do {

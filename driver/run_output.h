@@ -6,6 +6,7 @@
 
 #include "model/settings.h"
 #include "terminal/input_events.h"
+#include "terminal/screen.h"
 
 // Holds the built lines when they would go to the terminal (write mode,
 // standard output on a terminal, no output file); decided once, when the
@@ -17,4 +18,4 @@ void hold_lines_on_terminal(const Settings& settings);
 void write_held_lines(bool ending);
 // After the commands of a run in run mode with W: the wait line under their
 // output, then one key, taken whole and given to nobody.
-void wait_after_run(const Settings& settings, EventSource& events);
+void wait_after_run(const Settings& settings, EventSource& events, Screen& screen);

@@ -14,7 +14,6 @@
 #include "driver/run_report.h"
 #include "driver/history_file.h"
 #include "driver/new_form.h"
-#include "driver/paint.h"
 #include "driver/shell_setup.h"
 #include "editing/key_map.h"
 #include "errors/error_report.h"
@@ -36,8 +35,10 @@
 #include "terminal/key_service.h"
 #include "text/shell_line.h"
 #include "terminal/keyboard.h"
+#include "terminal/screen.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_strings.h"
+#include "view/paint.h"
 
 namespace {
 
@@ -83,21 +84,34 @@ void write_debug_report() {
     out.printf(" %4d bytes in 64bytes\n", take_blocks(64) * 64);
 }
 
+// The program is ending already: a terminal that is gone ends nothing more.
+void flush_screen_at_exit() {
+    try {
+        terminal_screen().flush();
+    } catch (const ProgramExit&) {
+    }
+}
+
 // Gives the user's screen back when the program ends while it is put away
 // (before the form loop starts, or from within it).
 void restore_saved_screen() {
-    if (term_screen_saved()) term_restore_screen();
+    if (terminal_screen().screen_saved()) terminal_screen().restore_screen();
+    flush_screen_at_exit();
 }
 
 // Turns bracketed paste off when the program ends while the form is shown
 // without passing the form loop's own ending (the library out of memory).
 void end_paste_mode() {
-    if (term_paste_mode_on()) term_paste_mode(false);
+    if (terminal_screen().paste_mode_on()) terminal_screen().paste_mode(false);
+    flush_screen_at_exit();
 }
 
 // Pops the keyboard protocol when the program ends while the form is shown
 // without passing the form loop's own ending.
-void end_key_protocol() { term_key_protocol(false); }
+void end_key_protocol() {
+    term_key_protocol(false);
+    flush_screen_at_exit();
+}
 
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
@@ -349,7 +363,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
     // (a file that cannot be opened, the debug report) stays on the user's
     // screen.
     if (screen_save_on(settings)) {
-        term_save_screen();
+        terminal_screen().save_screen();
         register_exit_handler(restore_saved_screen);
     }
     register_exit_handler(end_paste_mode);
@@ -359,7 +373,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
 
     // A terminating signal that came during start-up ends the program here.
     check_termination();
-    int status = form_loop(form, events);
+    int status = form_loop(form, events, terminal_screen());
     note_leaving_values(form);
     write_run_report(form, status);
     return status;

@@ -2,13 +2,15 @@
 // takes events from a source, turns keys into actions (a typed byte, a
 // double-byte character, a command code) and hands each to the editor of
 // the field, which changes its state and says whether the field is left;
-// the editor then draws the field from its state. A paste is typed: its
-// characters are the actions, and the key maps never see its bytes.
+// the editor then draws the field from its state into the screen, and the
+// loop flushes the screen once per event. A paste is typed: its characters
+// are the actions, and the key maps never see its bytes.
 #pragma once
 
 #include <string>
 
 #include "terminal/input_events.h"
+#include "terminal/screen.h"
 
 struct KeyMaps;
 
@@ -37,14 +39,16 @@ inline Outcome leave_with(int code) { return {true, code}; }
 class FieldEditor {
 public:
     // Once, before the field is first drawn.
-    virtual void open() {}
+    virtual void open(Screen&) {}
     // How the key is taken; may replace it (a template folds letters).
     virtual KeyUse use(int& key) const = 0;
     virtual Outcome take(const Action& action) = 0;
     // Draws the field from the editor's state; after every action kept.
-    virtual void draw() = 0;
+    virtual void draw(Screen& screen) = 0;
+    // Once, when an action left the field (before the loop returns its code).
+    virtual void close(Screen&) {}
     // After the whole form was painted again (a resize), before draw.
-    virtual void form_repainted() {}
+    virtual void form_repainted(Screen&) {}
     // Whether pasted text is typed into the field; false: a paste is ignored.
     virtual bool takes_paste() const { return true; }
     // Types pasted text: byte by byte through use and take, as typed
@@ -57,7 +61,7 @@ protected:
 
 // What the owner of the loop does around the editor: paint the whole form
 // again after a resize, and draw what follows each key (into the same
-// write as the key's echo). after_key runs when the field is entered and
+// flush as the key's echo). after_key runs when the field is entered and
 // after every action kept, before the field is drawn; it may move the
 // cursor, and leaves the attribute in force as it found it.
 struct LoopHooks {
@@ -68,11 +72,12 @@ struct LoopHooks {
 
 // Runs the editor until it leaves the field; returns its code. The end of
 // input is CMD_QUIT.
-int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {});
+int run_editor(FieldEditor& editor, const KeyMaps& keys, EventSource& events, Screen& screen,
+               const LoopHooks& hooks = {});
 
 // The command for a key through the form's key maps; a prefix key waits for
 // its second key (the end of input: CMD_QUIT). A paste that comes instead of
 // the second key leaves the prefix meaning nothing (CMD_NONE); the paste is
 // put in `*paste` when given, else dropped.
-int read_command(int key, const KeyMaps& keys, EventSource& events, const LoopHooks& hooks = {},
+int read_command(int key, const KeyMaps& keys, EventSource& events, Screen& screen, const LoopHooks& hooks = {},
                  InputEvent* paste = nullptr);

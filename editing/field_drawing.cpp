@@ -6,7 +6,6 @@
 
 #include "model/field_kinds.h"
 #include "text/sjis.h"
-#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ int char_size(const std::string& text, int i) {
 }
 
 // The columns of a field inside the window.
-int visible_columns(int column, int width) {
-    int columns = term_window_columns();
+int visible_columns(const Screen& screen, int column, int width) {
+    int columns = screen.columns();
     if (columns <= 0) return width;
     return std::max(std::min(width, columns - column + 1), 0);
 }
@@ -74,10 +73,10 @@ ValueView view_from(const PaddedValue& p, int visible, int first) {
 
 int highlight_of(uint16_t flags) { return (flags & FLAG_UNDERLINE) ? TS_UNDERLINE : TS_REVERSE; }
 
-bool value_cut(int column, int width) { return visible_columns(column, width) < width; }
+bool value_cut(const Screen& screen, int column, int width) { return visible_columns(screen, column, width) < width; }
 
-int value_scroll(const char* value, int width, Align align, int column, int first, int cursor) {
-    int visible = visible_columns(column, width);
+int value_scroll(const Screen& screen, const char* value, int width, Align align, int column, int first, int cursor) {
+    int visible = visible_columns(screen, column, width);
     if (visible >= width || visible <= 0) return 0;
     PaddedValue p = padded_value(value, width, align);
     int size = static_cast<int>(p.text.size());
@@ -93,60 +92,54 @@ int value_scroll(const char* value, int width, Align align, int column, int firs
 
 // The three pieces are written apart, so that the blanks of characters the
 // terminal draws narrower stay before the '>'.
-void draw_value(int row, int column, const char* value, int width, Align align, int first) {
-    term_move(row, column);
-    int visible = visible_columns(column, width);
+void draw_value(Screen& screen, int row, int column, const char* value, int width, Align align, int first) {
+    screen.move(row, column);
+    int visible = visible_columns(screen, column, width);
     if (visible >= width) {
-        term_padded(value, width, align == Align::LEFT);
+        screen.padded(value, width, align == Align::LEFT);
         return;
     }
     if (visible <= 0) return;
     PaddedValue p = padded_value(value, width, align);
     first = std::clamp(first, 0, static_cast<int>(p.text.size()));
     ValueView v = view_from(p, visible, first);
-    if (v.left) term_text("<");
+    if (v.left) screen.text("<");
     std::string shown = p.text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(v.shown));
-    term_padded(shown.c_str(), v.area, true);
-    if (v.right) term_text(">");
+    screen.padded(shown.c_str(), v.area, true);
+    if (v.right) screen.text(">");
 }
 
-void move_into_value(int row, int column, const char* value, int width, Align align, int first, int cursor) {
+void move_into_value(Screen& screen, int row, int column, const char* value, int width, Align align, int first, int cursor) {
     PaddedValue p = padded_value(value, width, align);
     int size = static_cast<int>(p.text.size());
     first = std::clamp(first, 0, size);
     cursor = std::clamp(cursor, first, size);
-    int visible = visible_columns(column, width);
+    int visible = visible_columns(screen, column, width);
     bool left = visible < width && view_from(p, visible, first).left;
-    term_move_into(row, column + (left ? 1 : 0), p.text.c_str() + first, cursor - first);
+    screen.move_into(row, column + (left ? 1 : 0), p.text.c_str() + first, cursor - first);
 }
 
-StringNode* choice_label(StringNode* first_label, int i) {
-    StringNode* label = first_label;
-    for (; i > 0; --i) label = label->prev->prev;
-    return label;
-}
-
-void draw_labels(StringNode* first_label, int limit, int current, int highlight, bool field_after_each) {
+void draw_labels(Screen& screen, StringNode* first_label, int limit, int current, int highlight, bool field_after_each) {
     StringNode* label = first_label;
     for (int i = 0; i < limit; ++i, label = label->prev->prev) {
-        if (i == current) term_send(highlight);
-        term_text(label->text);
-        if (i == current || field_after_each) term_send(TS_FIELD);
+        if (i == current) screen.send(highlight);
+        screen.text(label->text);
+        if (i == current || field_after_each) screen.send(TS_FIELD);
     }
 }
 
-void blank_labels(StringNode* first_label, int limit, int column, int row) {
-    term_move(row, column);
+void blank_labels(Screen& screen, StringNode* first_label, int limit, int column, int row) {
+    screen.move(row, column);
     StringNode* label = first_label;
     for (int i = 0; i < limit; ++i, label = label->prev->prev)
-        term_padded("", static_cast<int>(std::strlen(label->text)), false);
+        screen.padded("", static_cast<int>(std::strlen(label->text)), false);
 }
 
-void draw_field(const Field* f) {
+void draw_field(Screen& screen, const Field* f) {
     if (is_select(f)) {
-        term_move(f->row, f->column);
-        draw_labels(first_label(f), choice_count(f), current_choice(f), highlight_of(f->flags), true);
+        screen.move(f->row, f->column);
+        draw_labels(screen, first_label(f), choice_count(f), current_choice(f), highlight_of(f->flags), true);
     } else {
-        draw_value(f->row, f->column, f->value, f->width, is_number(f) ? Align::RIGHT : Align::LEFT);
+        draw_value(screen, f->row, f->column, f->value, f->width, is_number(f) ? Align::RIGHT : Align::LEFT);
     }
 }

@@ -4,10 +4,10 @@
 
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
+#include "model/field_kinds.h"
 #include "model/field_values.h"
 #include "terminal/keyboard.h"
 #include "text/sjis.h"
-#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TemplateEditor::TemplateEditor(char* value, int width, int column, int row, int1
 
 // The cursor starts on the first free position from the stored one on,
 // else on the last free one.
-void TemplateEditor::open() {
+void TemplateEditor::open(Screen&) {
     int pos = cursor_;
     if (pos >= width_) pos = width_ - 1;
     if (pos < 0) pos = 0;
@@ -92,12 +92,11 @@ KeyUse TemplateEditor::use(int& key) const {
 }
 
 // The cursor goes by the columns the terminal draws, as in a text field.
-void TemplateEditor::draw() {
-    term_send(TS_CURSOR_OFF);
-    scroll_ = value_scroll(value_, width_, Align::RIGHT, column_, scroll_, pos_);
-    draw_value(row_, column_, value_, width_, Align::RIGHT, scroll_);
-    move_into_value(row_, column_, value_, width_, Align::RIGHT, scroll_, pos_);
-    term_send(TS_CURSOR_ON);
+void TemplateEditor::draw(Screen& screen) {
+    scroll_ = value_scroll(screen, value_, width_, Align::RIGHT, column_, scroll_, pos_);
+    draw_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll_);
+    move_into_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll_, pos_);
+    screen.send(TS_CURSOR_ON);
 }
 
 Outcome TemplateEditor::take(const Action& action) {
@@ -182,13 +181,22 @@ void NumberEditor::sign(char s) {
     }
 }
 
-void NumberEditor::open() {
-    term_send(highlight_of(flags_));
-    term_send(TS_CURSOR_OFF);
+void NumberEditor::open(Screen& screen) {
+    screen.send(highlight_of(flags_));
+    screen.send(TS_CURSOR_OFF);
 }
 
 // The repaint drew the form plainly and showed the cursor.
-void NumberEditor::form_repainted() { open(); }
+void NumberEditor::form_repainted(Screen& screen) { open(screen); }
+
+// Left: the number plain again, the cursor shown. A command that replaces
+// the value keeps the highlight: the editor is opened again at once.
+void NumberEditor::close(Screen& screen) {
+    if (!left_) return;
+    screen.send(TS_FIELD);
+    draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
+    screen.send(TS_CURSOR_ON);
+}
 
 KeyUse NumberEditor::use(int& key) const {
     if (in_set(ignore_, key)) return KeyUse::TEXT;
@@ -198,15 +206,15 @@ KeyUse NumberEditor::use(int& key) const {
 
 // The cursor stands on the last column, where digits come; a field the
 // window cuts shows its end.
-void NumberEditor::draw() {
-    if (!value_cut(column_, width_)) {
-        draw_value(row_, column_, value_, width_, Align::RIGHT);
-        term_move(row_, column_ + width_ - 1);
+void NumberEditor::draw(Screen& screen) {
+    if (!value_cut(screen, column_, width_)) {
+        draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
+        screen.move(row_, column_ + width_ - 1);
         return;
     }
-    int scroll = value_scroll(value_, width_, Align::RIGHT, column_, 0, width_ - 1);
-    draw_value(row_, column_, value_, width_, Align::RIGHT, scroll);
-    move_into_value(row_, column_, value_, width_, Align::RIGHT, scroll, width_ - 1);
+    int scroll = value_scroll(screen, value_, width_, Align::RIGHT, column_, 0, width_ - 1);
+    draw_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll);
+    move_into_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll, width_ - 1);
 }
 
 Outcome NumberEditor::take(const Action& action) {
@@ -237,9 +245,7 @@ Outcome NumberEditor::take(const Action& action) {
         return leave_with(code);
     default:
         if (!leaves_field(code)) return stay();
-        term_send(TS_FIELD);
-        draw_value(row_, column_, value_, width_, Align::RIGHT);
-        term_send(TS_CURSOR_ON);
+        left_ = true;
         return leave_with(code);
     }
 }
@@ -271,7 +277,7 @@ SelectionEditor::SelectionEditor(StringNode* first_label, int limit, int column,
                                  int highlight)
     : first_label_(first_label), limit_(limit), column_(column), row_(row), count_(count), highlight_(highlight) {}
 
-void SelectionEditor::open() {
+void SelectionEditor::open(Screen&) {
     if (count_ >= limit_) count_ = static_cast<int16_t>(limit_ - 1);
     if (count_ < 0) count_ = 0;
 }
@@ -281,15 +287,15 @@ KeyUse SelectionEditor::use(int& key) const {
 }
 
 // The labels, then the cursor at the start of the current one.
-void SelectionEditor::draw() {
-    term_send(TS_CURSOR_OFF);
-    term_send(TS_FIELD);
-    term_move(row_, column_);
-    draw_labels(first_label_, limit_, count_, highlight_, false);
-    term_move(row_, column_);
+void SelectionEditor::draw(Screen& screen) {
+    screen.send(TS_FIELD);
+    screen.move(row_, column_);
+    draw_labels(screen, first_label_, limit_, count_, highlight_, false);
+    int column = column_;
     StringNode* label = first_label_;
-    for (int i = 0; i < count_; ++i, label = label->prev->prev) term_right(text_length(label->text));
-    term_send(TS_CURSOR_ON);
+    for (int i = 0; i < count_; ++i, label = label->prev->prev) column += text_length(label->text);
+    screen.move(row_, column);
+    screen.send(TS_CURSOR_ON);
 }
 
 Outcome SelectionEditor::take(const Action& action) {
@@ -327,9 +333,11 @@ Outcome SelectionEditor::take(const Action& action) {
 
 // ---- No editable field
 
-void CommandWait::open() { term_send(TS_CURSOR_OFF); }
+void CommandWait::open(Screen& screen) { screen.send(TS_CURSOR_OFF); }
 
-void CommandWait::form_repainted() { term_send(TS_CURSOR_OFF); }
+void CommandWait::form_repainted(Screen& screen) { screen.send(TS_CURSOR_OFF); }
+
+void CommandWait::close(Screen& screen) { screen.send(TS_CURSOR_ON); }
 
 KeyUse CommandWait::use(int& key) const {
     char byte = static_cast<char>(key);
@@ -340,17 +348,15 @@ KeyUse CommandWait::use(int& key) const {
 
 Outcome CommandWait::take(const Action& action) {
     if (action.kind != Action::COMMAND || action.code == CMD_NONE) return stay();
-    term_send(TS_CURSOR_ON);
     return leave_with(action.code);
 }
 
 // ---- Typing into a selection field
 
-void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
+void enter_typing(Screen& screen, StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width) {
-    term_send(TS_CURSOR_OFF);
-    term_send(TS_FIELD);
-    blank_labels(first_label, limit, column, row);
+    screen.send(TS_FIELD);
+    blank_labels(screen, first_label, limit, column, row);
     if (limit > 0) {
         if (count >= limit) count = limit - 1;
         if (count < 0) count = 0;
@@ -358,12 +364,9 @@ void enter_typing(StringNode* first_label, int limit, int count, int column, int
     } else {
         value[0] = '\0';
     }
-    term_send(TS_CURSOR_ON);
 }
 
-void blank_field(int width, int column, int row) {
-    term_send(TS_CURSOR_OFF);
-    term_move(row, column);
-    term_padded("", width, false);
-    term_send(TS_CURSOR_ON);
+void blank_field(Screen& screen, int width, int column, int row) {
+    screen.move(row, column);
+    screen.padded("", width, false);
 }

@@ -21,10 +21,10 @@ class TemplateEditor final : public FieldEditor {
 public:
     TemplateEditor(char* value, int width, int column, int row, int16_t& cursor, const char* tmpl,
                    const char* set, uint16_t flags);
-    void open() override;
+    void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
-    void draw() override;
+    void draw(Screen& screen) override;
 
 private:
     char* value_;
@@ -45,11 +45,12 @@ private:
 class NumberEditor final : public FieldEditor {
 public:
     NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore);
-    void open() override;
+    void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
-    void draw() override;
-    void form_repainted() override;
+    void draw(Screen& screen) override;
+    void close(Screen& screen) override;
+    void form_repainted(Screen& screen) override;
 
 private:
     int length() const;
@@ -64,6 +65,7 @@ private:
     uint16_t flags_;
     const char* ignore_;
     bool clear_;  // the first digit, sign or point typed clears the old value
+    bool left_ = false;  // the field is left (not a command that replaces the value)
 };
 
 // One choice among labels: moved by the cursor keys or the labels' initials.
@@ -72,10 +74,10 @@ class SelectionEditor final : public FieldEditor {
 public:
     // highlight: the terminal string (TS_REVERSE or TS_UNDERLINE) of the choice.
     SelectionEditor(StringNode* first_label, int limit, int column, int row, int16_t& count, int highlight);
-    void open() override;
+    void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
-    void draw() override;
+    void draw(Screen& screen) override;
     bool takes_paste() const override { return false; }
 
 private:
@@ -91,15 +93,16 @@ private:
 // swallowed until a key means a command; the cursor is hidden meanwhile.
 class CommandWait final : public FieldEditor {
 public:
-    void open() override;
+    void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
-    void draw() override {}
-    void form_repainted() override;
+    void draw(Screen&) override {}
+    void close(Screen& screen) override;
+    void form_repainted(Screen& screen) override;
 };
 
 // Blanks the labels of a selection field and starts its typed value from
 // the current choice's value.
-void enter_typing(StringNode* first_label, int limit, int count, int column, int row, char* value,
+void enter_typing(Screen& screen, StringNode* first_label, int limit, int count, int column, int row, char* value,
                   int width);
-void blank_field(int width, int column, int row);
+void blank_field(Screen& screen, int width, int column, int row);

@@ -1,6 +1,5 @@
 #include "editing/text_editor.h"
 
-#include <climits>
 #include <cstring>
 
 #include "editing/field_drawing.h"
@@ -10,7 +9,6 @@
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "text/sjis.h"
-#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -55,7 +53,8 @@ TextEditor::TextEditor(char* value, int width, int column, int row, int16_t& cur
       edited_(edited),
       messages_(messages) {}
 
-void TextEditor::open() {
+void TextEditor::open(Screen& screen) {
+    listing_columns_ = screen.columns();
     overflow_.clear();
     if (cursor_ >= line_.width) cursor_ = static_cast<int16_t>(line_.width - 1);
     if (cursor_ < 0) cursor_ = 0;
@@ -69,63 +68,51 @@ KeyUse TextEditor::use(int& key) const {
     return KeyUse::COMMAND;
 }
 
-// The field whole, or from the character before the cursor to its end;
-// then the cursor. Places in the value go by the columns the terminal draws
-// (the blanks of narrow characters come at the end of the field). A field
-// the window cuts is drawn whole, scrolled so that the cursor is in sight.
-void TextEditor::draw() {
+// The field, then the cursor. Places in the value go by the columns the
+// terminal draws (the blanks of narrow characters come at the end of the
+// field). A field the window cuts is scrolled so that the cursor is in
+// sight.
+void TextEditor::draw(Screen& screen) {
     const char* value = line_.text;
     int width = line_.width;
-    term_send(TS_CURSOR_OFF);
-    if (bell_) term_bell();
+    if (bell_) screen.bell();
     bell_ = false;
-    draw_message();
+    draw_message(screen);
     // A stored cursor on a second byte is shown on its lead byte.
     int shown = pos_;
     if (first_ && pos_ <= line_.length && sjis_byte_type(value, pos_) == 2) shown = pos_ - 1;
-    if (value_cut(column_, width)) {
-        int scroll = value_scroll(value, width, Align::LEFT, column_, scroll_, shown);
-        if (full_ || scroll != scroll_) draw_value(row_, column_, value, width, Align::LEFT, scroll);
-        scroll_ = scroll;
-        move_into_value(row_, column_, value, width, Align::LEFT, scroll_, shown);
+    if (value_cut(screen, column_, width)) {
+        scroll_ = value_scroll(screen, value, width, Align::LEFT, column_, scroll_, shown);
+        draw_value(screen, row_, column_, value, width, Align::LEFT, scroll_);
+        move_into_value(screen, row_, column_, value, width, Align::LEFT, scroll_, shown);
     } else {
         scroll_ = 0;
-        if (full_ && (first_ || pos_ <= 2 || whole_)) {
-            draw_value(row_, column_, value, width, Align::LEFT);
-        } else if (full_) {
-            int start = sjis_byte_type(value, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
-            if (typed_from_ < start) start = typed_from_;
-            term_move_into(row_, column_, value, start);
-            term_padded(value + start, width - start, true);
-        }
-        term_move_into(row_, column_, value, shown);
+        draw_value(screen, row_, column_, value, width, Align::LEFT);
+        screen.move_into(row_, column_, value, shown);
     }
-    term_send(TS_CURSOR_ON);
-    full_ = true;
-    whole_ = false;
-    typed_from_ = INT_MAX;
+    screen.send(TS_CURSOR_ON);
 }
 
 // The message row: the editor's text when it changed, the form's row again
 // when the text is gone. Giving the row back may draw this field too.
-void TextEditor::draw_message() {
+void TextEditor::draw_message(Screen& screen) {
     if (message_drawn_) return;
     message_drawn_ = true;
     if (!messages_) return;
     if (!message_.empty()) {
-        messages_->show(message_.c_str());
+        messages_->show(screen, message_.c_str());
         message_shown_ = true;
     } else if (message_shown_) {
-        messages_->restore();
+        messages_->restore(screen);
         message_shown_ = false;
-        full_ = whole_ = true;
     }
 }
 
 // The form was painted afresh: its message row too.
-void TextEditor::form_repainted() {
+void TextEditor::form_repainted(Screen& screen) {
     message_shown_ = false;
-    if (listed_) message_ = completion_listing(completion_, term_window_columns());  // for the new width
+    listing_columns_ = screen.columns();
+    if (listed_) message_ = completion_listing(completion_, listing_columns_);  // for the new width
     message_drawn_ = message_.empty();
     scroll_ = 0;
 }
@@ -186,7 +173,6 @@ void TextEditor::paste_cut(int left_out) {
 void TextEditor::complete() {
     clamp_first();
     first_ = false;
-    whole_ = true;  // more than the character before the cursor changes
     bool fits = true;
     if (completing_) {
         step_ = completion_next(completion_, step_);
@@ -216,7 +202,7 @@ void TextEditor::complete() {
                                        : completion_.typed_directory + completion_.typed_name + completion_.insert;
         set_message(cut_message(whole));
     } else if (completing_) {
-        set_message(completion_listing(completion_, term_window_columns()));
+        set_message(completion_listing(completion_, listing_columns_));
     }
 }
 
@@ -236,11 +222,14 @@ void TextEditor::take_default_away() {
 Outcome TextEditor::leave(int code) {
     cursor_ = static_cast<int16_t>(pos_);
     end_completion();
-    // No draw follows: the message row is given back now.
-    if (message_shown_ && messages_) messages_->restore();
+    return leave_with(code);
+}
+
+// No draw follows: the message row is given back now.
+void TextEditor::close(Screen& screen) {
+    if (message_shown_ && messages_) messages_->restore(screen);
     message_shown_ = false;
     message_drawn_ = true;
-    return leave_with(code);
 }
 
 Outcome TextEditor::take(const Action& action) {
@@ -256,20 +245,7 @@ Outcome TextEditor::take(const Action& action) {
     }
     first_ = false;
     cursor_ = static_cast<int16_t>(pos_);
-    note_typed();
     return stay();
-}
-
-// A typed character changes the text from the character before the new
-// cursor on. Several before one draw (a paste) are drawn from the first
-// one's place: the earliest is kept.
-void TextEditor::note_typed() {
-    if (pos_ <= 2) {
-        whole_ = true;
-        return;
-    }
-    int from = sjis_byte_type(line_.text, pos_ - 1) == 2 ? pos_ - 2 : pos_ - 1;
-    if (from < typed_from_) typed_from_ = from;
 }
 
 Outcome TextEditor::take_command(int code) {
@@ -290,30 +266,24 @@ Outcome TextEditor::take_command(int code) {
     case CMD_CHAR_LEFT:
         clamp_first();
         pos_ = prev_char(line_, pos_);
-        full_ = false;
         break;
     case CMD_CHAR_RIGHT:
         clamp_first();
         pos_ = next_char(line_, pos_);
-        full_ = false;
         break;
     case CMD_WORD_LEFT:
         clamp_first();
         pos_ = word_left(line_, pos_);
-        full_ = false;
         break;
     case CMD_WORD_RIGHT:
         clamp_first();
         pos_ = word_right(line_, pos_);
-        full_ = false;
         break;
     case CMD_START:
         pos_ = 0;
-        full_ = false;
         break;
     case CMD_END:
         pos_ = line_.length;
-        full_ = false;
         break;
     case CMD_DELETE_CHAR:
         edited_ = 1;

@@ -1,7 +1,6 @@
 // The editor of text fields (and of selection fields while typing).
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -22,11 +21,12 @@ public:
     TextEditor(const TextEditor&) = delete;  // the line points into it
     TextEditor& operator=(const TextEditor&) = delete;
 
-    void open() override;
+    void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
-    void draw() override;
-    void form_repainted() override;
+    void draw(Screen& screen) override;
+    void close(Screen& screen) override;
+    void form_repainted(Screen& screen) override;
     void paste(const std::string& text) override;
 
     // Completion takes the word after the last blank before the cursor, for
@@ -42,7 +42,6 @@ public:
 
 private:
     Outcome take_command(int code);
-    void note_typed();
     void clamp_first();
     void take_default_away();
     Outcome leave(int code);
@@ -50,7 +49,7 @@ private:
     int insert_text(const std::string& text);
     void end_completion();
     void set_message(std::string text);
-    void draw_message();
+    void draw_message(Screen& screen);
 
     ByteRing overflow_;      // what typing pushed out of the full field, while it is edited
     ByteRing own_deleted_;   // the deletion ring when the owner keeps none
@@ -62,10 +61,8 @@ private:
     int pos_ = 0;
     bool first_ = true;  // no action yet: the stored cursor may lie past the text
     bool replace_ = false;  // ... and the first character typed replaces the value
-    bool full_ = true;   // the next draw writes the text, not only the cursor
-    bool whole_ = false;  // ... all of it, not from the character before the cursor
-    int typed_from_ = INT_MAX;  // ... or from here, where the first character typed since went in
     int scroll_ = 0;     // the first byte shown of a field the window cuts
+    int listing_columns_ = 0;  // the window's width, for a completion's listing
 
     // A completion of several names, which the next CMD_COMPLETE steps
     // through: the names, where the word begins, the name in place (-1:

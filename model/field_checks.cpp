@@ -11,32 +11,42 @@
 #include "platform/locale_codec.h"
 #include "text/sjis.h"
 
+// A pattern that compiles, kept as its anchored text: it is compiled for
+// each match and freed after it, so that a form of many patterns does not
+// hold the matcher's state of every one (glibc's grows with each match).
 struct CompiledPattern {
-    regex_t regex{};
-    bool compiled = false;
-    ~CompiledPattern() {
-        if (compiled) regfree(&regex);
-    }
+    std::string whole;
 };
+
+namespace {
+
+// Compiles into `regex`; 0 or regcomp's error.
+int compile(const std::string& whole, regex_t& regex) { return regcomp(&regex, whole.c_str(), REG_EXTENDED | REG_NOSUB); }
+
+}  // namespace
 
 std::shared_ptr<CompiledPattern> compile_pattern(const std::string& pattern, std::string& why) {
     // Anchored at both ends: the whole value must match.
-    std::string whole = "^(" + pattern + ")$";
     auto compiled = std::make_shared<CompiledPattern>();
-    int failed = regcomp(&compiled->regex, whole.c_str(), REG_EXTENDED | REG_NOSUB);
-    if (failed) {
+    compiled->whole = "^(" + pattern + ")$";
+    regex_t regex;
+    if (int failed = compile(compiled->whole, regex)) {
         char text[256];
-        regerror(failed, &compiled->regex, text, sizeof text);
+        regerror(failed, &regex, text, sizeof text);
         why = text;
         return nullptr;
     }
-    compiled->compiled = true;
+    regfree(&regex);
     return compiled;
 }
 
 bool pattern_matches(const CompiledPattern& pattern, std::string_view text) {
+    regex_t regex;
+    if (compile(pattern.whole, regex) != 0) return false;
     std::string value(text);
-    return regexec(&pattern.regex, value.c_str(), 0, nullptr, 0) == 0;
+    bool matched = regexec(&regex, value.c_str(), 0, nullptr, 0) == 0;
+    regfree(&regex);
+    return matched;
 }
 
 FieldProperties* FieldPropertyList::find(int number) {

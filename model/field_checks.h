@@ -14,7 +14,7 @@
 // The longest a check program may take before it counts as failed.
 constexpr int CHECK_PROGRAM_SECONDS = 5;
 
-struct CompiledPattern;  // a compiled extended regular expression
+struct CompiledPattern;  // an extended regular expression known to compile
 
 struct FieldCheck {
     enum Kind { REQUIRED, MATCH, LENGTH, RANGE, ONEOF, PROGRAM } kind;
@@ -33,8 +33,8 @@ struct FieldProperties {
     int16_t line = 0;
 };
 
-// Compiles a pattern (Shift-JIS, matched as bytes) for the whole value;
-// nullptr and the reason in `why` when it does not compile.
+// Checks that a pattern (Shift-JIS, matched as bytes against the whole
+// value) compiles; nullptr and the reason in `why` when it does not.
 std::shared_ptr<CompiledPattern> compile_pattern(const std::string& pattern, std::string& why);
 bool pattern_matches(const CompiledPattern& pattern, std::string_view text);
 

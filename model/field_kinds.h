@@ -78,6 +78,13 @@ template <FieldRecord F> auto& default_choice(F* f) { return f->choices.initial;
 // The first label; the choices stand along prev from the head: label 1,
 // value 1, label 2, value 2, ...
 inline StringNode* first_label(const Field* f) { return f->strings->prev; }
+// The label of choice i (0-based) from the first label; its value is the
+// node before it.
+inline StringNode* choice_label(StringNode* first_label, int i) {
+    StringNode* label = first_label;
+    for (; i > 0; --i) label = label->prev->prev;
+    return label;
+}
 
 // Template fields: the template (free positions as blanks) and its set.
 inline const char* template_text(const Field* f) { return f->strings->next->text; }

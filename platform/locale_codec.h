@@ -116,6 +116,9 @@ int codec_screen_columns(const char* internal, std::size_t n);
 class CodecEncoder {
 public:
     explicit CodecEncoder(CodecTarget target = CodecTarget::DATA) : target_(target) {}
+    // Off: the caller lays out the blanks of narrow characters itself (the
+    // screen's cells), so a run is never padded here.
+    void set_padding(bool on) { padding_ = on; }
     // Appends the external form of the bytes to out.
     void put(const char* bytes, std::size_t n, std::string& out);
     // Writes a lead byte still waiting as a byte of its own.
@@ -127,6 +130,7 @@ private:
     CodecTarget target_;
     int lead_ = -1;
     int pad_ = 0;
+    bool padding_ = true;
 };
 
 // Converting a stream of external bytes piece by piece: an unfinished

@@ -13,6 +13,7 @@ using namespace codec_steps;
 // so that the letters of a word stay together and what comes after the run
 // keeps its column.
 void CodecEncoder::pad(std::string& out) {
+    if (!padding_) pad_ = 0;
     if (pad_ > 0) out.append(static_cast<std::size_t>(pad_), ' ');
     pad_ = 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +16,12 @@ bool write_all(int fd, const char* bytes, std::size_t n) {
         ssize_t done = ::write(fd, bytes, n);
         if (done < 0) {
             if (errno == EINTR) continue;
+            // A descriptor left non-blocking (by another program on the same
+            // terminal): wait until it takes more, so that no part is dropped.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd out{fd, POLLOUT, 0};
+                if (::poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return false;
         }
         bytes += done;
@@ -137,6 +144,8 @@ OutStream& standard_error() {
 // every byte as it came.
 OutStream& screen_stream() {
     static OutStream stream(standard_error(), CodecTarget::SCREEN);
+    static const bool laid_out = (stream.leave_run_padding(), true);
+    (void)laid_out;
     return stream;
 }
 
@@ -155,6 +164,8 @@ namespace {
 // The terminal device as a writer; closed when there is none.
 OutStream& terminal_device() {
     static OutStream tty(terminal_descriptor(), CodecTarget::SCREEN);
+    static const bool laid_out = (tty.leave_run_padding(), true);
+    (void)laid_out;
     return tty;
 }
 

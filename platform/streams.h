@@ -58,6 +58,9 @@ public:
     void hold() { held_ = true; }
     void release() { held_ = false; }
     bool held() const { return held_; }
+    // The blanks of characters drawn narrower are left to the writer (the
+    // screen lays them out in its cells).
+    void leave_run_padding() { encoder_.set_padding(false); }
 
     // Capturing for unit tests: bytes go into a string instead of the fd.
     void capture_begin();
@@ -78,7 +81,8 @@ private:
 };
 
 // The three writers of the terminal. The screen writer carries the form
-// (its text and escape sequences); the message writer carries what the
+// (its text and escape sequences, from the screen's cells, which lay out
+// the blanks of narrow characters themselves); the message writer carries what the
 // program says to the user (errors, the usage, echoed commands). Both go to
 // standard error through one buffer, so their bytes keep the order in which
 // they were written.

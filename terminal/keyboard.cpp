@@ -80,6 +80,8 @@ void Keyboard::give_up_typed() {
 int Keyboard::fill_ready() {
     ready_.clear();
     ready_pos_ = 0;
+    // Once the idle limit has passed, the input stays ended.
+    if (idle_passed_) return KEY_END;
     while (ready_.empty()) {
         unsigned char byte = 0;
         // A held ESC waits for the rest of its sequence, a paste for its

@@ -6,6 +6,7 @@
 #include "platform/state_reset.h"
 #include "platform/streams.h"
 #include "terminal/keyboard.h"
+#include "terminal/screen.h"
 
 namespace {
 
@@ -98,8 +99,9 @@ void ReplyScanner::finish(std::string& typed) {
 }
 
 TerminalAnswers query_terminal(Keyboard& keyboard) {
-    OutStream& screen = screen_stream();
-    screen.write(QUERIES, sizeof QUERIES - 1);
+    // After what the screen holds (the user's screen put away), in one write.
+    Screen& screen = terminal_screen();
+    screen.control(QUERIES);
     screen.flush();
     ReplyScanner scanner;
     std::string typed;
@@ -122,6 +124,7 @@ TerminalAnswers query_terminal(Keyboard& keyboard) {
     scanner.finish(typed);
     keyboard.take_bytes(typed);
     answers = scanner.answers();
+    screen.set_synchronized_output(answers.synchronized_output);
     return answers;
 }
 
@@ -129,7 +132,7 @@ const TerminalAnswers& terminal_answers() { return answers; }
 
 void term_key_protocol(bool on) {
     if (!answers.key_protocol || on == protocol_pushed) return;
-    screen_stream().puts(on ? "\x1b[>1u" : "\x1b[<u");
+    terminal_screen().control(on ? "\x1b[>1u" : "\x1b[<u");
     protocol_pushed = on;
     terminal_keyboard().set_protocol(on);
 }

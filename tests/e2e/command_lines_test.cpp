@@ -55,6 +55,12 @@ const std::vector<TypedValue> VALUES = {
     {"dollar variable", "$HOME", "$HOME"},
     {"second byte 0x5C", "\x95\x5c\x83\x5c\x94\x5c", "\xe8\xa1\xa8\xe3\x82\xbd\xe8\x83\xbd"},
     {"empty", "", ""},
+    {"zsh's command path", "=ls", "=ls"},
+    {"fish's process", "%self", "%self"},
+    {"fish's escapes", "\\';echo INJECTED #", "\\';echo INJECTED #"},
+    {"two backslashes", "a\\\\b", "a\\\\b"},
+    {"an option", "-rf", "-rf"},
+    {"an assignment", "X=y", "X=y"},
 };
 
 // One field per value, each given to printf as its one argument, and a
@@ -81,7 +87,16 @@ struct QuotingCase {
     const char* name;
     bool run_mode;
     bool utf8;
+    const char* shell = "sh";  // --shell, and the shell that runs the written lines
 };
+
+// Runs the written lines with the shell they were written for, in `dir`.
+std::string shell_output(const TempDir& dir, const std::string& lines, const std::string& shell) {
+    if (shell == "sh") return shell_output(dir, lines);
+    dir.write("lines", lines);
+    const std::string program = shell == "fish" ? "fish --no-config" : shell == "zsh" ? "zsh -f" : "bash --norc";
+    return shell_output(dir, program + " lines");
+}
 
 class E2eQuotedValues : public ::testing::TestWithParam<QuotingCase> {};
 
@@ -94,6 +109,7 @@ TEST_P(E2eQuotedValues, ArriveAsOneArgumentEach) {
     RunOptions o;
     o.args = {"quoting"};
     if (c.run_mode) o.args.insert(o.args.begin(), "-P");
+    o.args.insert(o.args.begin(), {"--shell", c.shell});
     o.cwd = dir.path();
     o.env = {{"ZARVELPATH", dir.path()}};
     if (c.utf8) o.env.push_back({"LC_ALL", "C.UTF-8"});
@@ -111,7 +127,7 @@ TEST_P(E2eQuotedValues, ArriveAsOneArgumentEach) {
     ASSERT_EQ(r.status, 0) << r.err;
     // Run mode: the shell's output is the program's standard output; write
     // mode: the lines written are run as one shell script.
-    std::string got = c.run_mode ? r.out : shell_output(dir, r.out);
+    std::string got = c.run_mode ? r.out : shell_output(dir, r.out, c.shell);
     EXPECT_EQ(got, expected) << r.out;
     EXPECT_EQ(got.find("INJECTED\n"), std::string::npos);
 }
@@ -120,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, E2eQuotedValues,
                          ::testing::Values(QuotingCase{"WriteC", false, false},
                                            QuotingCase{"RunC", true, false},
                                            QuotingCase{"WriteUtf8", false, true},
-                                           QuotingCase{"RunUtf8", true, true}),
+                                           QuotingCase{"RunUtf8", true, true},
+                                           QuotingCase{"WriteBashC", false, false, "bash"},
+                                           QuotingCase{"WriteZshUtf8", false, true, "zsh"},
+                                           QuotingCase{"WriteFishC", false, false, "fish"},
+                                           QuotingCase{"WriteFishUtf8", false, true, "fish"},
+                                           QuotingCase{"RunForFishUtf8", true, true, "fish"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A value of 10,000 bytes (an argument here: a field is one screen line

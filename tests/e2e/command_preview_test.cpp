@@ -283,7 +283,7 @@ TEST(CommandPreviewBytes, EachKeyIsStillOneWrite) {
     s.type(ESC, 100);
     e2e::RunResult r = s.finish();
     ASSERT_EQ(r.status, 255) << r.err;
-    ASSERT_NE(r.err.find("\x1b[25;1H\x1b[K$ echo Ada to  run 1 now"), std::string::npos) << "the preview was drawn";
+    ASSERT_NE(r.err.find("\x1b[25;1H$ echo Ada to  run 1 now"), std::string::npos) << "the preview was drawn";
     std::vector<int> counts = writes_per_key(dir.read("calls"));
     ASSERT_GE(counts.size(), 5u) << dir.read("calls");
     // Every key but the last (ESC, which waits for the rest of a sequence
@@ -291,8 +291,8 @@ TEST(CommandPreviewBytes, EachKeyIsStillOneWrite) {
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(counts[i], 1) << "key " << i << "\n" << dir.read("calls");
 }
 
-// Without w the screen gets exactly the bytes it got before the preview
-// existed: typing, a field move, a clear, a run and the next showing.
+// Without w the screen gets no byte of a preview: the paintings and the
+// end are as they always were, and each key writes what it changed.
 TEST(CommandPreviewBytes, WithoutTheOptionEveryByteIsAsBefore) {
     TempDir dir;
     dir.write("form.zvl",
@@ -309,16 +309,16 @@ TEST(CommandPreviewBytes, WithoutTheOptionEveryByteIsAsBefore) {
         "\x1b[?2004h"                                      // pasted text marked
         "\x1b[2J\x1b[H\x1b[m\x1b[1;1H Name             \x1b[2;1H Dir              "
         "\x1b[m\x1b[1;8HAda        \x1b[2;8H           "
-        "\x1b[1;8HAda        \x1b[1;8H"                  // field 1 entered
-        "\x1b[1;8HaAda       \x1b[1;9H"                  // a
-        "\x1b[1;8HabAda      \x1b[1;10H"                 // b
-        "\x1b[2;8H           \x1b[2;8H"                  // field 2 entered
-        "\x1b[2;8Hc          \x1b[2;9H"                  // c
-        "\x1b[2;8H           \x1b[2;9H"                  // cleared
+        "\x1b[1;8H"                                       // field 1 entered
+        "aAda\x1b[1;9H"                                   // a
+        "bAda\x1b[1;10H"                                  // b
+        "\x1b[2;8H"                                       // field 2 entered
+        "c"                                               // c
+        "\b\x1b[K "                                        // cleared, the cursor where it was
         "\x1b[?2004l\x1b[2J\x1b[H"                        // the run
         "\x1b[?2004h"
         "\x1b[2J\x1b[H\x1b[m\x1b[1;1H Name             \x1b[2;1H Dir              "
-        "\x1b[m\x1b[1;8HAda        \x1b[2;8H           \x1b[1;8HAda        \x1b[1;8H"
+        "\x1b[m\x1b[1;8HAda        \x1b[2;8H           \x1b[1;8H"
         "\x1b[?2004l\x1b[2J\x1b[H\x1b[m";                 // ESC
     EXPECT_EQ(r.err, before);
 }

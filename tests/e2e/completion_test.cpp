@@ -118,7 +118,7 @@ TEST(Completion, NoMatchRingsTheBellAndSeveralAreListedOnTheLastRow) {
     EXPECT_NE(none.err.find('\a'), std::string::npos);
     RunResult several = e2e::run(in_names(dir), {"a", TAB, RUN_EXIT});
     EXPECT_EQ(several.err.find('\a'), std::string::npos);
-    EXPECT_NE(several.err.find("\x1b[25;1H\x1b[Kalpha  alpine/"), std::string::npos) << several.err;
+    EXPECT_NE(several.err.find("\x1b[25;1Halpha  alpine/"), std::string::npos) << several.err;
 }
 
 // Nothing is cut silently: what does not fit is said on the message row.
@@ -126,7 +126,10 @@ TEST(Completion, ANameTooLongForTheFieldIsInsertedAsFarAsItFitsAndSaidSo) {
     TempDir dir;
     RunResult r = e2e::run(in_names(dir), {NEXT, "alp", TAB, TAB, TAB, RUN_EXIT});
     EXPECT_EQ(r.out, "echo [] [alpi] [1]\n");
-    EXPECT_NE(r.err.find(message(303, "alpine/")), std::string::npos) << r.err;
+    // Said for alpha, then for alpine/: only the end of the row changes.
+    std::size_t alpha = r.err.find(message(303, "alpha"));
+    ASSERT_NE(alpha, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ine/", alpha), std::string::npos) << r.err;
     // Where it fits, nothing is said.
     RunResult fits = e2e::run(in_names(dir), {"alph", TAB, RUN_EXIT});
     EXPECT_EQ(fits.out, "echo [alpha] [] [1]\n");

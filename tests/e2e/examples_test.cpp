@@ -70,8 +70,7 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
     RunResult r = run_example(dir, {"cp", "a.txt"},
                               {"/tmp/dest", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "install -m 755 -p a.txt /tmp/dest\n"
-                     "echo a.txt copied to /tmp/dest on " + today() + "\n");
+    EXPECT_EQ(r.out, "install -m 755 -p -- a.txt /tmp/dest && echo a.txt copied to /tmp/dest on " + today() + "\n");
     // The history lies under HOME, for the next start.
     EXPECT_NE(dir.read(".zarvel-cp.his").find("\t\"/tmp/dest\"\n"), std::string::npos);
 }
@@ -96,6 +95,50 @@ TEST(E2eExamplesTyped, CopyFormQuotesWhatTheShellWouldSplit) {
     EXPECT_EQ(dir.read("it's here/my file.txt"), "content\n") << r.out;
 }
 
+// A file whose name begins with - is a file to install and to tar (--
+// ends their options); the copy's message comes only after a copy that
+// worked; the words typed into tar's "more files" are each one file, and
+// nothing in them runs.
+TEST(E2eExamplesTyped, FileOperandsStayFilesAndOnlyASuccessIsSaid) {
+    TempDir dir;
+    dir.write("-rf.txt", "content\n");
+    ASSERT_EQ(std::system(("mkdir '" + dir.file("dest") + "'").c_str()), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+        std::string said;  // what the shell prints running the built lines
+    };
+    const Case cases[] = {
+        {{"cp", "-rf.txt"}, {"dest", RUN_EXIT}, "-rf.txt copied to dest on " + today() + "\n"},
+        {{"cp", "-rf.txt"}, {"nowhere/x", RUN_EXIT}, ""},
+        {{"tar", "-rf.txt"}, {NEXT, "t.tar", NEXT, NEXT, NEXT, "'my file' $(touch Pa)", RUN_EXIT}, ""},
+    };
+    dir.write("my file", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.keys[c.keys.size() - 2]);
+        RunResult r = run_example(dir, c.args, c.keys);
+        ASSERT_EQ(r.status, 0) << r.err;
+        dir.write("out.sh", r.out);
+        std::string script = "cd '" + dir.path() + "' && . ./out.sh 2>/dev/null";
+        FILE* p = popen(script.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char said[256] = "";
+        std::size_t n = std::fread(said, 1, sizeof said - 1, p);
+        said[n] = '\0';
+        pclose(p);
+        EXPECT_EQ(std::string(said), c.said) << r.out;
+    }
+    EXPECT_EQ(dir.read("dest/-rf.txt"), "content\n");
+    EXPECT_FALSE(dir.exists("Pa"));
+    FILE* list = popen(("tar -tf '" + dir.file("t.tar") + "'").c_str(), "r");
+    ASSERT_NE(list, nullptr);
+    char names[256] = "";
+    std::size_t n = std::fread(names, 1, sizeof names - 1, list);
+    names[n] = '\0';
+    pclose(list);
+    EXPECT_EQ(std::string(names), "-rf.txt\nmy file\n");
+}
+
 // Every form with a field for a path completes file names on Tab; the
 // kill list's paste is on ^T there.
 TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
@@ -106,10 +149,10 @@ TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
         std::vector<std::string> keys;
         std::string line;
     } cases[] = {
-        {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  a.txt targets/\n"},
+        {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  -- a.txt targets/ && echo a.txt copied to targets/ on " + today() + "\n"},
         {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10 -name '*' -print\n"},
-        {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   targets/ /backup\n"},
-        {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/  backup.tar.gz\n"},
+        {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   -- targets/ /backup\n"},
+        {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/ --  backup.tar.gz\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -166,26 +209,26 @@ TEST(E2eExamplesTyped, TarFormJoinsItsLettersAndTheArguments) {
     TempDir dir;
     RunResult r = run_example(dir, {"tar", "a", "b"}, {NEXT, NEXT, "x", NEXT, "y", RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "tar -cJvf backup.tar.gz a b \n");
+    EXPECT_EQ(r.out, "tar -cJvf backup.tar.gz -- a b \n");
 }
 
 TEST(E2eExamplesTyped, SshFormOffersItsHostsAgain) {
     TempDir dir;
     RunResult first = run_example(dir, {"ssh"}, {"me@Host.example.org", RUN_EXIT});
     EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.out, "ssh -p 22 me@Host.example.org\n");
+    EXPECT_EQ(first.out, "ssh -p 22 -- me@Host.example.org\n");
     RunResult again = run_example(dir, {"ssh"}, {HIST_FORWARD, NEXT, NEXT, "f", RUN_EXIT});
-    EXPECT_EQ(again.out, "sftp -P 22 me@Host.example.org\n");
+    EXPECT_EQ(again.out, "sftp -P 22 -- me@Host.example.org\n");
     // The typed start completes from the history, case folded.
     RunResult typed = run_example(dir, {"ssh"}, {"ME@h", HIST_FORWARD, NEXT, "2", "2", "2", RUN_EXIT});
-    EXPECT_EQ(typed.out, "ssh -p 222 me@Host.example.org\n");
+    EXPECT_EQ(typed.out, "ssh -p 222 -- me@Host.example.org\n");
 }
 
 TEST(E2eExamplesTyped, JapaneseFormBuildsItsCommandInTheCLocale) {
     TempDir dir;
     RunResult r = run_example(dir, {"rsync-ja"}, {NEXT, NEXT, CHOICE_RIGHT, RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "rsync -a --delete  ./ /backup\n");
+    EXPECT_EQ(r.out, "rsync -a --delete  -- ./ /backup\n");
 }
 
 // A field that holds its default: the first character typed replaces it,
@@ -202,9 +245,9 @@ TEST(E2eExamplesTyped, TypingReplacesAnUntouchedDefaultAndGoesOnAfterACursorKey)
         // Back in a field whose default is still untouched, typing replaces it.
         {{"find"}, {NEXT, UP, "src", RUN_EXIT}, "find src -maxdepth 10 -name '*' -print\n"},
         {{"grep"}, {"x", NEXT, "src", RUN_EXIT}, "% grep -r  -n -e x -- src\n"},
-        {{"rsync-ja"}, {"src/", NEXT, RIGHT, "/daily", RUN_EXIT}, "rsync -a   src/ /backup/daily\n"},
-        {{"tar", "a"}, {NEXT, "my.tar", RUN_EXIT}, "tar -czf my.tar a \n"},
-        {{"tar", "a"}, {NEXT, RIGHT, ".1", RUN_EXIT}, "tar -czf backup.tar.gz.1 a \n"},
+        {{"rsync-ja"}, {"src/", NEXT, RIGHT, "/daily", RUN_EXIT}, "rsync -a   -- src/ /backup/daily\n"},
+        {{"tar", "a"}, {NEXT, "my.tar", RUN_EXIT}, "tar -czf my.tar -- a \n"},
+        {{"tar", "a"}, {NEXT, RIGHT, ".1", RUN_EXIT}, "tar -czf backup.tar.gz.1 -- a \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -126,11 +126,10 @@ TEST(E2eLocale, Utf8FormTypedJapaneseAndHistoryComeOutExact) {
         RunResult r = s.finish();
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "echo " + TOKYO + E_ACUTE + " " + SMALL_ROOM + "\n");
-        // The screen shows the labels and what was typed in UTF-8 (é
-        // followed by a blank: it takes two columns in the form), and no
+        // The screen shows the labels and what was typed in UTF-8, and no
         // Shift-JIS byte.
         EXPECT_NE(r.err.find(BIG_ROOM), std::string::npos);
-        EXPECT_NE(r.err.find(E_ACUTE + " "), std::string::npos);
+        EXPECT_NE(r.err.find(E_ACUTE), std::string::npos);
         EXPECT_EQ(r.err.find(TOKYO_SJIS), std::string::npos);
     }
     EXPECT_EQ(dir.read("meet.his"), ">1h\t\"" + TOKYO + E_ACUTE + "\"\n\n");
@@ -318,7 +317,7 @@ TEST(E2eLocale, Utf8ScriptInAnEucJpLocale) {
     o.env.emplace_back("HOME", dir.path());
     RunResult r = e2e::run(o, {RUN, ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "rsync -a   ./ /backup\n");
+    EXPECT_EQ(r.out, "rsync -a   -- ./ /backup\n");
     // "バックアップ (rsync)" and the label "保存先でも消さない" in EUC-JP.
     EXPECT_NE(r.err.find("\xA5\xD0\xA5\xC3\xA5\xAF\xA5\xA2\xA5\xC3\xA5\xD7 (rsync)"), std::string::npos);
     EXPECT_NE(r.err.find("\xCA\xDD\xC2\xB8\xC0\xE8\xA4\xC7\xA4\xE2\xBE\xC3\xA4\xB5\xA4\xCA\xA4\xA4"),

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -250,8 +252,102 @@ TEST_P(ShellPrompt, ZarvelBindChoosesAnotherKey) {
     EXPECT_TRUE(t.wait_for("$ cp a.txt 'elsewhere'")) << t.screen();
 }
 
+// A value typed into a form that quotes its fields goes onto the line as
+// one word as this shell reads it: through fish's key too, \';touch MARK #
+// is echoed and runs no touch.
+TEST_P(ShellPrompt, ATypedValueRunsNothingOfItsOwn) {
+    forms_.write("say.zvl", "-q\nformat\n Say  >1>>>>>>>>>>>>>>>>>>>>\n.\noutput\necho >1\n.\n");
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+    const std::string value = "\\';touch MARK #";
+    t.type("say");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("Say")) << t.screen();
+    t.type(value);
+    t.press({"Enter"});
+    ASSERT_TRUE(t.wait_for("$ echo ")) << t.screen();
+    t.press({"Enter"});
+    EXPECT_TRUE(t.wait_until([&](const std::vector<std::string>& rows) {
+        return has_row(rows, [&](const std::string& r) { return r == value; });
+    })) << t.screen();
+    EXPECT_FALSE(work_.exists("MARK")) << t.screen();
+}
+
+// A Return typed right after the key, before the form is up, is the
+// form's: it builds the line (zle has read it already; its key hands it on).
+TEST_P(ShellPrompt, AReturnTypedBeforeTheFormIsUpIsKept) {
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+    t.type("cp a.txt");
+    t.press({"M-z", "Enter"});
+    EXPECT_TRUE(t.wait_for("$ cp a.txt ''")) << t.screen();
+}
+
+// A form that runs its commands, started from the key, writes each "% "
+// line before its command's output, from a fresh line below the prompt.
+TEST_P(ShellPrompt, RunModeFormWritesEachCommandBeforeItsOutput) {
+    forms_.write("twice.zvl", "-P -V\nformat\n Twice  >1>>>>>>>>>>\n.\noutput\necho out >1\necho second\n.\n");
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+    t.type("twice");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("Twice")) << t.screen();
+    t.type("x");
+    t.press({"Enter"});
+    ASSERT_TRUE(t.wait_for("% echo second")) << t.screen();
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return std::find(rows.begin(), rows.end(), "second") != rows.end();
+    })) << t.screen();
+    std::vector<std::string> rows = t.lines();
+    auto at = [&](const std::string& text) { return std::find(rows.begin(), rows.end(), text) - rows.begin(); };
+    EXPECT_LT(at("% echo out x"), at("out x")) << t.screen();
+    EXPECT_LT(at("out x"), at("% echo second")) << t.screen();
+    EXPECT_LT(at("% echo second"), at("second")) << t.screen();
+    EXPECT_GT(at("% echo out x"), 0) << t.screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, ShellPrompt, testing::ValuesIn(shell_cases()),
                          [](const testing::TestParamInfo<ShellCase>& info) { return info.param.name; });
+
+// The form for a line typed at the prompt comes from the search path's
+// absolute directories only: never from the current directory (a cloned
+// repository's cp.zvl would run its own commands), nor from a relative
+// directory of ZARVELPATH, nor from a path typed as the command.
+TEST(PromptLine, NoFormComesFromWhereTheUserStands) {
+    TempDir forms, work;
+    const std::string here = "format\n Here  >1>>>>\n.\noutput\ntouch RAN\n.\n";
+    work.write("cp.zvl", here);
+    std::filesystem::create_directories(work.path() + "/rel");
+    work.write("rel/cp.zvl", here);
+    forms.write("ls.zvl", "format\n Ls  >1>>>>\n.\noutput\nls %'0\n.\n");
+    struct Case {
+        std::string line;
+        std::string path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"cp a.txt", forms.path(), false},
+        {"cp a.txt", "rel;" + forms.path(), false},
+        {"./cp a.txt", forms.path(), false},
+        {"/bin/ls x", forms.path(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " along " + c.path);
+        RunOptions o;
+        o.args = {"--line", c.line};
+        o.cwd = work.path();
+        o.env = {{"ZARVELPATH", c.path}};
+        e2e::RunResult r = e2e::run(o, {e2e::keys::RUN_EXIT});
+        if (c.found) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "ls x\n");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("can't open `cp.zvl'"), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(work.exists("RAN"));
+    }
+}
 
 // With standard error redirected to a file, the form shows on the terminal
 // and the file holds only messages.
@@ -349,3 +445,159 @@ TEST(ShellCode, IsPrintedAsShippedAndUnknownShellsAreRefused) {
 }
 
 }  // namespace
+
+// The lines of the table below, typed at the prompt: the key rebuilds each
+// unchanged through a form whose command gives its arguments back, and the
+// rebuilt line gives the program the same arguments as the line typed by
+// hand.
+const std::string ARGS_FORM =
+    "format\n"
+    " Args  >1>>>>\n"
+    ".\n"
+    "output\n"
+    "args %'0\n"
+    ".\n";
+
+// Writes its arguments, each in brackets, as one line of ARGS_OUT.
+const std::string ARGS_PROGRAM =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '[%s]' \"$a\"; done >>\"$ARGS_OUT\"\n"
+    "echo >>\"$ARGS_OUT\"\n";
+
+struct TypedLine {
+    std::string line;
+    bool posix_only;  // fish has no $'...'
+};
+
+const std::vector<TypedLine> TYPED_LINES = {
+    {"args ~/notes.txt ~ x~", false},
+    {"args *.txt a?.txt", false},
+    {"args $HOME/b \"$HOME\" '$HOME'", false},
+    {"args 'my file' a\\ b \"x y\"", false},
+    {"args $'my file.txt'", true},
+    {"args src > log", false},
+    {"args a | cat", false},
+    {"args a; args b", false},
+    {"args a && args 'b c'", false},
+    {"LANG=C args a", false},
+    {"sudo -u root args a", false},
+    {"env A=1 nice -n 5 args \"a b\"", false},
+};
+
+// The rc lines of each shell: the prompt, the program's output file, a
+// sudo that runs its command as it is, and vi keys when asked.
+std::string table_rc(const std::string& shell, const std::string& out, bool vi) {
+    if (shell == "fish") {
+        return "set -g fish_greeting\n"
+               "set -g fish_autosuggestion_enabled 0\n"
+               "function fish_prompt; echo -n '$ '; end\n"
+               "set -gx ARGS_OUT " + out + "\n"
+               "function sudo; set -e argv[1..2]; command $argv; end\n" +
+               std::string(vi ? "fish_vi_key_bindings\nfunction fish_mode_prompt; end\n" : "") +
+               "zarvel --init fish | source\n";
+    }
+    std::string rc = "PS1='$ '\nexport ARGS_OUT=" + out + "\nsudo() { shift 2; \"$@\"; }\n";
+    std::string init = "eval \"$(zarvel --init " + shell + ")\"\n";
+    std::string keys = vi ? (shell == "bash" ? "set -o vi\n" : "bindkey -v\nKEYTIMEOUT=20\n") : "";
+    // The vi keys come after the key's line in bash, before it in zsh: the
+    // key is bound whatever the order.
+    return shell == "bash" ? rc + init + keys : rc + keys + init;
+}
+
+struct TableCase {
+    ShellCase shell;
+    bool vi;
+};
+
+class ShellPromptTable : public testing::TestWithParam<TableCase> {};
+
+TEST_P(ShellPromptTable, LinesAreRebuiltAsTypedAndRunAlike) {
+    ASSERT_TRUE(e2e::tmux_available());
+    const ShellCase& c = GetParam().shell;
+    if (!have_program(c.program)) GTEST_SKIP() << c.program << " is not installed";
+    TempDir home, forms, work, bin;
+    const std::string out = work.file("args.out");
+    std::filesystem::create_directories(home.path() + "/" + std::filesystem::path(c.rc_file).parent_path().string());
+    home.write(c.rc_file, table_rc(c.name, out, GetParam().vi));
+    forms.write("args.zvl", ARGS_FORM);
+    bin.write("args", ARGS_PROGRAM);
+    std::filesystem::permissions(bin.file("args"), std::filesystem::perms::owner_all);
+    work.write("a1.txt", "");
+    work.write("b.txt", "");
+    TmuxOptions o;
+    o.cwd = work.path();
+    o.command = {"env", "-i", "HOME=" + home.path(), "ZDOTDIR=" + home.path(),
+                 "PATH=" + bin.path() + ":" + program_dir() + ":/usr/bin:/bin", "TERM=xterm-256color",
+                 "ZARVELPATH=" + forms.path(), "ASAN_OPTIONS=detect_leaks=0", c.program};
+    for (const auto& w : c.words) o.command.push_back(w == "RC" ? home.file(c.rc_file) : w);
+    TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("$")) << t.screen();
+
+    // Waits until the program has written as many lines as `lines`.
+    auto output_after = [&](std::size_t lines) {
+        std::string text;
+        for (int i = 0; i < 250; ++i) {
+            text = work.exists("args.out") ? work.read("args.out") : "";
+            if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+            usleep(20000);
+        }
+        return text;
+    };
+    // A bare prompt on a cleared screen, in every key mode (a new line
+    // starts in insert mode).
+    auto cleared = [&] {
+        t.type("clear");
+        t.press({"Enter"});
+        ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+            return !rows.empty() && rows[0] == "$" && (rows.size() == 1 || rows[1].empty());
+        })) << t.screen();
+    };
+    int n = 0;
+    for (const TypedLine& typed : TYPED_LINES) {
+        if (typed.posix_only && c.name == "fish") continue;
+        // The vi table takes every third line, in insert and command mode.
+        if (GetParam().vi && n++ % 3 != 0) continue;
+        SCOPED_TRACE(typed.line);
+        const std::size_t runs = typed.line.find("args a;") != std::string::npos ||
+                                         typed.line.find("&&") != std::string::npos
+                                     ? 2
+                                     : 1;
+        ASSERT_NO_FATAL_FAILURE(cleared());
+        work.write("args.out", "");
+        t.type(typed.line);
+        if (GetParam().vi && n % 2 == 0) {
+            t.press({"Escape"});
+            usleep(100000);
+        }
+        t.press({"M-z"});
+        ASSERT_TRUE(t.wait_for("Args")) << t.screen();
+        t.press({"Enter"});
+        ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>& rows) {
+            return !rows.empty() && rows[0] == "$ " + typed.line;
+        })) << t.screen();
+        t.press({"Enter"});
+        std::string rebuilt = output_after(runs);
+        ASSERT_FALSE(rebuilt.empty()) << t.screen();
+
+        ASSERT_NO_FATAL_FAILURE(cleared());
+        work.write("args.out", "");
+        t.type(typed.line);
+        t.press({"Enter"});
+        EXPECT_EQ(output_after(runs), rebuilt) << t.screen();
+    }
+}
+
+std::vector<TableCase> table_cases() {
+    std::vector<TableCase> cases;
+    for (const ShellCase& s : shell_cases()) {
+        cases.push_back({s, false});
+        cases.push_back({s, true});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellPromptTable, testing::ValuesIn(table_cases()),
+                         [](const testing::TestParamInfo<TableCase>& info) {
+                             return info.param.shell.name + (info.param.vi ? "_vi" : "_emacs");
+                         });

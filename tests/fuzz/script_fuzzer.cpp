@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::run_captured([] {
             format_histories(form());
             FedKeyboard typed;
-            form_loop(form(), typed.keyboard);
+            Screen screen(25, 80);
+            form_loop(form(), typed.keyboard, screen);
         });
     }
     text_files_from_memory(nullptr);

@@ -5,7 +5,7 @@
 # Usage: check.sh SOURCE_DIR BUILD_DIR
 src=$1
 build=$2
-layers="platform terminal text errors model editing script manual driver"
+layers="platform terminal text errors model editing script manual view driver"
 failures=0
 
 rank() {

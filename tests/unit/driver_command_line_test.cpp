@@ -168,6 +168,55 @@ TEST(StartCommandLineSettings, LongOptionsSetTheirSettings) {
     EXPECT_EQ(s.timeout_seconds, 90);
 }
 
+// The shell whose rules quote the values: --shell, else ZARVEL_SHELL, else
+// sh; any other name ends with status 1.
+TEST(StartCommandLineSettings, TheShellComesFromTheOptionOrTheEnvironment) {
+    struct Case {
+        const char* environment;  // nullptr: unset
+        std::vector<std::string> words;
+        ShellKind shell;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nullptr, {"form"}, ShellKind::sh, false},
+        {nullptr, {"--shell", "fish", "form"}, ShellKind::fish, false},
+        {nullptr, {"--shell=zsh", "form"}, ShellKind::zsh, false},
+        {"bash", {"form"}, ShellKind::bash, false},
+        {"bash", {"--shell", "fish", "form"}, ShellKind::fish, false},
+        {"", {"form"}, ShellKind::sh, false},
+        {nullptr, {"--shell", "csh", "form"}, ShellKind::sh, true},
+        {"tcsh", {"form"}, ShellKind::sh, true},
+    };
+    for (const Case& c : cases) {
+        if (c.environment) {
+            setenv("ZARVEL_SHELL", c.environment, 1);
+        } else {
+            unsetenv("ZARVEL_SHELL");
+        }
+        Outcome o = read_words(c.words);
+        SCOPED_TRACE(c.words[0] + " " + (c.environment ? c.environment : "(unset)"));
+        EXPECT_EQ(o.ended, c.refused) << o.err;
+        if (c.refused) {
+            EXPECT_EQ(o.status, 1);
+            EXPECT_NE(o.err.find("takes sh, bash, zsh or fish"), std::string::npos) << o.err;
+        } else {
+            EXPECT_EQ(form().settings.shell, c.shell);
+        }
+    }
+    unsetenv("ZARVEL_SHELL");
+}
+
+// --line takes the place of the script argument: nothing may follow it.
+TEST(StartCommandLineSettings, ThePromptLineNeedsNoScript) {
+    Outcome o = read_words({"--shell", "bash", "--line", "cp a.txt > log"});
+    ASSERT_FALSE(o.ended) << o.err;
+    EXPECT_TRUE(form().settings.prompt_line);
+    EXPECT_EQ(prompt_line_text(), "cp a.txt > log");
+    Outcome extra = read_words({"--line", "cp a", "form"});
+    EXPECT_TRUE(extra.ended);
+    EXPECT_EQ(extra.status, 1);
+}
+
 TEST(StartCommandLineSettings, NumbersStopAtFirstNonDigit) {
     Outcome o = read_words({"-t", "8x", "-m5,6", "-r", "0", "form"});
     ASSERT_FALSE(o.ended);

@@ -356,9 +356,8 @@ TEST_F(LoopTest, ResizeWhileTypingBlanksTheLabelsAgain) {
     std::string repaint = r.screen.substr(r.screen.find("\x1b[2J", r.screen.find("\x1b[2J") + 1));
     std::size_t labels = repaint.find("No");
     ASSERT_NE(labels, std::string::npos) << ::testing::PrintToString(repaint);
-    std::size_t blanked = repaint.find("\x1b[1;1H     ", labels);
-    ASSERT_NE(blanked, std::string::npos) << ::testing::PrintToString(repaint);
-    EXPECT_NE(repaint.find("aby", blanked), std::string::npos) << ::testing::PrintToString(repaint);
+    // The labels' columns then hold the typed text and blanks.
+    EXPECT_NE(repaint.find("\x1b[1;1Haby\x1b[K", labels), std::string::npos) << ::testing::PrintToString(repaint);
 }
 
 TEST_F(LoopTest, ToggleIgnoredWithoutFreeText) {

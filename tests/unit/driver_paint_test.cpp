@@ -1,7 +1,7 @@
 // Painting the whole form, byte for byte.
 #include "loop_test_support.h"
 
-#include "driver/paint.h"
+#include "view/paint.h"
 #include "script/blocks.h"
 #include "terminal/terminal_strings.h"
 
@@ -9,10 +9,12 @@ using namespace loop_test;
 
 namespace {
 
+// The bytes of a painting are what the terminal gets at every showing.
 std::string paint() {
-    screen_stream().capture_begin();
-    paint_form(form());
-    return screen_stream().capture_take();
+    Screen screen;
+    paint_form(form(), screen);
+    screen.flush();
+    return screen.take_written();
 }
 
 // Two screen lines, the run counter in three columns at row 1 column 5, a

@@ -2,7 +2,7 @@
 // writes to bring its row up to date.
 #include "loop_test_support.h"
 
-#include "driver/preview.h"
+#include "view/preview.h"
 #include "terminal/terminal_strings.h"
 
 using namespace loop_test;
@@ -52,39 +52,42 @@ protected:
         add_output({lit("echo "), ref(1)});
         reset_fields(form(), false);
         form().settings.preview_row = PREVIEW_LAST_ROW;
-        term_set_window(10, 40);
-        preview.painted();
+        window(10, 40);
     }
-    std::string update() {
-        screen_stream().capture_begin();
-        preview.update(form());
-        return screen_stream().capture_take();
+    void window(int rows, int columns) {
+        screen.set_window(rows, columns);
+        screen.clear(false, 0);
+        preview.painted(screen);
     }
-    CommandPreview preview;
+    // The row's text after an update, trailing blanks cut.
+    std::string update(int row = 10) {
+        preview.update(form(), screen);
+        std::string text = screen.row_text(row);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+    Screen screen;
+    CommandPreview preview{next_run_lines};
 };
 
-TEST_F(PreviewRow, WritesOnlyWhatChanged) {
-    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo abc");
-    EXPECT_EQ(update(), "") << "nothing changed";
-    std::strcpy(field(1)->value, "abd");
-    EXPECT_EQ(update(), "\x1b[10;10H\x1b[Kd");
+TEST_F(PreviewRow, FollowsTheValues) {
+    EXPECT_EQ(update(), "$ echo abc");
     std::strcpy(field(1)->value, "ab");
-    EXPECT_EQ(update(), "\x1b[10;10H\x1b[K");
-    // A double-byte character that changes in its second byte is drawn
-    // whole: あ, then い.
-    std::strcpy(field(1)->value, "ab\x82\xa0");
-    EXPECT_EQ(update(), "\x1b[10;10H\x1b[K\x82\xa0");
-    std::strcpy(field(1)->value, "ab\x82\xa2");
-    EXPECT_EQ(update(), "\x1b[10;10H\x1b[K\x82\xa2");
-    // After a painting the row is drawn whole again.
-    preview.painted();
-    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo ab\x82\xa2");
+    EXPECT_EQ(update(), "$ echo ab");
+    std::strcpy(field(1)->value, "ab\x82\xa0");  // あ
+    EXPECT_EQ(update(), "$ echo ab\x82\xa0");
+    screen.flush();
+    std::strcpy(field(1)->value, "ab\x82\xa2");  // い: the same lead byte
+    update();
+    screen.flush();
+    EXPECT_NE(screen.take_written().find("\x82\xa2"), std::string::npos);
 }
 
 TEST_F(PreviewRow, ComesBackToTheHighlightInForce) {
-    term_send(TS_REVERSE);  // a number field being edited
-    EXPECT_EQ(update(), "\x1b[m\x1b[10;1H\x1b[K$ echo abc\x1b[7m");
-    EXPECT_EQ(term_attribute(), TS_REVERSE);
+    screen.send(TS_REVERSE);  // a number field being edited
+    EXPECT_EQ(update(), "$ echo abc");
+    EXPECT_EQ(screen.row_attributes(10).substr(0, 10), "          ");
+    EXPECT_EQ(screen.attribute(), TS_REVERSE);
 }
 
 TEST_F(PreviewRow, RowsInTheWindowOnly) {
@@ -92,62 +95,55 @@ TEST_F(PreviewRow, RowsInTheWindowOnly) {
         const char* name;
         int16_t row;
         int window_rows;
-        std::string want;
+        int shown_on;  // 0: nowhere
     } cases[] = {
-        {"last row below the form", PREVIEW_LAST_ROW, 3, "\x1b[3;1H\x1b[K$ echo abc"},
-        {"a form that fills the window", PREVIEW_LAST_ROW, 2, ""},
-        {"a row named", 2, 2, "\x1b[2;1H\x1b[K$ echo abc"},
-        {"a row past the window", 3, 2, ""},
-        {"no window size: the last row is unknown", PREVIEW_LAST_ROW, 0, ""},
-        {"no window size: a row named", 4, 0, "\x1b[4;1H\x1b[K$ echo abc"},
-        {"off", PREVIEW_OFF, 10, ""},
+        {"last row below the form", PREVIEW_LAST_ROW, 3, 3},
+        {"a form that fills the window", PREVIEW_LAST_ROW, 2, 0},
+        {"a row named", 2, 2, 2},
+        {"a row past the window", 3, 2, 0},
+        {"no window size: the last row is unknown", PREVIEW_LAST_ROW, 0, 0},
+        {"no window size: a row named", 4, 0, 4},
+        {"off", PREVIEW_OFF, 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form().settings.preview_row = c.row;
-        term_set_window(c.window_rows, c.window_rows ? 40 : 0);
-        preview.painted();
-        EXPECT_EQ(update(), c.want);
+        window(c.window_rows, c.window_rows ? 40 : 0);
+        preview.update(form(), screen);
+        for (int row = 1; row <= 10; ++row)
+            EXPECT_EQ(screen.row_text(row).rfind("$ echo abc", 0) == 0, row == c.shown_on) << "row " << row;
     }
 }
 
 TEST_F(PreviewRow, CutAtTheWindowEdge) {
-    term_set_window(10, 12);
-    preview.painted();
-    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo abc");
+    window(10, 12);
+    EXPECT_EQ(update(), "$ echo abc");
     std::strcpy(field(1)->value, "abcdef");
-    EXPECT_EQ(update(), "\x1b[10;10H\x1b[K...") << "$ echo ab...";
-    std::strcpy(field(1)->value, "abcdefg");
-    EXPECT_EQ(update(), "") << "the change lies past the edge";
+    EXPECT_EQ(update(), "$ echo ab...");
 }
 
 // What else writes the message row (the window's last) keeps it until the
 // command lines change: the painting's "window too small", a listing.
 TEST_F(PreviewRow, AMessageOnItsRowStaysUntilTheCommandChanges) {
-    auto message = [](const char* text) {
-        screen_stream().capture_begin();
-        term_message_row(text);
-        return screen_stream().capture_take();
-    };
-    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo abc");
-    EXPECT_EQ(message("3 more"), "\x1b[10;1H\x1b[K3 more");
-    EXPECT_EQ(update(), "");
+    EXPECT_EQ(update(), "$ echo abc");
+    screen.message_row("3 more");
+    EXPECT_EQ(update(), "3 more");
     std::strcpy(field(1)->value, "abd");
-    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo abd") << "drawn whole over the message";
+    EXPECT_EQ(update(), "$ echo abd") << "drawn over the message";
 
-    preview.painted();
-    message("the form needs 80x14");
-    EXPECT_EQ(update(), "");
-    EXPECT_EQ(update(), "");
+    preview.painted(screen);
+    screen.message_row("the form needs 80x14");
+    EXPECT_EQ(update(), "the form needs 80x14");
+    EXPECT_EQ(update(), "the form needs 80x14");
     std::strcpy(field(1)->value, "x");
-    EXPECT_EQ(update(), "\x1b[10;1H\x1b[K$ echo x");
+    EXPECT_EQ(update(), "$ echo x");
 
     form().settings.preview_row = 2;  // a row of the form: the message row is another
-    preview.painted();
-    EXPECT_EQ(update(), "\x1b[2;1H\x1b[K$ echo x");
-    message("1 more");
+    preview.painted(screen);
+    EXPECT_EQ(update(2), "$ echo x");
+    screen.message_row("1 more");
     std::strcpy(field(1)->value, "xy");
-    EXPECT_EQ(update(), "\x1b[2;9H\x1b[Ky");
+    EXPECT_EQ(update(2), "$ echo xy");
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ protected:
     void TearDown() override { reset_terminal_strings(); }
 };
 
-std::string drawn(const char* value, int width, Align align, int first) {
-    screen_stream().capture_begin();
-    draw_value(2, 5, value, width, align, first);
-    return screen_stream().capture_take();
+// What row 2 shows from column 5 on, the field drawn there in a window of
+// `columns`.
+std::string drawn(int columns, const char* value, int width, Align align, int first) {
+    Screen screen(24, columns);
+    draw_value(screen, 2, 5, value, width, align, first);
+    return screen.row_text(2).substr(4);
 }
 
 }  // namespace
@@ -30,13 +32,12 @@ std::string drawn(const char* value, int width, Align align, int first) {
 // Field at column 5, 10 wide, in a window of 10 columns: six of its columns
 // are inside.
 TEST_F(FieldDrawing, ACutFieldShowsItsPartWithMarksAtTheCutEdges) {
-    term_set_window(24, 10);
     struct {
         const char* what;
         const char* value;
         Align align;
         int first;
-        std::string shown;  // after the cursor move to (2, 5)
+        std::string shown;  // columns 5 to 10
     } cases[] = {
         {"short text: no marks", "abc", Align::LEFT, 0, "abc   "},
         {"text past the edge", "abcdefgh", Align::LEFT, 0, "abcde>"},
@@ -49,24 +50,20 @@ TEST_F(FieldDrawing, ACutFieldShowsItsPartWithMarksAtTheCutEdges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string out = drawn(c.value, 10, c.align, c.first);
-        ASSERT_EQ(out.substr(0, 6), "\x1b[2;5H");
-        std::string text = out.substr(6);
-        // The pieces are written apart; together they are the part shown.
-        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(drawn(10, c.value, 10, c.align, c.first), c.shown);
     }
 }
 
 TEST_F(FieldDrawing, AFieldInsideTheWindowIsDrawnWhole) {
-    term_set_window(24, 80);
-    EXPECT_EQ(drawn("abc", 10, Align::LEFT, 3), "\x1b[2;5Habc       ");
-    EXPECT_EQ(value_scroll("abc", 10, Align::LEFT, 5, 3, 9), 0);
-    EXPECT_FALSE(value_cut(5, 10));
-    EXPECT_TRUE(value_cut(75, 10));
+    Screen screen(24, 80);
+    EXPECT_EQ(drawn(80, "abc", 10, Align::LEFT, 3).substr(0, 11), "abc        ");
+    EXPECT_EQ(value_scroll(screen, "abc", 10, Align::LEFT, 5, 3, 9), 0);
+    EXPECT_FALSE(value_cut(screen, 5, 10));
+    EXPECT_TRUE(value_cut(screen, 75, 10));
 }
 
 TEST_F(FieldDrawing, TheScrollKeepsTheCursorInSightAndMovesNoMoreThanNeeded) {
-    term_set_window(24, 10);
+    Screen screen(24, 10);
     struct {
         const char* value;
         int first;
@@ -81,7 +78,7 @@ TEST_F(FieldDrawing, TheScrollKeepsTheCursorInSightAndMovesNoMoreThanNeeded) {
         {"abcd" HIRA_A "x", 0, 4, 2},  // a double-byte character under the cursor is shown whole
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(value_scroll(c.value, 10, Align::LEFT, 5, c.first, c.cursor), c.scroll)
+        EXPECT_EQ(value_scroll(screen, c.value, 10, Align::LEFT, 5, c.first, c.cursor), c.scroll)
             << c.value << " from " << c.first << " @" << c.cursor;
     }
 }

@@ -12,6 +12,7 @@
 #include "editing/field_editors.h"
 #include "editing/key_map.h"
 #include "editing/line_editing.h"
+#include "model/field_kinds.h"
 #include "platform/streams.h"
 #include "script/settings.h"
 #include "tests/unit/default_keys.h"
@@ -28,8 +29,6 @@ namespace {
 const char* const CURSOR_ON = "\x1b[>5l";
 const char* const CURSOR_OFF = "\x1b[>5h";
 
-std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
-
 class EditingFields : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,20 +42,40 @@ protected:
     void TearDown() override {
         reset_terminal_strings();
     }
-    void feed(const std::string& keys) {
-        events_ = ScriptedEvents(keys);
-        screen_stream().capture_begin();
-    }
+    void feed(const std::string& keys) { events_ = ScriptedEvents(keys); }
     // A paste, then the keys.
     void feed_paste(const std::string& pasted, const std::string& keys) {
         events_ = ScriptedEvents();
         events_.paste(pasted).add(keys);
-        screen_stream().capture_begin();
     }
     // Runs the editor on the keys fed.
-    int run(FieldEditor&& editor) { return run_editor(editor, form().keys, events_); }
+    int run(FieldEditor&& editor, const LoopHooks& hooks = {}) {
+        return run_editor(editor, form().keys, events_, screen_, hooks);
+    }
+    // Columns `from` (1-based) to from + n - 1 of a row: its text, its attributes.
+    std::string shown(int row, int from, int n) const { return screen_.row_text(row).substr(from - 1, n); }
+    std::string looks(int row, int from, int n) const { return screen_.row_attributes(row).substr(from - 1, n); }
+    std::pair<int, int> cursor_at() const { return {screen_.cursor_row(), screen_.cursor_column()}; }
     ScriptedEvents events_;
-    static std::string screen() { return screen_stream().capture_take(); }
+    Screen screen_{24, 80};
+    void screen() {}
+};
+
+// What row 3 from column 10 looked like at each draw, seen just before the
+// next one: its attributes and whether the cursor showed.
+struct Looks {
+    Screen* screen;
+    std::vector<std::string> seen;
+    static void note(void* context) {
+        Looks* l = static_cast<Looks*>(context);
+        l->seen.push_back(l->screen->row_attributes(3).substr(9, 4) + (l->screen->cursor_shown() ? "+" : "-"));
+    }
+    LoopHooks hooks() {
+        LoopHooks h;
+        h.after_key = note;
+        h.context = this;
+        return h;
+    }
 };
 
 // ---- template fields
@@ -137,7 +156,9 @@ TEST_F(EditingFields, TemplatePassWritesTheValueAndPlacesTheCursor) {
     int16_t cursor = 3;
     feed("");
     run(TemplateEditor(value, 6, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE));
-    EXPECT_EQ(screen(), CURSOR_OFF + at(3, 10) + "12-345" + at(3, 13) + CURSOR_ON);
+    EXPECT_EQ(shown(3, 10, 6), "12-345");
+    EXPECT_EQ(cursor_at(), std::make_pair(3, 13));
+    EXPECT_TRUE(screen_.cursor_shown());
 }
 
 // ---- number fields
@@ -201,34 +222,45 @@ INSTANTIATE_TEST_SUITE_P(EditingNumberKeys, EditingNumber, ::testing::ValuesIn(N
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A resize keeps a number's clear flag as it was: the digit typed before
-// replaced the default, the one after is added; the highlight and the
-// hidden cursor are sent again after the repaint.
+// replaced the default, the one after is added; the repaint (drawn plain,
+// the cursor shown) is followed by the highlight and the hidden cursor.
 TEST_F(EditingFields, NumberKeepsItsStateOverAResize) {
     char value[5] = "12";
     feed("7");
     events_.resize().add("8" K_NEXT);
-    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER | FLAG_CLEAR, "")), CMD_NEXT_FIELD);
-    std::string shown = screen();
+    Looks l{&screen_, {}};
+    LoopHooks hooks = l.hooks();
+    hooks.repaint = [](void* context) {
+        Screen& s = *static_cast<Looks*>(context)->screen;
+        s.send(TS_FIELD);
+        s.move(3, 10);
+        s.text("    ");
+        s.send(TS_CURSOR_ON);
+    };
+    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER | FLAG_CLEAR, ""), hooks), CMD_NEXT_FIELD);
     EXPECT_STREQ(value, "78");
-    EXPECT_NE(shown.find(at(3, 13) + "\x1b[7m" + CURSOR_OFF + at(3, 10) + "   7"), std::string::npos)
-        << ::testing::PrintToString(shown);
+    ASSERT_FALSE(l.seen.empty());
+    EXPECT_EQ(l.seen.back(), "rrrr-");
 }
 
 TEST_F(EditingFields, NumberIsHighlightedWithHiddenCursorAndRedrawnPlainWhenLeft) {
     char value[5] = "42";
     feed("7" K_NEXT);
-    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER, "")), CMD_NEXT_FIELD);
-    std::string pass42 = at(3, 10) + "  42" + at(3, 13);
-    std::string pass427 = at(3, 10) + " 427" + at(3, 13);
-    EXPECT_EQ(screen(), "\x1b[7m" + std::string(CURSOR_OFF) + pass42 + pass427 + "\x1b[m" + at(3, 10) + " 427" +
-                            CURSOR_ON);
+    Looks l{&screen_, {}};
+    EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER, ""), l.hooks()), CMD_NEXT_FIELD);
+    EXPECT_EQ(l.seen.back(), "rrrr-");
+    EXPECT_EQ(shown(3, 10, 4), " 427");
+    EXPECT_EQ(looks(3, 10, 4), "    ");
+    EXPECT_TRUE(screen_.cursor_shown());
 }
 
 TEST_F(EditingFields, NumberWithUnderlineReturnsFieldCommandsStillHighlighted) {
     char value[5] = "42";
     feed(K_CLEAR);
     EXPECT_EQ(run(NumberEditor(value, 4, 10, 3, KIND_NUMBER | FLAG_UNDERLINE, "")), CMD_CLEAR_FIELD);
-    EXPECT_EQ(screen(), "\x1b[4m" + std::string(CURSOR_OFF) + at(3, 10) + "  42" + at(3, 13));
+    EXPECT_EQ(shown(3, 10, 4), "  42");
+    EXPECT_EQ(looks(3, 10, 4), "uuuu");
+    EXPECT_FALSE(screen_.cursor_shown());
 }
 
 // ---- selection fields
@@ -312,8 +344,9 @@ TEST_F(EditingFields, SelectionCursorStandsOnTheCurrentLabel) {
     int16_t count = 1;
     feed("");
     run(SelectionEditor(choices.first_label(), choices.limit(), 10, 2, count, TS_UNDERLINE));
-    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "ABC\x1b[4mDE\x1b[m" + at(2, 10) +
-                            "\x1b[3C" + CURSOR_ON);
+    EXPECT_EQ(shown(2, 10, 5), "ABCDE");
+    EXPECT_EQ(looks(2, 10, 5), "   uu");
+    EXPECT_EQ(cursor_at(), std::make_pair(2, 13));
 }
 
 TEST_F(EditingFields, SelectionFirstChoiceCurrentNeedsNoCursorMove) {
@@ -321,8 +354,8 @@ TEST_F(EditingFields, SelectionFirstChoiceCurrentNeedsNoCursorMove) {
     int16_t count = 0;
     feed("");
     run(SelectionEditor(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE));
-    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mABC\x1b[mDE" + at(2, 10) +
-                            CURSOR_ON);
+    EXPECT_EQ(looks(2, 10, 5), "rrr  ");
+    EXPECT_EQ(cursor_at(), std::make_pair(2, 10));
 }
 
 TEST_F(EditingFields, SelectionEmptyLabelMovesTheCursorNowhere) {
@@ -330,7 +363,9 @@ TEST_F(EditingFields, SelectionEmptyLabelMovesTheCursorNowhere) {
     int16_t count = 1;
     feed("");
     run(SelectionEditor(choices.first_label(), choices.limit(), 10, 2, count, TS_REVERSE));
-    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(2, 10) + "\x1b[7mDE\x1b[m" + at(2, 10) + CURSOR_ON);
+    EXPECT_EQ(shown(2, 10, 2), "DE");
+    EXPECT_EQ(looks(2, 10, 2), "rr");
+    EXPECT_EQ(cursor_at(), std::make_pair(2, 10));
 }
 
 TEST_F(EditingFields, ChoiceLabelWalksTwoNodesAlongPrev) {
@@ -344,8 +379,10 @@ TEST_F(EditingFields, EnterTypingBlanksTheLabelsAndTakesTheChoicesValue) {
     Choices choices({{"Yes", "yes-value"}, {"No", "no-value"}});
     char value[6] = "old";
     feed("");
-    enter_typing(choices.first_label(), choices.limit(), 1, 10, 3, value, 5);
-    EXPECT_EQ(screen(), CURSOR_OFF + std::string("\x1b[m") + at(3, 10) + "   " + "  " + CURSOR_ON);
+    screen_.move(3, 10);
+    screen_.text("YesNo!");
+    enter_typing(screen_, choices.first_label(), choices.limit(), 1, 10, 3, value, 5);
+    EXPECT_EQ(shown(3, 10, 6), "     !");
     EXPECT_STREQ(value, "no-va");
 }
 
@@ -353,15 +390,17 @@ TEST_F(EditingFields, EnterTypingNeverSplitsADoubleByteChar) {
     Choices choices(Pairs{{"A", "a" HIRA_A}});
     char value[3] = "";
     feed("");
-    enter_typing(choices.first_label(), choices.limit(), 0, 1, 1, value, 2);
+    enter_typing(screen_, choices.first_label(), choices.limit(), 0, 1, 1, value, 2);
     screen();
     EXPECT_STREQ(value, "a");
 }
 
 TEST_F(EditingFields, BlankFieldWritesWidthBlanks) {
     feed("");
-    blank_field(4, 5, 6);
-    EXPECT_EQ(screen(), CURSOR_OFF + at(6, 5) + "    " + CURSOR_ON);
+    screen_.move(6, 5);
+    screen_.text("abcde");
+    blank_field(screen_, 4, 5, 6);
+    EXPECT_EQ(shown(6, 5, 5), "    e");
 }
 
 // ---- pasted text

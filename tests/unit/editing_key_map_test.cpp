@@ -42,11 +42,12 @@ protected:
     void feed(const std::string& keys) { events_ = ScriptedEvents(keys); }
     // The command of a key; a prefix key takes its second key from the
     // keys fed.
-    int command(int key) { return read_command(key, keys_, events_); }
+    int command(int key) { return read_command(key, keys_, events_, screen_); }
     // After a translation: whether every key fed was taken.
     bool keys_used_up() const { return events_.used_up(); }
     KeyMaps keys_;  // the built-in keys, as a form starts with
     ScriptedEvents events_;
+    Screen screen_;
 
 private:
     std::deque<KeyMap> maps_;  // stable addresses
@@ -257,10 +258,9 @@ protected:
     }
     int wait_for(const std::string& keys, std::string& screen) {
         feed(keys);
-        screen_stream().capture_begin();
         CommandWait wait;
-        int code = run_editor(wait, keys_, events_);
-        screen = screen_stream().capture_take();
+        int code = run_editor(wait, keys_, events_, screen_);
+        screen = screen_.take_written();
         return code;
     }
 };
@@ -268,7 +268,8 @@ protected:
 TEST_F(EditingWait, SwallowsTextWithoutEchoAndHidesTheCursorOnce) {
     std::string screen;
     EXPECT_EQ(wait_for("ab \x82\xa0\xb1\x14\x05z", screen), CMD_PREV_FIELD);
-    EXPECT_EQ(screen, "\x1b[>5h\x1b[>5l");
+    EXPECT_EQ(screen, "\x1b[>5h");
+    EXPECT_TRUE(screen_.cursor_shown()) << "shown again for the field after";
     EXPECT_EQ(events_.next_key(), 'z');
 }
 
@@ -289,10 +290,8 @@ TEST_F(EditingWait, ANamedKeyTypesItsEntry) {
     fkey_set_other(FK_DOWN + 1, "a\x18", 2);
     events_ = ScriptedEvents();
     events_.key(key_code('x', MOD_ALT)).key(KEY_PC_DOWN).add("z");
-    screen_stream().capture_begin();
     CommandWait wait;
-    EXPECT_EQ(run_editor(wait, keys_, events_), CMD_NEXT_FIELD);
-    screen_stream().capture_take();
+    EXPECT_EQ(run_editor(wait, keys_, events_, screen_), CMD_NEXT_FIELD);
     EXPECT_EQ(events_.next_key(), 'z');
     reset_function_keys();
 }

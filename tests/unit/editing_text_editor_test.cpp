@@ -29,8 +29,10 @@ namespace {
 #define K_DEL_START "\x1d"  // bound by the fixture
 #define K_UNBOUND "\x14"
 
-const char* const CURSOR_ON = "\x1b[>5l";
-const char* const CURSOR_OFF = "\x1b[>5h";
+#define SHOW "\x1b[>5l"
+#define HIDE "\x1b[>5h"
+const char* const CURSOR_ON = SHOW;
+const char* const CURSOR_OFF = HIDE;
 
 class EditingText : public ::testing::Test {
 protected:
@@ -56,17 +58,39 @@ struct Buffer {
     std::string text() const { return bytes.data(); }
 };
 
+// The bytes of each flush, in order: the field entered, then one an event.
 struct EditRun {
     int code;
-    std::string screen;
+    std::vector<std::string> flushes;
+    std::string row;  // the field's row as it shows at the end
+    int cursor_column;
+};
+
+struct FlushLog {
+    Screen* screen;
+    std::vector<std::string> flushes;
+    bool started = false;
+    static void note(void* context) {
+        FlushLog* log = static_cast<FlushLog*>(context);
+        if (log->started) log->flushes.push_back(log->screen->take_written());
+        log->started = true;
+    }
 };
 
 EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, ScriptedEvents& events, int column = 10,
              int row = 3, ByteRing* deleted = nullptr) {
-    screen_stream().capture_begin();
+    Screen screen(24, 80);
+    screen.clear(false, 0);
+    screen.flush();
+    screen.take_written();
+    FlushLog log{&screen, {}};
+    LoopHooks hooks;
+    hooks.after_key = FlushLog::note;
+    hooks.context = &log;
     TextEditor editor(buf.bytes.data(), width, column, row, cursor, edited, nullptr, deleted);
-    int code = run_editor(editor, form().keys, events);
-    return {code, screen_stream().capture_take()};
+    int code = run_editor(editor, form().keys, events, screen, hooks);
+    log.flushes.push_back(screen.take_written());
+    return {code, log.flushes, screen.row_text(row), screen.cursor_column()};
 }
 
 EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std::string& keys, int column = 10,
@@ -74,12 +98,6 @@ EditRun edit(Buffer& buf, int width, int16_t& cursor, int16_t& edited, const std
     ScriptedEvents events(keys);
     return edit(buf, width, cursor, edited, events, column, row, deleted);
 }
-
-std::string padded(const std::string& text, int width) {
-    return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
-}
-
-std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
 struct TextCase {
     const char* name;
@@ -200,7 +218,7 @@ void count_repaint(void*) { ++repaints; }
 
 // A resize has the form repainted and the editing goes on in the same
 // state: the characters pushed out of a full field, the edited flag and
-// the cursor survive, and the field is drawn whole again.
+// the cursor survive.
 TEST_F(EditingText, ResizeRepaintsAndTheEditingGoesOn) {
     repaints = 0;
     LoopHooks hooks;
@@ -209,18 +227,15 @@ TEST_F(EditingText, ResizeRepaintsAndTheEditingGoesOn) {
     int16_t cursor = 0, edited = 0;
     ScriptedEvents events("x");
     events.resize().add(K_DEL K_HBACK);
-    screen_stream().capture_begin();
+    Screen screen(24, 80);
     TextEditor editor(buf.bytes.data(), 5, 10, 3, cursor, edited);
-    int code = run_editor(editor, form().keys, events, hooks);
-    std::string screen = screen_stream().capture_take();
+    int code = run_editor(editor, form().keys, events, screen, hooks);
     EXPECT_EQ(repaints, 1);
     EXPECT_EQ(code, CMD_HISTORY_BACK);
     EXPECT_EQ(buf.text(), "xbcde");  // the e came back from the overflow ring
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(edited, 1);
-    // After the repaint the whole field is drawn again.
-    std::string typed = CURSOR_OFF + at(3, 10) + "xabcd" + at(3, 11) + CURSOR_ON;
-    EXPECT_NE(screen.find(typed + typed), std::string::npos) << ::testing::PrintToString(screen);
+    EXPECT_EQ(screen.row_text(3).substr(9, 5), "xbcde");
 }
 
 TEST_F(EditingText, CharsPushedOutOfAFullFieldAreLostWhenItIsLeft) {
@@ -245,41 +260,35 @@ TEST_F(EditingText, DeletedCharCanBePutBackInAnotherField) {
     EXPECT_EQ(cursor, 2);
 }
 
-TEST_F(EditingText, OneTypedKeyWritesOnlyTheFieldFromTheCharBeforeTheCursor) {
-    Buffer buf("hello", 60);
-    int16_t cursor = 5, edited = 0;
-    EditRun run = edit(buf, 60, cursor, edited, "x", 10, 3);
-    std::string first = CURSOR_OFF + at(3, 10) + padded("hello", 60) + at(3, 15) + CURSOR_ON;
-    std::string typed = CURSOR_OFF + at(3, 15) + padded("x", 55) + at(3, 16) + CURSOR_ON;
-    EXPECT_EQ(run.screen, first + typed);
-    EXPECT_EQ(buf.text(), "hellox");
-}
-
-TEST_F(EditingText, RedrawStartsOnTheLeadByteOfADoubleByteCharBeforeTheCursor) {
-    Buffer buf("ab", 8);
-    int16_t cursor = 2, edited = 0;
-    EditRun run = edit(buf, 8, cursor, edited, HIRA_A, 1, 1);
-    std::string first = CURSOR_OFF + at(1, 1) + padded("ab", 8) + at(1, 3) + CURSOR_ON;
-    std::string typed = CURSOR_OFF + at(1, 3) + padded(HIRA_A, 6) + at(1, 5) + CURSOR_ON;
-    EXPECT_EQ(run.screen, first + typed);
-}
-
-TEST_F(EditingText, MovementOnlyPlacesTheCursor) {
-    Buffer buf("abcdef", 10);
-    int16_t cursor = 5, edited = 0;
-    EditRun run = edit(buf, 10, cursor, edited, K_LEFT);
-    std::string first = CURSOR_OFF + at(3, 10) + padded("abcdef", 10) + at(3, 15) + CURSOR_ON;
-    std::string moved = CURSOR_OFF + at(3, 14) + CURSOR_ON;
-    EXPECT_EQ(run.screen, first + moved);
-}
-
-TEST_F(EditingText, CursorNearTheStartRedrawsTheWholeField) {
-    Buffer buf("abc", 6);
-    int16_t cursor = 3, edited = 0;
-    EditRun run = edit(buf, 6, cursor, edited, K_BS);
-    std::string first = CURSOR_OFF + at(3, 10) + padded("abc", 6) + at(3, 13) + CURSOR_ON;
-    std::string after = CURSOR_OFF + at(3, 10) + padded("ab", 6) + at(3, 12) + CURSOR_ON;
-    EXPECT_EQ(run.screen, first + after);
+// Each key writes what it changed and no more: the field was drawn when it
+// was entered, the screen keeps what it shows.
+TEST_F(EditingText, EachKeyWritesOnlyWhatChanged) {
+    struct {
+        const char* what;
+        std::string value;
+        int width;
+        int cursor;
+        std::string key;
+        std::string written;  // by the key's flush, the cursor hidden while cells change
+        std::string shown;    // the field afterwards
+    } cases[] = {
+        {"typed at the end", "hello", 60, 5, "x", HIDE "x" SHOW, "hellox"},
+        {"typed in the middle", "hello", 8, 2, "x", HIDE "xllo\x1b[3;13H" SHOW, "hexllo  "},
+        {"a double-byte character", "ab", 8, 2, HIRA_A, HIDE HIRA_A SHOW, "ab" HIRA_A "    "},
+        {"backspace at the end", "abc", 6, 3, K_BS, HIDE "\b\x1b[K" SHOW, "ab    "},
+        {"a movement only moves", "abcdef", 10, 5, K_LEFT, "\b", "abcdef    "},
+        {"an unbound key writes nothing", "abcdef", 10, 5, K_UNBOUND, "", "abcdef    "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer buf(c.value, c.width);
+        int16_t cursor = static_cast<int16_t>(c.cursor), edited = 0;
+        EditRun run = edit(buf, c.width, cursor, edited, c.key);
+        ASSERT_EQ(run.flushes.size(), 2u);
+        EXPECT_NE(run.flushes[0].find("\x1b[3;10H" + c.value), std::string::npos) << "entered: drawn whole";
+        EXPECT_EQ(run.flushes[1], c.written);
+        EXPECT_EQ(run.row.substr(9, c.shown.size()), c.shown);
+    }
 }
 
 TEST_F(EditingText, FirstKeyStateShowsTheStoredCursor) {
@@ -293,17 +302,8 @@ TEST_F(EditingText, FirstKeyStateShowsTheStoredCursor) {
         Buffer buf(c.value, 10);
         int16_t cursor = static_cast<int16_t>(c.cursor), edited = 0;
         EditRun run = edit(buf, 10, cursor, edited, "");
-        EXPECT_EQ(run.screen, CURSOR_OFF + at(3, 10) + padded(c.value, 10) + at(3, c.shown_column) + CURSOR_ON)
-            << c.value << " @" << c.cursor;
+        EXPECT_EQ(run.cursor_column, c.shown_column) << c.value << " @" << c.cursor;
     }
-}
-
-TEST_F(EditingText, UnboundKeyRedrawsTheWholeFieldAgain) {
-    Buffer buf("abcdef", 10);
-    int16_t cursor = 5, edited = 0;
-    EditRun run = edit(buf, 10, cursor, edited, K_UNBOUND);
-    std::string pass = CURSOR_OFF + at(3, 10) + padded("abcdef", 10) + at(3, 15) + CURSOR_ON;
-    EXPECT_EQ(run.screen, pass + pass);
 }
 
 // An untouched default goes at the first character typed or pasted; any
@@ -333,9 +333,8 @@ TEST_F(EditingText, TheFirstCharacterTypedReplacesAnUntouchedDefault) {
         events.add(K_NEXT);
         TextEditor editor(buf.bytes.data(), 10, 10, 3, cursor, edited);
         if (c.armed) editor.replace_untouched();
-        screen_stream().capture_begin();
-        run_editor(editor, form().keys, events);
-        screen_stream().capture_take();
+        Screen screen(24, 80);
+        run_editor(editor, form().keys, events, screen);
         EXPECT_EQ(buf.text(), c.value);
     }
 }
@@ -387,8 +386,8 @@ const PasteCase PASTE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(EditingTextPastes, EditingTextPaste, ::testing::ValuesIn(PASTE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A paste is drawn once, from the character before its first one: the
-// text before it is unchanged.
+// A paste is drawn once, from where it went in: the text before it is
+// unchanged.
 TEST_F(EditingText, APasteIsDrawnOnceFromWhereItWentIn) {
     Buffer buf("abcdefgh", 12);
     int16_t cursor = 5, edited = 0;
@@ -396,9 +395,9 @@ TEST_F(EditingText, APasteIsDrawnOnceFromWhereItWentIn) {
     events.paste("xyz").add(K_CLEAR);
     EditRun run = edit(buf, 12, cursor, edited, events);
     EXPECT_EQ(buf.text(), "abcdexyzfgh");
-    std::string entry = CURSOR_OFF + at(3, 10) + padded("abcdefgh", 12) + at(3, 15) + CURSOR_ON;
-    std::string pasted = CURSOR_OFF + at(3, 15) + padded("xyzfgh", 7) + at(3, 18) + CURSOR_ON;
-    EXPECT_EQ(run.screen, entry + pasted);
+    ASSERT_EQ(run.flushes.size(), 2u);
+    EXPECT_EQ(run.flushes[1], CURSOR_OFF + std::string("xyzfgh\x1b[3;18H") + CURSOR_ON);
+    EXPECT_EQ(run.row.substr(9, 12), "abcdexyzfgh ");
 }
 
 // A prefix key waiting for its second key when a paste comes means
@@ -426,8 +425,8 @@ namespace {
 // What the editor does to the message row, in order.
 struct RecordedRow final : MessageRow {
     std::vector<std::string> calls;
-    void show(const char* text) override { calls.push_back(std::string("show ") + text); }
-    void restore() override { calls.push_back("restore"); }
+    void show(Screen&, const char* text) override { calls.push_back(std::string("show ") + text); }
+    void restore(Screen&) override { calls.push_back("restore"); }
 };
 
 #define K_COMPLETE "\x1e"  // bound to CMD_COMPLETE by the fixture
@@ -447,26 +446,29 @@ protected:
         std::ofstream(dir_ + "/beta") << "x";
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
-        term_set_window(25, 40);
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
         EditingText::TearDown();
     }
-    EditRun complete(Buffer& buf, int width, int16_t& cursor, const std::string& keys, RecordedRow& row,
-                     bool words = true) {
+    struct Completed {
+        int code;
+        std::string screen;
+    };
+    Completed complete(Buffer& buf, int width, int16_t& cursor, const std::string& keys, RecordedRow& row,
+                       bool words = true) {
         ScriptedEvents events(keys);
         return edit_with_row(buf, width, cursor, events, row, words);
     }
-    EditRun edit_with_row(Buffer& buf, int width, int16_t& cursor, ScriptedEvents& events, RecordedRow& row,
-                          bool words = true) {
+    Completed edit_with_row(Buffer& buf, int width, int16_t& cursor, ScriptedEvents& events, RecordedRow& row,
+                            bool words = true) {
         int16_t edited = 0;
-        screen_stream().capture_begin();
+        Screen screen(25, 40);
         TextEditor editor(buf.bytes.data(), width, 10, 3, cursor, edited, &row);
         editor.complete_words(words);
-        int code = run_editor(editor, form().keys, events);
-        return {code, screen_stream().capture_take()};
+        int code = run_editor(editor, form().keys, events, screen);
+        return {code, screen.take_written()};
     }
     std::string dir_;
     std::filesystem::path previous_;
@@ -495,7 +497,7 @@ TEST_F(EditingCompletion, TheListingStaysWhileSteppingAndGoesWithTheNextKey) {
         Buffer buf("", 20);
         int16_t cursor = 0;
         RecordedRow row;
-        EditRun run = complete(buf, 20, cursor, c.keys, row);
+        Completed run = complete(buf, 20, cursor, c.keys, row);
         EXPECT_EQ(run.code, CMD_NEXT_FIELD);
         EXPECT_EQ(buf.text(), c.value);
         EXPECT_EQ(row.calls, c.calls);
@@ -538,7 +540,7 @@ TEST_F(EditingCompletion, WhatDoesNotFitIsSaidOnTheMessageRow) {
         Buffer buf(c.value, c.width);
         int16_t cursor = static_cast<int16_t>(c.value.size());
         RecordedRow row;
-        EditRun run = complete(buf, c.width, cursor, c.keys + K_NEXT, row);
+        Completed run = complete(buf, c.width, cursor, c.keys + K_NEXT, row);
         EXPECT_EQ(buf.text(), c.value_after);
         EXPECT_EQ(row.calls, c.calls);
         EXPECT_NE(run.screen.find('\a'), std::string::npos);
@@ -629,7 +631,7 @@ TEST_F(EditingCompletion, APasteThatDoesNotFitIsSaidOnTheMessageRow) {
         RecordedRow row;
         ScriptedEvents events;
         events.paste(c.pasted).add(K_LEFT K_NEXT);
-        EditRun run = edit_with_row(buf, c.width, cursor, events, row);
+        Completed run = edit_with_row(buf, c.width, cursor, events, row);
         EXPECT_EQ(buf.text(), c.value_after);
         EXPECT_EQ(row.calls, c.calls);
         EXPECT_EQ(run.screen.find('\a') != std::string::npos, !c.calls.empty());

@@ -121,8 +121,10 @@ inline LoopResult run_loop(FedKeyboard& typed) {
     LoopResult r;
     screen_stream().capture_begin();
     output_stream().capture_begin();
+    Screen screen;
+    screen.write_to(&screen_stream());
     try {
-        r.status = form_loop(form(), typed.keyboard);
+        r.status = form_loop(form(), typed.keyboard, screen);
     } catch (const ProgramExit& e) {
         r.status = e.status;
         r.exited = true;

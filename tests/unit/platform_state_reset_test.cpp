@@ -31,7 +31,7 @@ TEST(PlatformStateReset, EveryModuleRegistersItsReset) {
         "start-up",      "exit handlers", "commands",          "history file",    "test form",
         "blocks",
         "field definitions", "form model", "error record",     "function keys",   "terminal strings",
-        "keyboard",      "terminal query", "input method",  "terminal mode",     "signals",         "shell",
+        "terminal screen", "keyboard", "terminal query", "input method",  "terminal mode", "signals", "shell",
         "locale codec",  "painting",     "text files",        "run report",
         "heap",
     };

@@ -193,6 +193,22 @@ TEST_F(KeysReader, RepliesAndTheProtocolsSequencesWaitLonger) {
     EXPECT_EQ(esc.waits, (std::vector<int>{-1, s, s, s, s}));
 }
 
+// The idle limit bounds only the wait for a new key: a held ESC still
+// waits the escape delay. Once it has passed, the input stays ended.
+TEST_F(KeysReader, TheIdleLimitBoundsTheWaitForANewKey) {
+    const int d = escape_delay_ms();
+    WaitRecorder bytes("a\x1b");
+    Keyboard keyboard(bytes);
+    keyboard.set_idle_limit(1500);
+    EXPECT_EQ(keyboard.read_key(), 'a');
+    EXPECT_EQ(keyboard.read_key(), 0x1B);
+    EXPECT_FALSE(keyboard.idle_limit_passed());
+    EXPECT_EQ(keyboard.read_key(), KEY_END);
+    EXPECT_TRUE(keyboard.idle_limit_passed());
+    EXPECT_EQ(keyboard.read_key(), KEY_END);
+    EXPECT_EQ(bytes.waits, (std::vector<int>{1500, 1500, d, 1500}));
+}
+
 // Standard input replaced by a pipe for one test.
 class KeysReaderInput : public KeysReader {
 protected:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/streams.h"
+#include "terminal/screen.h"
 #include "terminal/terminal_query.h"
 #include "tests/unit/fed_keys.h"
 #include "tests/unit/key_names.h"
@@ -85,6 +86,7 @@ TEST_F(TerminalQuery, ProtocolIsPushedAndPoppedOnlyWhereItIs) {
     term_key_protocol(true);
     EXPECT_FALSE(term_key_protocol_on());
     term_key_protocol(false);
+    terminal_screen().flush();
     EXPECT_EQ(screen_stream().capture_take(), "");
 
     FedKeyboard kitty;
@@ -99,6 +101,7 @@ TEST_F(TerminalQuery, ProtocolIsPushedAndPoppedOnlyWhereItIs) {
     term_key_protocol(false);
     term_key_protocol(false);
     EXPECT_FALSE(term_key_protocol_on());
+    terminal_screen().flush();  // in order with what is drawn, at the event's flush
     EXPECT_EQ(screen_stream().capture_take(), E "[>1u" E "[<u");
 }
 

@@ -4,14 +4,17 @@
 #include <string>
 
 #include "model/form.h"
+#include "terminal/screen.h"
 
-void paint_form(const Form& form);
+// The whole form afresh into the screen (written as it is drawn); `refusal`
+// says on the message row why the last run was refused (empty: nothing).
+void paint_form(const Form& form, Screen& screen, const char* refusal = "");
 // A text the message row shows when the form is first painted (texts told
 // before that painting are shown one after the other).
 void tell_at_first_painting(const std::string& text);
 // The window's last row again as the painting left it: the form's line and
 // fields there, or what the painting said there (the window too small).
-void paint_message_row(const Form& form);
+void paint_message_row(const Form& form, Screen& screen);
 
 // The rows and columns the form takes: its screen lines (without their
 // trailing blanks), fields and run counter.

@@ -1,19 +1,16 @@
-#include "driver/paint.h"
+#include "view/paint.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver/commands.h"
 #include "editing/field_drawing.h"
 #include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/records.h"
 #include "platform/state_reset.h"
-#include "platform/streams.h"
 #include "model/settings.h"
-#include "terminal/terminal_strings.h"
 
 namespace {
 
@@ -39,27 +36,27 @@ const StateReset state_reset{"painting", ResetStage::driver, reset_painting};
 
 // A screen line cut where its fields begin (so that text after a field
 // keeps its column whatever the terminal draws before it).
-void paint_screen_line(const Form& form, int row, const LineNode* line, std::vector<int>& stops) {
+void paint_screen_line(const Form& form, Screen& screen, int row, const LineNode* line, std::vector<int>& stops) {
     stops.clear();
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (f->row == row) stops.push_back(f->column);
     }
     if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
     std::sort(stops.begin(), stops.end());
-    term_screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), form.settings.quick_output);
+    screen.screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), form.settings.quick_output);
 }
 
-void paint_screen_lines(const Form& form) {
+void paint_screen_lines(const Form& form, Screen& screen) {
     std::vector<int> stops;
     int row = 1;
     for (const LineNode* line = form.screen_lines.next; line; line = line->next, ++row) {
-        paint_screen_line(form, row, line, stops);
+        paint_screen_line(form, screen, row, line, stops);
     }
 }
 
-void paint_run_counter(const Form& form) {
-    term_move(form.run_counter.row, form.run_counter.column);
-    term_number(form.settings.run_counter, form.run_counter.width);
+void paint_run_counter(const Form& form, Screen& screen) {
+    screen.move(form.run_counter.row, form.run_counter.column);
+    screen.number(form.settings.run_counter, form.run_counter.width);
 }
 
 // The last column a field reaches.
@@ -88,9 +85,9 @@ std::string window_too_small_text(int columns, int rows, int window_columns, int
 
 // In a window smaller than the form the message row says so, once for each
 // size of the window, until the form fits again.
-void tell_window_too_small(const Form& form) {
-    int window_rows = term_window_rows();
-    int window_columns = term_window_columns();
+void tell_window_too_small(const Form& form, Screen& screen) {
+    int window_rows = screen.rows();
+    int window_columns = screen.columns();
     if (window_rows <= 0 || window_columns <= 0) return;
     int rows, columns;
     form_size(form, rows, columns);
@@ -103,8 +100,8 @@ void tell_window_too_small(const Form& form) {
     told_columns = window_columns;
     told_text = window_too_small_text(columns, rows, window_columns, window_rows);
     told_on_screen = true;
-    term_send(TS_SCREEN);
-    term_message_row(told_text.c_str());
+    screen.send(TS_SCREEN);
+    screen.message_row(told_text.c_str());
 }
 
 }  // namespace
@@ -127,33 +124,35 @@ void form_size(const Form& form, int& rows, int& columns) {
     }
 }
 
-void paint_form(const Form& form) {
-    // Painted as far as the window reaches: nothing is written past it.
-    term_update_window();
-    term_send(TS_CURSOR_OFF);
-    term_clear(form_lines_clear(form.settings), form.settings.screen_lines);
-    term_send(TS_SCREEN);
+void paint_form(const Form& form, Screen& screen, const char* refusal) {
+    // Painted as far as the window reaches: nothing is drawn past it.
+    screen.update_window();
+    screen.begin_paint();
+    screen.send(TS_CURSOR_OFF);
+    screen.clear(form_lines_clear(form.settings), form.settings.screen_lines);
+    screen.send(TS_SCREEN);
 
-    paint_screen_lines(form);
+    paint_screen_lines(form, screen);
 
-    if (form.run_counter.width > 0) paint_run_counter(form);
+    if (form.run_counter.width > 0) paint_run_counter(form, screen);
 
-    term_send(TS_FIELD);
+    screen.send(TS_FIELD);
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
-        draw_field(f);
+        draw_field(screen, f);
     }
     told_on_screen = false;
-    tell_window_too_small(form);
+    tell_window_too_small(form, screen);
     // Why the last run was refused, until a run goes out.
-    if (*command_refusal() != '\0') {
-        term_send(TS_SCREEN);
-        term_message_row(command_refusal());
+    if (*refusal != '\0') {
+        screen.send(TS_SCREEN);
+        screen.message_row(refusal);
     } else if (!first_notice.empty() && !told_on_screen) {
-        term_send(TS_SCREEN);
-        term_message_row(first_notice.c_str());
+        screen.send(TS_SCREEN);
+        screen.message_row(first_notice.c_str());
         first_notice.clear();
     }
-    term_send(TS_CURSOR_ON);
+    screen.send(TS_CURSOR_ON);
+    screen.end_paint();
 }
 
 void tell_at_first_painting(const std::string& text) {
@@ -161,24 +160,24 @@ void tell_at_first_painting(const std::string& text) {
     first_notice += text;
 }
 
-void paint_message_row(const Form& form) {
-    int row = term_window_rows();
-    if (row <= 0 || term_window_columns() <= 0) return;
-    term_send(TS_SCREEN);
+void paint_message_row(const Form& form, Screen& screen) {
+    int row = screen.rows();
+    if (row <= 0 || screen.columns() <= 0) return;
+    screen.send(TS_SCREEN);
     if (told_on_screen) {
-        term_message_row(told_text.c_str());
-        term_send(TS_FIELD);
+        screen.message_row(told_text.c_str());
+        screen.send(TS_FIELD);
         return;
     }
-    term_message_row("");
+    screen.message_row("");
     int n = 1;
     const LineNode* line = form.screen_lines.next;
     for (; line && n < row; line = line->next) ++n;
     std::vector<int> stops;
-    if (line) paint_screen_line(form, row, line, stops);
-    if (form.run_counter.width > 0 && form.run_counter.row == row) paint_run_counter(form);
-    term_send(TS_FIELD);
+    if (line) paint_screen_line(form, screen, row, line, stops);
+    if (form.run_counter.width > 0 && form.run_counter.row == row) paint_run_counter(form, screen);
+    screen.send(TS_FIELD);
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
-        if (f->row == row) draw_field(f);
+        if (f->row == row) draw_field(screen, f);
     }
 }

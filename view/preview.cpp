@@ -1,12 +1,11 @@
-#include "driver/preview.h"
+#include "view/preview.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/paint.h"
+#include "view/paint.h"
 #include "platform/locale_codec.h"
 #include "script/settings.h"
-#include "terminal/terminal_strings.h"
 #include "text/sjis.h"
 
 namespace {
@@ -29,15 +28,6 @@ void append_shown(std::string& out, const std::string& text) {
             out += c;
         }
     }
-}
-
-// Where the texts first differ, never inside a double-byte character.
-std::size_t common_start(const std::string& a, const std::string& b) {
-    std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i < n && a[i] == b[i]) ++i;
-    if (i > 0 && sjis_byte_type(a.c_str(), static_cast<int>(i - 1)) == 1) --i;
-    return i;
 }
 
 // "…" where the locale's terminal can show it; without a conversion the
@@ -70,7 +60,7 @@ std::string preview_text(const std::vector<BuiltLine>& lines, int columns, const
     return text;
 }
 
-void CommandPreview::painted() {
+void CommandPreview::painted(const Screen&) {
     lent_ = false;
     shown_.reset();
     waited_.reset();
@@ -78,8 +68,8 @@ void CommandPreview::painted() {
 
 // The row in the window, or 0 for none: the last row only below the whole
 // form, so that no line of the form is drawn over unasked.
-int CommandPreview::row(const Form& form) const {
-    int window_rows = term_window_rows();
+int CommandPreview::row(const Form& form, const Screen& screen) const {
+    int window_rows = screen.rows();
     if (form.settings.preview_row == PREVIEW_OFF) return 0;
     if (form.settings.preview_row == PREVIEW_LAST_ROW) {
         if (window_rows <= 0) return 0;
@@ -91,16 +81,16 @@ int CommandPreview::row(const Form& form) const {
     return form.settings.preview_row;
 }
 
-void CommandPreview::update(const Form& form) {
-    int at = row(form);
+void CommandPreview::update(const Form& form, Screen& screen) {
+    int at = row(form, screen);
     if (at == 0) return;
-    if (lent_ && at == term_window_rows()) return;
+    if (lent_ && at == screen.rows()) return;
     // Looked up at the first drawing: converting the mark fills a block of
     // the character tables, which a form without a preview need not wait for.
     if (!ellipsis_) ellipsis_ = ellipsis_for_locale();
-    std::string text = preview_text(next_run_lines(form), term_window_columns(), ellipsis_);
-    if (at == term_window_rows() && term_message_count() != messages_seen_) {
-        messages_seen_ = term_message_count();
+    std::string text = preview_text(lines_of_(form), screen.columns(), ellipsis_);
+    if (at == screen.rows() && screen.message_count() != messages_seen_) {
+        messages_seen_ = screen.message_count();
         waited_ = shown_ ? *shown_ : text;
         shown_.reset();
     }
@@ -109,27 +99,24 @@ void CommandPreview::update(const Form& form) {
         waited_.reset();
     }
     if (shown_ && *shown_ == text) return;
-    draw(at, text);
+    draw(screen, at, text);
 }
 
-void CommandPreview::row_back(const Form& form) {
+void CommandPreview::row_back(const Form& form, Screen& screen) {
     lent_ = false;
-    messages_seen_ = term_message_count();
+    messages_seen_ = screen.message_count();
     shown_.reset();
     waited_.reset();
-    update(form);
+    update(form, screen);
 }
 
-// Only the part from the first change is written: the row's text is drawn
-// as one run from where its drawn columns put that byte.
-void CommandPreview::draw(int row, const std::string& text) {
-    std::size_t from = shown_ ? common_start(*shown_, text) : 0;
-    int attribute = term_attribute();
-    bool plain = std::strcmp(term_strings[attribute], term_strings[TS_SCREEN]) == 0;
-    if (!plain) term_send(TS_SCREEN);
-    term_move_into(row, 1, text.c_str(), static_cast<int>(from));
-    term_erase_to_end();  // first: the text may reach the last column
-    term_text(text.c_str() + from);
-    if (!plain) term_send(attribute);
+// The row as one run; the screen writes only what changed of it.
+void CommandPreview::draw(Screen& screen, int row, const std::string& text) {
+    int attribute = screen.attribute();
+    screen.send(TS_SCREEN);
+    screen.move(row, 1);
+    screen.erase_to_end();
+    screen.text(text.c_str());
+    screen.send(attribute);
     shown_ = text;
 }
