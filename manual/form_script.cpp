@@ -367,6 +367,8 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
         script += "# Tab completes a file name; pasting from the kill list moves to ^T.\n-k 29 I -k 20 T\n";
     }
     script += "# The last row shows the command line Return builds.\n-w\n\n";
+    // A line beginning with a dot would end the block: \. is the dot.
+    if (!output.empty() && output[0] == '.') output.insert(0, 1, '\\');
     script += "format\n" + format + ".\n\n" + definitions + "\noutput\n" + output + "\n.\n";
     return script;
 }

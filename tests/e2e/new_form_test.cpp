@@ -169,6 +169,8 @@ TEST(E2eNewForm, PromptKeyOnACommandWithoutAScript) {
         {"tool -a 'my dir' $HOME", {RUN}, "tool -a 'my dir' $HOME"},
         {"LANG=C tool -C \"$d\" -x x > log", {RUN}, "LANG=C tool -C \"$d\" -x x > log"},
         {"tool --directory=/tmp -- -odd", {RUN}, "tool --directory=/tmp -- -odd"},
+        // The command as typed, a path beginning with a dot included.
+        {"./tool -a", {RUN}, "./tool -a"},
         // The first field (-a) switched on in the form.
         {"tool x", {CHOICE_RIGHT, RUN}, "tool -a x"},
     };

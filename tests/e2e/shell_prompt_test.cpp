@@ -336,7 +336,8 @@ TEST(PromptLine, NoFormComesFromWhereTheUserStands) {
         RunOptions o;
         o.args = {"--line", c.line};
         o.cwd = work.path();
-        o.env = {{"ZARVELPATH", c.path}};
+        // No manual page either, which would make a form of its own.
+        o.env = {{"ZARVELPATH", c.path}, {"MANPATH", forms.path()}};
         e2e::RunResult r = e2e::run(o, {e2e::keys::RUN_EXIT});
         if (c.found) {
             EXPECT_EQ(r.status, 0) << r.err;
