@@ -171,22 +171,22 @@ TEST(Completion, InsertsWhatTypingTheNameWouldGive) {
 }
 
 // In a field whose value goes in quoted, as one word, the whole value
-// before the cursor is completed; a value the shell splits into words is
-// completed from its last blank.
+// before the cursor is completed; a value that goes in as words (as it is,
+// or >@N) is completed from its last blank.
 TEST(Completion, AValueThatGoesInAsOneWordIsCompletedWhole) {
     TempDir dir;
     dir.write("form.zvl",
-              "-k 29 I\nformat\nQ >1>>>>>>>>>>>>>>>>>>>\nW >2>>>>>>>>>>>>>>>>>>>\n.\n"
-              "output\necho >'1 >2\n.\n");
+              "-k 29 I\nformat\nQ >1>>>>>>>>>>>>>>>>>>>\nW >2>>>>>>>>>>>>>>>>>>>\nS >3>>>>>>>>>>>>>>>>>>>\n.\n"
+              "output\necho >'1 >2 >@3\n.\n");
     fs::create_directories(dir.path() + "/files/dest dir/inner");
     std::ofstream(dir.path() + "/files/alpha") << "x";
     RunOptions o;
     o.args = {"form"};
     o.cwd = dir.path() + "/files";
     o.env = {{"ZARVELPATH", dir.path()}};
-    RunResult r = e2e::run(o, {"dest dir/in", TAB, NEXT, "cp alp", TAB, RUN_EXIT});
+    RunResult r = e2e::run(o, {"dest dir/in", TAB, NEXT, "cp alp", TAB, NEXT, "x alp", TAB, RUN_EXIT});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "echo 'dest dir/inner/' cp alpha\n");
+    EXPECT_EQ(r.out, "echo 'dest dir/inner/' cp alpha x alpha\n");
 }
 
 // File names reach the terminal as characters only: a control byte in a
