@@ -70,6 +70,24 @@ TEST(Batch, FillsTheFormFromAnswersWithoutAnyTerminal) {
     EXPECT_NE(dir.read("tar.his").find("site.tgz"), std::string::npos) << dir.read("tar.his");
 }
 
+// Started from a terminal with standard error redirected, as a job
+// started by hand would be: --batch still opens no terminal device and
+// leaves the terminal's mode alone.
+TEST(Batch, OpensNoTerminal) {
+    TempDir dir;
+    dir.write("tar.zvl", TAR_FORM);
+    RunOptions o = in_dir(dir, {"-qq", "-e", "trace=open,openat", "-e", "signal=none", "-o", dir.file("calls"),
+                                ZARVEL_BINARY, "--batch", "--set", "archive=a", "tar"});
+    o.program = "/usr/bin/strace";
+    o.pipe_stderr = true;
+    RunResult r = e2e::run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "tar czf a -n 5\n");
+    EXPECT_EQ(r.tty, "");
+    EXPECT_TRUE(r.mode_restored);
+    EXPECT_EQ(dir.read("calls").find("/dev/tty"), std::string::npos) << dir.read("calls");
+}
+
 // Each ending has its status, and says why on standard error; a value
 // that cannot be had ends before anything is written, run or saved.
 TEST(Batch, EndsWithTheStatusOfWhatHappened) {

@@ -96,6 +96,28 @@ TEST_F(LoopTest, MovingForwardFromLastFieldGoesToFirst) {
     EXPECT_EQ(r.out, "ad,b,c\n");
 }
 
+// A field whose value fails its check is not left, and a run is refused
+// while any field fails: the first failing field becomes the current one,
+// so that what is typed next goes there; nothing is built until all pass.
+TEST_F(LoopTest, ChecksKeepTheFieldAndRefuseTheRun) {
+    place_fields({{1, 6, 1, 1}, {2, 6, 10, 1}, {3, 6, 20, 1}});
+    FieldCheck required{};
+    required.kind = FieldCheck::REQUIRED;
+    form().properties.entry(3, "t.zvl", 1).checks.push_back(required);
+    FieldCheck length{};
+    length.kind = FieldCheck::LENGTH;
+    length.low = 0;
+    length.high = 2;
+    form().properties.entry(1, "t.zvl", 2).checks.push_back(length);
+    add_output({ref(1), lit(","), ref(2), lit(","), ref(3)});
+    // "abc" is too long for field 1: the next-field key leaves it where it
+    // is, after the second character; the backspace takes the b, then the
+    // run sends the form to field 3, where "z" goes.
+    LoopResult r = run_loop("abc" + NEXT + "\x08" + NEXT + "y" + RUN + "z" + RUN_EXIT);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ac,y,z\n");
+}
+
 // The saved copies: clear, swap, reset to the default, for text and number
 // fields, each kind with its own copy.
 class LoopSavedCopy : public LoopTest, public ::testing::WithParamInterface<KeysCase> {};
