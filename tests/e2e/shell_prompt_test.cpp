@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ std::vector<ShellCase> shell_cases() {
          "set -g ZARVEL_BIND \\cg\n"},
     };
 }
+
+// Failures name the shell, not the record's bytes.
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
 
 class ShellPrompt : public testing::TestWithParam<ShellCase> {
 protected:
@@ -349,6 +353,37 @@ TEST(PromptLine, NoFormComesFromWhereTheUserStands) {
     }
 }
 
+// A line the shell would ask more of is refused with a message; a line
+// with no command (only an operator, only blanks, only sudo's options)
+// leaves as ESC does, with nothing said.
+TEST(PromptLine, AnOpenOrEmptyLineMakesNoForm) {
+    TempDir forms;
+    forms.write("cp.zvl", "format\n Cp  >1>>>>\n.\noutput\ncp %'0\n.\n");
+    struct Case {
+        std::string line;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"cp 'my file", 1, "zarvel error: the line ends inside a quote or a substitution\n"},
+        {"cp $(ls", 1, "zarvel error: the line ends inside a quote or a substitution\n"},
+        {"> log", 255, ""},
+        {"sudo -u root", 255, ""},
+        {"   ", 255, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RunOptions o;
+        o.args = {"--line", c.line};
+        o.env = {{"ZARVELPATH", forms.path()}};
+        o.pipe_stderr = true;
+        e2e::RunResult r = e2e::run(o);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // With standard error redirected to a file, the form shows on the terminal
 // and the file holds only messages.
 TEST(StandardErrorRedirected, FormShowsOnTheTerminalAndTheFileHoldsNoScreenByte) {
@@ -508,6 +543,8 @@ struct TableCase {
     ShellCase shell;
     bool vi;
 };
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.shell.name << (c.vi ? " vi" : " emacs"); }
 
 class ShellPromptTable : public testing::TestWithParam<TableCase> {};
 
