@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ std::vector<ShellCase> shell_cases() {
          "set -g ZARVEL_BIND \\cg\n"},
     };
 }
+
+// Failures name the shell, not the record's bytes.
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
 
 class ShellPrompt : public testing::TestWithParam<ShellCase> {
 protected:
@@ -540,6 +544,8 @@ struct TableCase {
     ShellCase shell;
     bool vi;
 };
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.shell.name << (c.vi ? " vi" : " emacs"); }
 
 class ShellPromptTable : public testing::TestWithParam<TableCase> {};
 
