@@ -105,6 +105,9 @@ void count_shown_values(const std::string& path, const PageOptions& options, Fig
         tags_of(section.children, tags);
         for (const TextLine* t : tags) {
             std::string text = plain_text(*t);
+            // A hanging paragraph's first line goes on with its description.
+            std::size_t gap = std::min(text.find("  "), text.find(" - "));
+            if (gap != std::string::npos) text.resize(gap);
             if (!tag_shows_value(text)) continue;
             PageOption parsed;
             if (!parse_option_tag(*t, parsed)) continue;

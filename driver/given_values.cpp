@@ -100,7 +100,9 @@ void give_value(Form& form, const std::string& name, const std::string& value, c
     Field* f = number ? find_field(&form.fields, number) : nullptr;
     if (!f) {
         if (place.option) error_record.detail = std::string(place.option) + " " + place.word;
-        raise_error_ctx(ERR_GIVEN_NO_FIELD, CTX_CHAR_WORD, name.c_str());
+        // Cut so that the context's closing quote still fits, at a whole character.
+        std::string shown = name.substr(0, static_cast<std::size_t>(sjis_cut_length(name.c_str(), 12)));
+        raise_error_ctx(ERR_GIVEN_NO_FIELD, CTX_WORD, shown.c_str());
     }
     ValueFit fit = set_starting_value(f, value);
     if (fit != ValueFit::FITS) refuse_value(form, f, fit, place);

@@ -71,13 +71,15 @@ PageOptions options_from_help(const std::string& command, std::string& source) {
 
 }  // namespace
 
-std::string form_from_manual(const std::string& command, const std::vector<std::string>& words) {
-    std::string page = find_manual_page(command);
+std::string form_from_manual(const std::string& command, const std::string& typed, const std::vector<TypedWord>& words) {
+    const std::string outside = codec_out(command);
+    std::string page = find_manual_page(outside);
     if (page.empty()) return "";
-    PageReading reading = read_manual_page(page, command);
+    PageReading reading = read_manual_page(page, outside);
     if (!reading.read || reading.options.options.empty()) return "";
     FormFill fill = read_typed_words(reading.options, words);
-    return write_form_script(reading.options, {"A form for " + command + ", made from its manual page " + page + "."},
+    fill.command = typed;
+    return write_form_script(reading.options, {"A form for " + outside + ", made from its manual page " + page + "."},
                              &fill);
 }
 

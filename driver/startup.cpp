@@ -129,9 +129,30 @@ void read_stdin_script(ScriptReader& reader) {
     }
 }
 
+// The command typed at the prompt: its name (without a path) and its words.
+struct PromptCommand {
+    std::string name;
+    std::string typed;  // the command word as typed (\cp, /bin/cp)
+    std::vector<TypedWord> words;
+};
+
+// The form of a command that has no script, made from its manual page
+// (never by running it) and filled with the words typed after it; false
+// when the page gives none.
+bool read_manual_form(ScriptReader& reader, const PromptCommand& command) {
+    std::string script = form_from_manual(command.name, command.typed, command.words);
+    if (script.empty()) return false;
+    set_source_name(("<manual page of " + command.name + ">").c_str());
+    error_record.line = 0;
+    TextFileHandle file(text_from_internal(std::move(script)));
+    read_script(reader, file.get());
+    return true;
+}
+
 // `searched_only`: the script is looked for along the search path alone,
-// never as given or in the current directory.
-void read_named_scripts(ScriptReader& reader, const char* name, bool searched_only) {
+// never as given or in the current directory. `prompt`: the command typed
+// at the prompt, whose manual page makes the form when it has no script.
+void read_named_scripts(ScriptReader& reader, const char* name, bool searched_only, const PromptCommand* prompt) {
     if (std::strcmp(name, "-") == 0) {
         read_stdin_script(reader);
         return;
@@ -144,7 +165,12 @@ void read_named_scripts(ScriptReader& reader, const char* name, bool searched_on
     }
     std::string searched;
     TextFileHandle file(open_script(name, &searched, searched_only));
-    if (!file) fail_script_not_found(error_record.source, errno, searched);
+    if (!file) {
+        const int reason = errno;
+        const std::string source = error_record.source;
+        if (prompt && read_manual_form(reader, *prompt)) return;
+        fail_script_not_found(source.c_str(), reason, searched);
+    }
     read_script(reader, file.get());
 }
 
@@ -153,7 +179,7 @@ void read_named_scripts(ScriptReader& reader, const char* name, bool searched_on
 // in front of the command and after its words goes around the lines built.
 // Returns the script's name. A line with no command ends with status 255,
 // one that ends inside a quote with a message and status 1.
-std::string take_prompt_line(Form& form) {
+std::string take_prompt_line(Form& form, PromptCommand& prompt) {
     Settings& settings = form.settings;
     TypedCommand typed = read_typed_command(prompt_line_text(), settings.shell, codec_locale_multibyte());
     if (!typed.closed) {
@@ -174,6 +200,9 @@ std::string take_prompt_line(Form& form) {
     const std::string& command = typed.command.value;
     std::size_t slash = command.rfind('/');
     std::string name = slash == std::string::npos ? command : command.substr(slash + 1);
+    prompt.name = name;
+    prompt.typed = typed.command.typed;
+    for (const LineWord& w : typed.words) prompt.words.push_back(TypedWord{w.typed, w.value, w.literal});
     return name + ".zvl";
 }
 
@@ -196,10 +225,10 @@ std::string take_prompt_line(Form& form) {
 // be read whole is the error it met, unless it is the history file: the
 // form then starts with what could be read, says where reading failed, and
 // keeps the file beside before the save replaces it.
-void read_scripts(Form& form, const char* name, bool searched_only) {
+void read_scripts(Form& form, const char* name, bool searched_only, const PromptCommand* prompt) {
     ScriptReader reader(form);
     try {
-        read_named_scripts(reader, name, searched_only);
+        read_named_scripts(reader, name, searched_only, prompt);
     } catch (const ProgramExit&) {
         // The first error is the one reported.
         if (reader.incomplete) raise_incomplete(*reader.incomplete);
@@ -285,14 +314,15 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
         screen_to_terminal();
     }
     std::string script_name;
+    PromptCommand prompt;
     if (form.settings.prompt_line) {
-        script_name = take_prompt_line(form);
+        script_name = take_prompt_line(form, prompt);
     } else {
         set_program_arguments(argc - script - 1, argv + script + 1);
         script_name = argv[script];
     }
 
-    read_scripts(form, script_name.c_str(), form.settings.prompt_line);
+    read_scripts(form, script_name.c_str(), form.settings.prompt_line, form.settings.prompt_line ? &prompt : nullptr);
     link_step(form);
     apply_given_values(form);
     const Settings& settings = form.settings;

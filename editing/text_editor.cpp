@@ -27,6 +27,10 @@ std::string cut_message(const std::string& word) {
     return message_with(MSG_COMPLETION_CUT, "the completion does not fit in the field: %s", completion_shown(word));
 }
 
+// A single byte typed as text: a printable one, or one of the user's own
+// bytes where nothing is converted.
+bool typed_as_text(char byte) { return is_print(byte) || codec_raw_user_byte(byte); }
+
 // The bytes of a paste that the field takes as text: its characters.
 int typed_bytes(const std::string& text) {
     int n = 0;
@@ -34,7 +38,7 @@ int typed_bytes(const std::string& text) {
         if (is_lead(text[i]) && i + 1 < text.size()) {
             n += 2;
             ++i;
-        } else if (is_print(text[i])) {
+        } else if (typed_as_text(text[i])) {
             ++n;
         }
     }
@@ -64,7 +68,7 @@ void TextEditor::open(Screen& screen) {
 KeyUse TextEditor::use(int& key) const {
     char byte = static_cast<char>(key);
     if (is_lead(byte)) return KeyUse::LEAD;
-    if (is_print(byte) || codec_raw_user_byte(byte)) return KeyUse::TEXT;
+    if (typed_as_text(byte)) return KeyUse::TEXT;
     return KeyUse::COMMAND;
 }
 
@@ -88,6 +92,13 @@ void TextEditor::draw(Screen& screen) {
     } else {
         scroll_ = 0;
         draw_value(screen, row_, column_, value, width, Align::LEFT);
+        // A default the first character typed replaces shows as selected.
+        if (replace_ && first_) {
+            screen.move(row_, column_);
+            screen.send(TS_REVERSE);
+            screen.text(value);
+            screen.send(TS_FIELD);
+        }
         screen.move_into(row_, column_, value, shown);
     }
     screen.send(TS_CURSOR_ON);
@@ -143,7 +154,7 @@ int TextEditor::insert_text(const std::string& text) {
             pos_ = insert_double(line_, c, text[i + 1], pos_);
             i += 2;
         } else {
-            if (is_print(c)) pos_ = insert_char(line_, c, pos_);
+            if (typed_as_text(c)) pos_ = insert_char(line_, c, pos_);
             ++i;
         }
     }
@@ -163,7 +174,7 @@ void TextEditor::paste(const std::string& text) {
 
 void TextEditor::paste_cut(int left_out) {
     bell_ = true;
-    set_message(message_with(MSG_PASTE_CUT, "the paste does not fit in the field: %s bytes left out",
+    set_message(message_with(MSG_PASTE_CUT, "the paste does not fit in the field; bytes left out: %s",
                              std::to_string(left_out)));
 }
 

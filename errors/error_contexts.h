@@ -22,4 +22,4 @@ constexpr ContextWords CTX_KEY_NUMBER{" (\x83\x4c\x81\x5b\x94\xd4\x8d\x86 %d)",
                                       " (key number %d)"};  // " (キー番号 %d)"
 constexpr ContextWords CTX_OPTION{" (-%c \xb5\xcc\xdf\xbc\xae\xdd)", " (option -%c)"};  // " (-%c ｵﾌﾟｼｮﾝ)"
 constexpr ContextWords CTX_NESTING{" ( %d \x89\xf1\x82\xdc\x82\xc5)", " (up to %d times)"};  // " ( %d 回まで)"
-constexpr const char* CTX_CHAR_WORD = " (`%.12s')";  // a word cut to fit the context
+constexpr const char* CTX_WORD = " (`%s')";  // a word, cut first to fit the context

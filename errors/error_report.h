@@ -98,7 +98,7 @@ enum MessageNumber : int16_t {
     MSG_COMPLETION_CUT = 303,   // "the completion does not fit in the field: %s" (the whole word)
     MSG_LINE_TOO_LONG = 304,    // "command line %s is too long: %s bytes" (run mode, over the system's limit)
     MSG_LINE_OUT_OF_MEMORY = 305,  // "command line %s does not fit in memory: %s bytes"
-    MSG_PASTE_CUT = 306,        // "the paste does not fit in the field: %s bytes left out"
+    MSG_PASTE_CUT = 306,        // "the paste does not fit in the field; bytes left out: %s"
     MSG_HISTORY_UNREAD = 310,   // "history %s line %s not read: %s; the file is kept as %s"
     MSG_HISTORY_NOT_SAVED = 311,  // "the history is not saved: %s is unset or empty"
     MSG_FIELD_SAYS = 320,       // "field %s: %s" (the field's name or number, why its value fails)

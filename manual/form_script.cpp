@@ -10,10 +10,9 @@
 #include <cstring>
 
 #include "manual/page_encoding.h"
-#include "text/shell_quote.h"
 #include "text/sjis.h"
 
-const char* const WORDS_REFERENCE = ">";
+const char* const WORDS_REFERENCE = ">@";
 
 namespace {
 
@@ -29,9 +28,11 @@ std::string format_text(const std::string& sjis) {
     std::string out;
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(sjis[i]);
-        if (is_lead(sjis[i]) && i + 1 < sjis.size()) {
+        if (is_lead(sjis[i]) && i + 1 < sjis.size() && is_trail(sjis[i + 1])) {
             out += sjis[i];
             out += sjis[++i];
+        } else if (is_lead(sjis[i])) {
+            out += ' ';  // a lead byte without its second byte: no character
         } else if (c == '\\' || c == '>') {
             out += '\\';
             out += sjis[i];
@@ -47,7 +48,17 @@ std::string format_text(const std::string& sjis) {
 // Literal text for an output line.
 std::string output_text(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (is_lead(c)) {
+            // A character whole (its second byte may be a backslash); a lead
+            // byte without one is no character.
+            if (i + 1 < text.size() && is_trail(text[i + 1])) {
+                out += c;
+                out += text[++i];
+            }
+            continue;
+        }
         if (c == '\\' || c == '>') out += '\\';
         if (c == '%') out += '%';
         out += c;
@@ -60,12 +71,14 @@ std::string quoted(const std::string& sjis) {
     std::string out = "'";
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(sjis[i]);
-        if (is_lead(sjis[i]) && i + 1 < sjis.size()) {
+        if (is_lead(sjis[i]) && i + 1 < sjis.size() && is_trail(sjis[i + 1])) {
             out += sjis[i];
             out += sjis[++i];
             continue;
         }
-        if (c < 0x20 || c == 0x7F) continue;
+        // A lead byte without its second byte is no character; kept, it
+        // would take the escape after it for its second byte.
+        if (c < 0x20 || c == 0x7F || is_lead(sjis[i])) continue;
         if (c == '\\' || c == '\'') out += '\\';
         out += sjis[i];
     }
@@ -171,16 +184,15 @@ std::string flag_word(const PageOption& o, const std::string& spelling) {
     return s.empty() ? o.names[0] : s;
 }
 
-// Words joined for a field the shell reads as words: each quoted where it
-// needs it.
-std::string shell_words(const std::vector<std::string>& words) {
-    std::string out;
-    for (const std::string& w : words) {
-        if (!out.empty()) out += ' ';
-        std::string sjis = utf8_to_sjis(w);
-        shell_quote_append(out, sjis.data(), sjis.size());
+// Whether the command takes long options, as getopt_long reads them (and
+// with them "--", the end of the options).
+bool long_option_page(const PageOptions& page) {
+    for (const PageOption& o : page.options) {
+        for (const std::string& n : o.names) {
+            if (n.size() > 2 && n[0] == '-' && n[1] == '-') return true;
+        }
     }
-    return out;
+    return false;
 }
 
 std::string repeated_word(const std::string& word, int times) {
@@ -204,7 +216,7 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
     if (!page.summary.empty()) title += " - " + utf8_to_sjis(page.summary);
     format += " " + format_text(title.substr(0, static_cast<std::size_t>(sjis_cut_length(title.c_str(), SCREEN_WIDTH - 2)))) + "\n";
     format += " " + std::string(SCREEN_WIDTH - 2, '-') + "\n";
-    output = output_text(command);
+    output = fill && !fill->command.empty() ? output_text(fill->command) : output_text(command);
 
     bool file_field = false;
     int number = 0;
@@ -213,11 +225,22 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
         format += " " + format_text(fit(label_sjis, LABEL_WIDTH)) + "  " + placeholder(number, width) + "\n";
         return number;
     };
-    std::vector<std::string> other_words = fill ? fill->other_words : std::vector<std::string>{};
+    ArgumentFill other_words = fill ? fill->other_words : ArgumentFill{};
+    // A multi-word field's words: joined as typed; they go in split into
+    // words each quoted, or, when the shell would expand one of them, as
+    // typed.
+    auto words_reference = [](const ArgumentFill& f, int n) {
+        return (f.expands ? std::string(">") : std::string(WORDS_REFERENCE)) + std::to_string(n);
+    };
+    auto joined = [](const std::vector<std::string>& words) {
+        std::string out;
+        for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+        return out;
+    };
 
     for (std::size_t k = 0; k < page.options.size(); ++k) {
         const PageOption& o = page.options[k];
-        const OptionFill* given = fill && k < fill->options.size() ? &fill->options[k] : nullptr;
+        const OptionFill* given = fill && k < fill->options.size() && fill->options[k].count > 0 ? &fill->options[k] : nullptr;
         std::string display = utf8_to_sjis(option_display(o));
         std::string label = display;
         std::string sentence = utf8_to_sjis(first_sentence(o.description));
@@ -227,7 +250,7 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
         comment_lines(utf8_to_sjis(o.description), "   ", comment);
         if (o.value.empty()) {
             // A flag: off and on, or how many times.
-            std::string word = flag_word(o, given ? given->spelling : "");
+            std::string word = utf8_to_sjis(flag_word(o, given ? given->spelling : ""));
             std::vector<std::pair<std::string, std::string>> choices{{"off", ""}};
             if (o.repeatable) {
                 const char* labels[] = {"once", "twice", "3 times", "4 times"};
@@ -237,23 +260,25 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
             }
             int chosen = given ? std::min(given->count, static_cast<int>(choices.size()) - 1) : 0;
             if (given && given->count >= static_cast<int>(choices.size())) {
-                for (int extra = static_cast<int>(choices.size()) - 1; extra < given->count; ++extra) other_words.push_back(word);
+                for (int extra = static_cast<int>(choices.size()) - 1; extra < given->count; ++extra)
+                    other_words.words.push_back(word);
             }
             int width = 0;
-            for (auto& c : choices) width = std::max(width, static_cast<int>(utf8_to_sjis(c.first).size()));
+            for (auto& c : choices) width = std::max(width, static_cast<int>(c.first.size()));
             int n = row(label, std::max(width, 1 + static_cast<int>(std::to_string(number + 1).size())));
             definitions += comment;
             definitions += ">" + std::to_string(n) + "s";
             if (chosen > 0) definitions += " " + std::to_string(chosen + 1);
             definitions += "\n";
-            for (auto& c : choices) definitions += quoted(utf8_to_sjis(c.first)) + " " + quoted(utf8_to_sjis(c.second)) + "\n";
+            for (auto& c : choices) definitions += quoted(c.first) + " " + quoted(c.second) + "\n";
             output += " >[>" + std::to_string(n) + ">]";
             continue;
         }
-        std::string value = given && given->count > 0 ? utf8_to_sjis(given->value) : "";
+        std::string value = given ? given->value : "";
         std::string prefix = utf8_to_sjis(value_prefix(o, given ? given->spelling : ""));
-        if (!o.choices.empty() && (value.empty() || std::find(o.choices.begin(), o.choices.end(), given->value) != o.choices.end())) {
-            // The values the page lists, and none.
+        if (!o.choices.empty()) {
+            // The values the page lists, and none (a value given is one of
+            // them: the reader places no other).
             std::vector<std::string> labels{"-"};
             for (const std::string& c : o.choices) labels.push_back(utf8_to_sjis(c));
             int chosen = 0;
@@ -273,12 +298,10 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
             continue;
         }
         // A value too long for a definition line goes into the output line
-        // as it was given, outside the form.
+        // as it was typed, outside the form.
         std::string literal;
         if (quoted(value).size() > DEFAULT_MAX) {
-            std::string p = value_prefix(o, given->spelling);
-            literal = " " + output_text(p.back() == ' ' ? shell_words({p.substr(0, p.size() - 1), given->value})
-                                                        : shell_words({p + given->value}));
+            literal = " " + output_text(prefix + value);
             value.clear();
         }
         bool number_field = o.kind == ValueKind::NUMBER && (value.empty() || is_number(value));
@@ -291,44 +314,50 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
         output += " >[" + output_text(prefix) + ">'" + std::to_string(n) + ">]" + literal;
     }
 
-    // The words the form could not place: kept as typed, they go in as
-    // they are, for the shell to read.
-    std::string others = shell_words(other_words);
+    // The words the form could not place, kept as typed.
+    std::string others = joined(other_words.words);
     std::string literal;
     if (quoted(others).size() > DEFAULT_MAX) {
         literal = " " + output_text(others);
         others.clear();
     }
     int other = row("other words", TEXT_WIDTH);
-    definitions += "# Words for the command that no field above takes, as the shell reads them.\n";
+    definitions += "# Words for the command that no field above takes, typed as the shell takes them.\n";
     definitions += ">" + std::to_string(other) + (others.empty() ? "" : " " + quoted(others)) + "\n";
-    output += " >[>" + std::to_string(other) + ">]" + literal;
-    if (fill && fill->end_of_options) output += " --";
+    output += " >[" + words_reference(other_words, other) + ">]" + literal;
 
     // The positional arguments, each word of a field a word of its own.
+    // Before them "--", where it was typed; in a form of its own, where the
+    // command takes long options (and so "--" too), so that an argument
+    // beginning with a dash stays one.
     std::size_t count = page.arguments.size();
     if (fill) count = std::max(count, fill->arguments.size());
+    bool end_mark = !fill && long_option_page(page);
+    std::string arguments;
     for (std::size_t a = 0; a < count; ++a) {
         PageArgument arg = a < page.arguments.size() ? page.arguments[a] : PageArgument{"ARGUMENTS", true, true};
+        ArgumentFill given = fill && a < fill->arguments.size() ? fill->arguments[a] : ArgumentFill{};
         // The last field takes the words beyond the others: several words.
-        if (fill && a < fill->arguments.size() && fill->arguments[a].size() > 1) arg.repeated = true;
-        std::string value;
-        if (fill && a < fill->arguments.size()) {
-            const std::vector<std::string>& words = fill->arguments[a];
-            value = arg.repeated ? shell_words(words) : words.empty() ? "" : utf8_to_sjis(words[0]);
-        }
+        if (given.words.size() > 1) arg.repeated = true;
+        std::string value = joined(given.words);
         std::string name = utf8_to_sjis(arg.name) + (arg.repeated ? "..." : "");
         int n = row(name, TEXT_WIDTH);
         if (value_kind(arg.name) == ValueKind::FILE) file_field = true;
         definitions += "# " + name + (arg.repeated ? ": words typed as the shell takes them" : "") + "\n";
-        std::string literal;
+        std::string long_text;
         if (quoted(value).size() > DEFAULT_MAX) {
-            literal = " " + output_text(arg.repeated ? value : shell_words(fill->arguments[a]));
+            long_text = " " + output_text(value);
             value.clear();
         }
         definitions += ">" + std::to_string(n) + (value.empty() ? "" : " " + quoted(value)) + "\n";
-        output += (arg.repeated ? " >[" + std::string(WORDS_REFERENCE) + std::to_string(n) + ">]"
-                                : " >[>'" + std::to_string(n) + ">]") + literal;
+        arguments += " >[" + (arg.repeated ? words_reference(given, n) : ">'" + std::to_string(n)) + ">]" + long_text;
+    }
+    if (fill && fill->end_of_options) {
+        output += " --" + arguments;
+    } else if (end_mark && !arguments.empty()) {
+        output += " >[--" + arguments + ">]";
+    } else {
+        output += arguments;
     }
     format += " " + std::string(SCREEN_WIDTH - 2, '-') + "\n";
     format += " Return build the command line   ESC leave   ^X / ^E next / previous field\n";
@@ -338,6 +367,8 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
         script += "# Tab completes a file name; pasting from the kill list moves to ^T.\n-k 29 I -k 20 T\n";
     }
     script += "# The last row shows the command line Return builds.\n-w\n\n";
+    // A line beginning with a dot would end the block: \. is the dot.
+    if (!output.empty() && output[0] == '.') output.insert(0, 1, '\\');
     script += "format\n" + format + ".\n\n" + definitions + "\noutput\n" + output + "\n.\n";
     return script;
 }

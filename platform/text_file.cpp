@@ -200,6 +200,13 @@ bool text_read_line(TextFile* file, char* buf, std::size_t cap) {
     return n > 0;
 }
 
+TextFile* text_from_internal(std::string text) {
+    TextFile* file = new TextFile;
+    file->whole = true;
+    file->text = std::move(text);
+    return file;
+}
+
 bool text_read_raw(TextFile* file, std::string& bytes) {
     bytes.clear();
     char chunk[8192];
@@ -220,7 +227,7 @@ bool text_read_raw(TextFile* file, std::string& bytes) {
 void text_close(TextFile* file) {
     if (!file) return;
     if (file->owned) {
-        std::fclose(file->file);
+        if (file->file) std::fclose(file->file);
         delete file;
     }
 }

@@ -47,6 +47,9 @@ void text_file_count_as_read(const char* path);
 // the names in it (exactly as given) and reads them from memory; nullptr
 // gives the disk back. The set must outlive every file opened from it.
 void text_files_from_memory(const std::map<std::string, std::string>* files);
+// A text made inside (Shift-JIS, as a file's text is once read) read as a
+// file, line by line like any other.
+TextFile* text_from_internal(std::string text);
 // The standard input as a text file (never closed by text_close).
 TextFile* text_stdin();
 // Reads the next line into buf (at most cap - 1 bytes and a NUL), keeping a

@@ -101,7 +101,7 @@ TextFile* open_script(const char* name, std::string* searched_out, bool searched
         list = DEFAULT_SEARCH_PATH;
         std::string user = user_form_directory();
         if (!user.empty() && user.size() + 1 + static_cast<std::size_t>(len) < PATH_LIMIT) {
-            searched += ", " + user;
+            searched += (searched.empty() ? "" : ", ") + user;
             user += '/';
             user += path;
             if (TextFile* file = text_open(user.c_str())) {

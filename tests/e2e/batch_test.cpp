@@ -116,6 +116,8 @@ TEST(Batch, EndsWithTheStatusOfWhatHappened) {
          false},
         {"no such field", {"--set", "size=1"}, "", 1, "",
          "Error <command line> 0: no field has this name or number (`size')\n  --set size=1\n", false},
+        {"a long name cut whole", {"--set", "abcdefghijk\x95\x5cz=1"}, "", 1, "",
+         "Error <command line> 0: no field has this name or number (`abcdefghijk')\n", false},
         {"wider than the field", {"--set", "count=123456"}, "", 1, "",
          "Error <command line> 0: the value is wider than the field (field 2)\n", false},
         {"answers for no field", {}, "archive=a\n\n9=x\n", 1, "",

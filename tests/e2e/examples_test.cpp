@@ -186,11 +186,11 @@ TEST(E2eExamplesTyped, FindFormBuildsItsTests) {
 // The generated forms build only the options that were set.
 TEST(E2eExamplesTyped, GeneratedFormsBuildTheOptionsSet) {
     TempDir dir;
-    // sort: -n on (field 4), a key (field 7), a file.
-    RunResult r = run_example(dir, {"sort"}, {NEXT, NEXT, NEXT, CHOICE_RIGHT, NEXT, NEXT, NEXT, "2,2", NEXT, NEXT,
+    // sort: -n on (field 4), a key (field 7), a file (field 14).
+    RunResult r = run_example(dir, {"sort"}, {NEXT, NEXT, NEXT, CHOICE_RIGHT, NEXT, NEXT, NEXT, "2,2", NEXT, NEXT, NEXT,
                                               NEXT, NEXT, NEXT, NEXT, "data.txt", RUN_EXIT});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "sort -n --key=2,2 data.txt\n");
+    EXPECT_EQ(r.out, "sort -n --key=2,2 -- data.txt\n");
     r = run_example(dir, {"ls"}, {RUN_EXIT});
     EXPECT_EQ(r.out, "ls\n");
     // ls: the first of the values the page lists for --color.
@@ -367,8 +367,10 @@ std::vector<std::string> reversed_runs(e2e::TmuxScreen& t, std::vector<std::stri
 
 }  // namespace
 
-// Only the current choice of each selection field is in reverse video; the
-// other choices and the fields are underlined.
+// Only the current choice of each selection field is in reverse video, and
+// the default of the field being edited while the first key typed would
+// replace it (find's first field); the other choices and the fields are
+// underlined.
 TEST(E2eExamplesScreen, OnlyTheCurrentChoiceIsReversed) {
     ASSERT_TRUE(e2e::tmux_available()) << "tmux is needed (./test.sh installs it)";
     struct Case {
@@ -379,7 +381,7 @@ TEST(E2eExamplesScreen, OnlyTheCurrentChoiceIsReversed) {
     const std::vector<Case> cases = {
         {"cp", "Permissions", {"plain  "}},
         {"grep", "Show", {"exact  ", "lines  "}},
-        {"find", "Name", {"any  ", "any time  "}},
+        {"find", "Name", {".", "any  ", "any time  "}},
         {"tar", "Compression", {"create  ", "gzip  ", "no  "}},
         {"ssh", "How", {"shell  "}},
     };
@@ -424,6 +426,35 @@ TEST(E2eExamplesScreen, TheHighlightFollowsTheChoice) {
     bool plain_underlined = false;
     for (const std::string& u : underlined) plain_underlined |= u.find("plain") != std::string::npos;
     EXPECT_TRUE(plain_underlined);
+    t.press({"Escape"});
+    int status = -1;
+    EXPECT_TRUE(t.wait_exit(status));
+}
+
+// A default the first character typed would replace shows as selected,
+// until a key is acted on; each field with its default untouched shows so
+// while it is edited.
+TEST(E2eExamplesScreen, AnUntouchedDefaultShowsSelectedUntilAKey) {
+    ASSERT_TRUE(e2e::tmux_available()) << "tmux is needed (./test.sh installs it)";
+    TempDir dir;
+    e2e::TmuxOptions o;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", EXAMPLES}, {"HOME", dir.path()}};
+    o.args = {"find"};
+    e2e::TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    const std::vector<std::string> choices = {"any  ", "any time  "};
+    auto reversed_are = [&t](std::vector<std::string> want) {
+        return t.wait_until([&](const std::vector<std::string>&) { return reversed_runs(t) == want; });
+    };
+    ASSERT_TRUE(t.wait_for("Name"));
+    EXPECT_TRUE(reversed_are({".", "any  ", "any time  "})) << t.tmux({"capture-pane", "-e", "-p"});
+    t.type(RIGHT);
+    EXPECT_TRUE(reversed_are(choices)) << t.tmux({"capture-pane", "-e", "-p"});
+    t.type(NEXT);
+    EXPECT_TRUE(reversed_are({"*", "any  ", "any time  "})) << t.tmux({"capture-pane", "-e", "-p"});
+    t.type("x");
+    EXPECT_TRUE(reversed_are(choices)) << t.tmux({"capture-pane", "-e", "-p"});
     t.press({"Escape"});
     int status = -1;
     EXPECT_TRUE(t.wait_exit(status));

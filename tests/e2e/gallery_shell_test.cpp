@@ -78,10 +78,10 @@ std::vector<FormCase> form_cases() {
          {{"tar", "-a"}, {NEXT, "-f.tar", NEXT, NEXT, NEXT, "-b", RUN_EXIT}, "tar -czf -f.tar -- -a -b\n", ""},
          {{"tar"}, {NEXT, CLEAR, NEXT, NEXT, NEXT, CLEAR, RUN_EXIT}, "", "an archive name is needed"}},
         {"ls", "list directory contents", false,
-         {{"ls"}, {UP_TO_LAST, "-x", RUN_EXIT}, "ls -x\n", ""},
+         {{"ls"}, {UP_TO_LAST, "-x", RUN_EXIT}, "ls -- -x\n", ""},
          {{"ls"}, {RUN_EXIT}, "ls\n", ""}},
         {"sort", "sort lines of text files", false,
-         {{"sort"}, {UP_TO_LAST, "-x", RUN_EXIT}, "sort -x\n", ""},
+         {{"sort"}, {UP_TO_LAST, "-x", RUN_EXIT}, "sort -- -x\n", ""},
          {{"sort"}, {RUN_EXIT}, "sort\n", ""}},
     };
 }

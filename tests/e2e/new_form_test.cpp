@@ -153,3 +153,49 @@ TEST(E2eNewForm, FromHelpRunsTheCommandBoundedInTime) {
     EXPECT_NE(r.err.find("was stopped after 2 seconds"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("--slow"), std::string::npos);
 }
+
+// The prompt key on a command without a script: the form comes from the
+// command's manual page, filled from the words typed, and Return puts the
+// command back together on the prompt (here: into the widget's file).
+TEST(E2eNewForm, PromptKeyOnACommandWithoutAScript) {
+    TempDir dir;
+    dir.write("man/man1/tool.1", TOOL_PAGE);
+    struct Case {
+        std::string line;
+        std::vector<std::string> keys;
+        std::string built;
+    } cases[] = {
+        // Nothing changed: the same words, those typed as they were typed.
+        {"tool -a 'my dir' $HOME", {RUN}, "tool -a 'my dir' $HOME"},
+        {"LANG=C tool -C \"$d\" -x x > log", {RUN}, "LANG=C tool -C \"$d\" -x x > log"},
+        {"tool --directory=/tmp -- -odd", {RUN}, "tool --directory=/tmp -- -odd"},
+        // The command as typed, a path beginning with a dot included.
+        {"./tool -a", {RUN}, "./tool -a"},
+        // The first field (-a) switched on in the form.
+        {"tool x", {CHOICE_RIGHT, RUN}, "tool -a x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RunOptions o;
+        o.args = {"--shell", "bash", "--line", c.line};
+        o.cwd = dir.path();
+        o.env = {{"HOME", dir.path()}, {"MANPATH", dir.file("man")}, {"ZARVEL_WIDGET_OUT", dir.file("out")}};
+        o.unset = {"ZARVELPATH", "XDG_DATA_HOME"};
+        o.pipe_stdin = true;
+        o.stdin_data = "-f %ZARVEL_WIDGET_OUT% -k 2 M -k+ 2 Q\n";
+        RunResult r = e2e::run(o, c.keys);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dir.read("out"), c.built + "\n");
+    }
+    // No script and no page: the form cannot be found, as before.
+    RunOptions o;
+    o.args = {"--shell", "bash", "--line", "nopage x"};
+    o.cwd = dir.path();
+    o.env = {{"HOME", dir.path()}, {"MANPATH", dir.file("man")}};
+    o.unset = {"ZARVELPATH", "XDG_DATA_HOME"};
+    o.pipe_stdin = true;
+    o.stdin_data = "-k 2 M\n";
+    RunResult r = e2e::run(o, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("can't open `nopage.zvl'"), std::string::npos) << r.err;
+}

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ std::vector<ShellCase> shell_cases() {
          "set -g ZARVEL_BIND \\cg\n"},
     };
 }
+
+// Failures name the shell, not the record's bytes.
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
 
 class ShellPrompt : public testing::TestWithParam<ShellCase> {
 protected:
@@ -336,7 +340,8 @@ TEST(PromptLine, NoFormComesFromWhereTheUserStands) {
         RunOptions o;
         o.args = {"--line", c.line};
         o.cwd = work.path();
-        o.env = {{"ZARVELPATH", c.path}};
+        // No manual page either, which would make a form of its own.
+        o.env = {{"ZARVELPATH", c.path}, {"MANPATH", forms.path()}};
         e2e::RunResult r = e2e::run(o, {e2e::keys::RUN_EXIT});
         if (c.found) {
             EXPECT_EQ(r.status, 0) << r.err;
@@ -539,6 +544,8 @@ struct TableCase {
     ShellCase shell;
     bool vi;
 };
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.shell.name << (c.vi ? " vi" : " emacs"); }
 
 class ShellPromptTable : public testing::TestWithParam<TableCase> {};
 

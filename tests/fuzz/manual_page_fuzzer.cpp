@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         words.push_back(input.substr(start, std::min<std::size_t>(end - start, 40)));
         start = end + 1;
     }
-    FormFill fill = read_typed_words(page, words);
+    FormFill fill = read_typed_words(page, words_as_typed(words));
     std::map<std::string, std::string> files{{"cmd.zvl", write_form_script(page, {"fuzz"}, &fill)}};
     reset_global_state();
     new_form();

@@ -554,7 +554,8 @@ TEST_F(EditingCompletion, WhatTypingTheNameWouldGiveGoesIn) {
     const std::string NIHONGO = "\x93\xFA\x96\x7B\x8C\xEA.txt";  // 日本語.txt
     const std::string TOKYO = "\x93\x8C\x8B\x9E\x93\x73.txt";    // 東京都.txt
     const std::string X_NIHON = "x\x93\xFA\x96\x7B.txt";          // x日本.txt
-    for (const std::string& name : {NIHONGO, TOKYO, X_NIHON, "d/" + NIHONGO}) {
+    const std::string RAW = "r\x80\xFDw";  // bytes no character begins with, typed as they are
+    for (const std::string& name : {NIHONGO, TOKYO, X_NIHON, "d/" + NIHONGO, RAW}) {
         std::filesystem::create_directories(std::filesystem::path(dir_ + "/" + name).parent_path());
         std::ofstream(dir_ + "/" + name) << "x";
     }
@@ -567,6 +568,7 @@ TEST_F(EditingCompletion, WhatTypingTheNameWouldGiveGoesIn) {
         {"\x93\x8C", 5, "\x93\x8C\x8B\x9E."},    // 東京.
         {"x", 4, "x\x93\xFA."},                     // x日.
         {"d/", 7, "d/\x93\xFA\x96\x7B."},          // d/日本.
+        {"r", 3, "r\x80\xFD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -608,7 +610,7 @@ TEST_F(EditingCompletion, AValueThatGoesInAsOneWordIsCompletedWhole) {
 // would; the bell rings and the message row says how many bytes are not in
 // the field, until the next key.
 TEST_F(EditingCompletion, APasteThatDoesNotFitIsSaidOnTheMessageRow) {
-    const std::string SAID = "show the paste does not fit in the field: ";
+    const std::string SAID = "show the paste does not fit in the field; bytes left out: ";
     struct {
         const char* what;
         std::string value;
@@ -618,11 +620,12 @@ TEST_F(EditingCompletion, APasteThatDoesNotFitIsSaidOnTheMessageRow) {
         std::string value_after;
         std::vector<std::string> calls;
     } cases[] = {
-        {"past the end", "ab", 5, 2, "cdefgh", "abcde", {SAID + "3 bytes left out", "restore"}},
-        {"pushing the end out", "abcde", 5, 1, "xy", "axybc", {SAID + "2 bytes left out", "restore"}},
-        {"a double-byte character", "ab", 3, 2, HIRA_A "c", "abc", {SAID + "2 bytes left out", "restore"}},
+        {"past the end", "ab", 5, 2, "cdefgh", "abcde", {SAID + "3", "restore"}},
+        {"pushing the end out", "abcde", 5, 1, "xy", "axybc", {SAID + "2", "restore"}},
+        {"a double-byte character", "ab", 3, 2, HIRA_A "c", "abc", {SAID + "2", "restore"}},
         {"all of it fits", "ab", 5, 2, "cde", "abcde", {}},
         {"control bytes are no text", "", 5, 0, "a\rb", "ab", {}},
+        {"bytes no character begins with are typed", "", 3, 0, "\x80\xFDxy", "\x80\xFDx", {SAID + "1", "restore"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

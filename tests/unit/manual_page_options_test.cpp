@@ -279,7 +279,7 @@ TEST(ManualFormScript, OneFieldPerOptionAndTheArguments) {
     EXPECT_NE(script.find("'always' 'always'"), std::string::npos);
     EXPECT_NE(script.find(">4n\n"), std::string::npos);  // NUM: a number field
     EXPECT_NE(script.find("'twice' '-vv'"), std::string::npos);
-    EXPECT_NE(script.find("\ntool >[>1>] >[--directory=>'2>] >[--color=>3>] >[-n >'4>] >[>5>] >[--sort=>6>] >[>7>]"),
+    EXPECT_NE(script.find("\ntool >[>1>] >[--directory=>'2>] >[--color=>3>] >[-n >'4>] >[>5>] >[--sort=>6>] >[>@7>] >[-- >[>@8>] >[>'9>]>]\n"),
               std::string::npos)
         << script;
 }

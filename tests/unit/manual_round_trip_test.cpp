@@ -14,6 +14,7 @@
 #include "manual/roff_tree.h"
 #include "model/linking.h"
 #include "platform/text_file.h"
+#include "script/blocks.h"
 #include "script/script_reader.h"
 #include "tests/unit/test_form.h"
 
@@ -86,13 +87,20 @@ std::vector<std::string> shell_words(const std::string& line) {
 }
 
 // The command line the form of the page builds from the typed words, read
-// and linked as the program reads any script, with nothing edited.
-std::string rebuilt(const std::vector<std::string>& typed) {
+// and linked as the program reads any script, with nothing edited; the
+// words are the program's arguments as typed, as at the prompt.
+std::string rebuilt(const std::vector<TypedWord>& typed) {
     PageOptions page = extract_options(parse_roff(PAGE), "pack");
     FormFill fill = read_typed_words(page, typed);
     std::map<std::string, std::string> files{{"pack.zvl", write_form_script(page, {"test"}, &fill)}};
     reset_global_state();
     new_form();
+    std::vector<std::string> texts;
+    for (const TypedWord& w : typed) texts.push_back(w.typed);
+    std::vector<char*> pointers;
+    for (std::string& t : texts) pointers.push_back(t.data());
+    set_program_arguments(static_cast<int>(pointers.size()), pointers.data());
+    set_arguments_typed(true);
     text_files_from_memory(&files);
     TextFile* file = open_script("pack.zvl");
     EXPECT_NE(file, nullptr);
@@ -142,7 +150,34 @@ TEST(ManualRoundTrip, TypedLinesComeBackAsTheSameWords) {
         std::string typed;
         for (const std::string& w : c.typed) typed += " " + w;
         SCOPED_TRACE(typed);
-        std::string line = rebuilt(c.typed);
+        std::string line = rebuilt(words_as_typed(c.typed));
         EXPECT_EQ(shell_words(line), c.words) << line;
+    }
+}
+
+// Words the shell would expand go back exactly as they were typed, so that
+// the shell expands them as it would have: in a field of their own, in the
+// argument fields, or, joined to an option, among the other words.
+TEST(ManualRoundTrip, WordsTheShellExpandsComeBackAsTyped) {
+    struct Case {
+        std::vector<TypedWord> typed;
+        std::string line;
+    };
+    std::string big;  // 130 characters whose second byte is a backslash
+    for (int i = 0; i < 130; ++i) big += "\x95\x5c";
+    const std::vector<Case> cases = {
+        {{{"-C", "-C", true}, {"\"$d\"", "$d", false}, {"*.txt", "*.txt", false}, {"'my dst'", "my dst", true}},
+         "pack -C \"$d\" *.txt 'my dst'"},
+        {{{"--directory=$d", "--directory=$d", false}, {"s", "s", true}, {"d", "d", true}}, "pack --directory=$d s d"},
+        {{{"-C$d", "-C$d", false}, {"~/a", "~/a", false}, {"d", "d", true}}, "pack -C$d ~/a d"},
+        // A character whose second byte is a backslash (\x95\x5c) keeps it.
+        {{{"-C", "-C", true}, {"\x95\x5c", "\x95\x5c", true}, {"\x95\x5cx", "\x95\x5cx", true}, {"d", "d", true}},
+         "pack -C \x95\x5c \x95\x5cx d"},
+        // A value too long for a field goes into the command line as typed.
+        {{{"-C", "-C", true}, {big, big, true}}, "pack -C " + big},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(rebuilt(c.typed), c.line);
     }
 }
