@@ -310,6 +310,41 @@ TEST(Checks, KeepThePersonInTheFieldAndSayWhy) {
     EXPECT_EQ(status, 0);
 }
 
+// The reason stays on the message row when the window is resized, with the
+// command preview sharing the row or without it, until the value passes.
+TEST(Checks, TheReasonOutlivesAResize) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "no tmux";
+    for (const std::string options : {"", "-w\n"}) {
+        SCOPED_TRACE("options: " + options);
+        TempDir dir;
+        dir.write("tar.zvl", options + TAR_FORM);
+        TmuxOptions o;
+        o.columns = 80;
+        o.rows = 6;
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
+        o.args = {"tar"};
+        TmuxScreen t(o);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t.wait_for("Archive"));
+        const std::string said = "field archive: an archive name is needed";
+        t.type(RUN);
+        ASSERT_TRUE(t.wait_for(said)) << t.screen();
+        t.resize(70, 5);
+        ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>& rows) {
+            return rows.size() == 5 && rows[4] == said;
+        })) << t.screen();
+        t.type("a");
+        t.type(NEXT);
+        ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+            return rows.size() < 5 || rows[4].find("field") == std::string::npos;
+        })) << t.screen();
+        t.type(ESC);
+        int status = -1;
+        ASSERT_TRUE(t.wait_exit(status));
+    }
+}
+
 // Every form of the gallery works without a person: with its defaults it
 // builds its command lines or names each field a person must fill in, and
 // with those given it builds them.
