@@ -14,8 +14,8 @@ FieldEditor* template_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, B
                                          template_set(f), f->flags);
 }
 
-FieldEditor* number_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {
-    return &slot.emplace<NumberEditor>(f->value, f->width, f->column, f->row, f->flags, ignore_set(f));
+FieldEditor* number_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow* messages, ByteRing*) {
+    return &slot.emplace<NumberEditor>(f->value, f->width, f->column, f->row, f->flags, ignore_set(f), messages);
 }
 
 FieldEditor* selection_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {

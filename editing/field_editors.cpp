@@ -4,6 +4,7 @@
 
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
+#include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/field_values.h"
 #include "terminal/keyboard.h"
@@ -139,14 +140,16 @@ Outcome TemplateEditor::take(const Action& action) {
 
 // ---- Number fields
 
-NumberEditor::NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore)
+NumberEditor::NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore,
+                           MessageRow* messages)
     : value_(value),
       width_(width),
       column_(column),
       row_(row),
       flags_(flags),
       ignore_(ignore),
-      clear_((flags & FLAG_CLEAR) != 0) {}
+      clear_((flags & FLAG_CLEAR) != 0),
+      messages_(messages) {}
 
 int NumberEditor::length() const { return text_length(value_); }
 
@@ -163,6 +166,8 @@ void NumberEditor::append(char byte) {
     if (n < width_) {
         value_[n] = byte;
         value_[n + 1] = '\0';
+    } else {
+        ++no_room_;
     }
 }
 
@@ -178,7 +183,19 @@ void NumberEditor::sign(char s) {
     } else if (n < width_) {
         std::memmove(value_ + 1, value_, static_cast<std::size_t>(n + 1));
         value_[0] = s;
+    } else {
+        ++no_room_;
     }
+}
+
+void NumberEditor::paste(const std::string& text) {
+    no_room_ = 0;
+    FieldEditor::paste(text);
+    if (no_room_ == 0) return;
+    said_ = program_message(MSG_PASTE_CUT, "the paste does not fit in the field; bytes left out: %s",
+                            {std::to_string(no_room_)});
+    say_ = true;
+    take_back_ = false;
 }
 
 void NumberEditor::open(Screen& screen) {
@@ -186,12 +203,19 @@ void NumberEditor::open(Screen& screen) {
     screen.send(TS_CURSOR_OFF);
 }
 
-// The repaint drew the form plainly and showed the cursor.
-void NumberEditor::form_repainted(Screen& screen) { open(screen); }
+// The repaint drew the form plainly and showed the cursor; the count is
+// said again on the new message row.
+void NumberEditor::form_repainted(Screen& screen) {
+    open(screen);
+    if (!said_.empty() && !take_back_) say_ = true;
+}
 
 // Left: the number plain again, the cursor shown. A command that replaces
 // the value keeps the highlight: the editor is opened again at once.
 void NumberEditor::close(Screen& screen) {
+    if (!said_.empty() && !say_ && messages_) messages_->restore(screen);
+    said_.clear();
+    say_ = take_back_ = false;
     if (!left_) return;
     screen.send(TS_FIELD);
     draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
@@ -207,6 +231,15 @@ KeyUse NumberEditor::use(int& key) const {
 // The cursor stands on the last column, where digits come; a field the
 // window cuts shows its end.
 void NumberEditor::draw(Screen& screen) {
+    if (say_) {
+        screen.bell();
+        if (messages_) messages_->show(screen, said_.c_str());
+        say_ = false;
+    } else if (take_back_) {
+        if (messages_) messages_->restore(screen);
+        said_.clear();
+        take_back_ = false;
+    }
     if (!value_cut(screen, column_, width_)) {
         draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
         screen.move(row_, column_ + width_ - 1);
@@ -218,6 +251,7 @@ void NumberEditor::draw(Screen& screen) {
 }
 
 Outcome NumberEditor::take(const Action& action) {
+    if (!said_.empty() && !say_) take_back_ = true;
     if (action.kind != Action::COMMAND) {
         int key = action.key;
         if (in_set(ignore_, key)) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "editing/event_loop.h"
+#include "editing/message_row.h"
 #include "model/records.h"
 
 // Free positions of a template are its blanks; the rest are fixed.
@@ -41,16 +43,20 @@ private:
 };
 
 // Digits, the point and the signs are only ever added or removed at the
-// right end (the sign at the left); the cursor stays hidden.
+// right end (the sign at the left); the cursor stays hidden. What of a
+// paste the field has no room for rings the bell and is counted on the
+// message row until the next key.
 class NumberEditor final : public FieldEditor {
 public:
-    NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore);
+    NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore,
+                 MessageRow* messages = nullptr);
     void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
     void draw(Screen& screen) override;
     void close(Screen& screen) override;
     void form_repainted(Screen& screen) override;
+    void paste(const std::string& text) override;
 
 private:
     int length() const;
@@ -66,6 +72,11 @@ private:
     const char* ignore_;
     bool clear_;  // the first digit, sign or point typed clears the old value
     bool left_ = false;  // the field is left (not a command that replaces the value)
+    MessageRow* messages_;
+    int no_room_ = 0;         // bytes that did not fit, since the paste began
+    std::string said_;        // the count on the message row, or "" when the row is the form's
+    bool say_ = false;        // the next draw shows said_
+    bool take_back_ = false;  // the next draw gives the row back
 };
 
 // One choice among labels: moved by the cursor keys or the labels' initials.
