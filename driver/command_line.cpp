@@ -10,7 +10,7 @@
 #include "platform/streams.h"
 #include "platform/system.h"
 #include "script/lexical.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "terminal/keyboard.h"
 #include "text/sjis.h"
 

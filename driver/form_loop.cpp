@@ -357,7 +357,6 @@ void take_form_off(const Settings& settings, bool output_on_screen, Screen& scre
     screen.clear(form_lines_clear(settings), settings.screen_lines);
     if (screen_save_on(settings) && output_on_screen) screen.restore_screen();
     if (terminal_is_pc98(settings) && mode_switch_on(settings)) screen.form_mode(false);
-    screen.flush();
 }
 
 void finish_screen(const Settings& settings, bool output_on_screen, Screen& screen) {
@@ -449,6 +448,8 @@ int form_loop(Form& form, EventSource& events, Screen& screen) {
             take_form_off(settings, output_on_screen, screen);
             form_shown = false;
             if (last == CMD_QUIT) break;
+            // Off the screen before any command line reaches it.
+            screen.flush();
 
             if (settings.input_method_control) fep_end();
             bool sent = run_commands(form);

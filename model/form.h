@@ -5,12 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/field_checks.h"
 #include "model/history_settings.h"
 #include "model/key_maps.h"
 #include "model/records.h"
 #include "model/settings.h"
+
+// Where a tab of a format line put the text after it: an alignment point,
+// kept like a field's column.
+struct TabStop {
+    int16_t row;
+    int16_t column;
+};
 
 // The place of the run counter (field 0); width 0 means none.
 struct RunCounterPlace {
@@ -29,6 +37,7 @@ struct Form {
     LineNode screen_lines;    // one node per format line: the text of that screen row
     LineNode output_entries;  // one node per output line; its pieces hang from it
     RunCounterPlace run_counter;
+    std::vector<TabStop> tab_stops;  // in the order of the format lines
     LineNode kill_list;  // texts cut or copied from fields, newest last
     KeyMaps keys;        // built in, rebound by the script
     // The property lines: the fields' names and checks.

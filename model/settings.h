@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/terminal_strings.h"  // the terminal type flags TERM_...
+#include "terminal/terminal_types.h"
 #include "text/shell_quote.h"
 
 enum : uint16_t {  // terminal options word

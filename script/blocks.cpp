@@ -148,6 +148,7 @@ void read_format_line(Form& form, char* scratch, const char* line, int row) {
             const int tab = settings.tab_width;
             if (tab > 0) {
                 for (int k = tab - st.column() % tab; k > 0 && st.n < TEXT_MAX; --k) st.out[st.n++] = ' ';
+                form.tab_stops.push_back({static_cast<int16_t>(row), static_cast<int16_t>(st.column() + 1)});
             }
             ++s;
         } else if (c == settings.field_mark) {

@@ -9,7 +9,7 @@
 #include "script/key_definitions.h"
 #include "script/lexical.h"
 #include "script/script_reader.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "text/sjis.h"
 #include "terminal/terminal_strings.h"
 

@@ -124,6 +124,7 @@ void Screen::update_window() {
 // Whether a cell lies inside the window; a frame without a window grows to it.
 bool Screen::reaches(int row, int column) {
     if (row < 1 || column < 1) return false;
+    if (message_held_ && !in_message_ && row == rows_) return false;
     if (rows_ > 0 && row > rows_) return false;
     if (columns_ > 0 && column > columns_) return false;
     if (row > wanted_.rows || column > wanted_.columns) {
@@ -304,13 +305,16 @@ void Screen::erase_to_end() {
 void Screen::message_row(const char* text) {
     if (rows_ <= 0 || columns_ <= 0) return;
     ++messages_;
+    in_message_ = true;
     move(rows_, 1);
     erase_to_end();  // first: the text may reach the last column
     this->text(text);
+    in_message_ = false;
 }
 
+// What was drawn and not yet written is not written now: the painting
+// clears the screen and draws it all again (at the window's size now).
 void Screen::begin_paint() {
-    settle();
     painting_ = true;
     paint_from_ = pending_.size();
     shown_.fill_all(blank(ATTR_UNKNOWN));
@@ -543,16 +547,12 @@ bool Screen::flush() {
 // to it after that.
 void Screen::emit(const std::string& bytes) {
     last_flush_ = bytes.size();
-    if (!terminal_) {
-        if (sink_) {
-            sink_->write(bytes.data(), bytes.size());
-        } else {
-            written_ += bytes;
-        }
+    if (!terminal_ && !sink_) {
+        written_ += bytes;
         return;
     }
     if (bytes.empty()) return;
-    OutStream& out = screen_stream();
+    OutStream& out = terminal_ ? screen_stream() : *sink_;
     out.write(bytes.data(), bytes.size());
     if (out.flush()) return;
     int error = out.error();
@@ -615,6 +615,7 @@ void Screen::reset() {
     bell_ = false;
     messages_ = 0;
     screen_saved_ = paste_marked_ = synchronized_ = gone_ = painted_ = false;
+    message_held_ = in_message_ = false;
     written_.clear();
     sink_ = nullptr;
     last_flush_ = 0;

@@ -101,6 +101,9 @@ public:
     void message_row(const char* text);
     // How many times the message row was written.
     int message_count() const { return messages_; }
+    // While held, the message row keeps what message_row put there: nothing
+    // else draws on the window's last row (a field there, a screen line).
+    void hold_message_row(bool on) { message_held_ = on; }
     void bell() { bell_ = true; }
 
     // ---- A whole painting
@@ -147,7 +150,8 @@ public:
     // The bytes of the flushes so far, for a screen not the terminal's.
     std::string take_written();
     // A screen not the terminal's writes its flushes into this writer
-    // instead (none: kept for take_written).
+    // instead (none: kept for take_written), and ends the program as the
+    // terminal's does when the writer's descriptor is gone.
     void write_to(OutStream* out) { sink_ = out; }
     // The bytes of the last flush.
     std::size_t last_flush_bytes() const { return last_flush_; }
@@ -196,6 +200,8 @@ private:
     int term_attribute_ = TS_END;
     bool term_cursor_ = true;
 
+    bool message_held_ = false;
+    bool in_message_ = false;  // message_row is drawing
     bool painting_ = false;
     std::size_t paint_from_ = std::string::npos;  // where a painting's bytes begin in pending_
     bool painted_ = false;        // a painting waits to go out

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "terminal/terminal_types.h"
+
 enum {
     TS_END = 0,
     TS_SCREEN = 1,
@@ -29,11 +31,6 @@ enum {
     TS_COUNT = 8,
 };
 
-enum : uint16_t {  // terminal type flags
-    TERM_PC98 = 1,
-    TERM_J3 = 2,
-    TERM_FMOA = 4,
-};
 
 constexpr int TERM_STRING_MAX = 12;
 extern char term_strings[TS_COUNT][TERM_STRING_MAX + 1];

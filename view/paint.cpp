@@ -34,14 +34,18 @@ void reset_painting() {
 }
 const StateReset state_reset{"painting", ResetStage::driver, reset_painting};
 
-// A screen line cut where its fields begin (so that text after a field
-// keeps its column whatever the terminal draws before it).
+// A screen line cut where its fields begin and where its tabs put the text
+// after them (so that such text keeps its column whatever the terminal
+// draws before it).
 void paint_screen_line(const Form& form, Screen& screen, int row, const LineNode* line, std::vector<int>& stops) {
     stops.clear();
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         if (f->row == row) stops.push_back(f->column);
     }
     if (form.run_counter.width > 0 && form.run_counter.row == row) stops.push_back(form.run_counter.column);
+    for (const TabStop& tab : form.tab_stops) {
+        if (tab.row == row) stops.push_back(tab.column);
+    }
     std::sort(stops.begin(), stops.end());
     screen.screen_line(row, line->text, stops.data(), static_cast<int>(stops.size()), form.settings.quick_output);
 }
@@ -72,6 +76,8 @@ std::string size_text(int columns, int rows) {
     return std::to_string(columns) + "\x81\x7e" /* × */ + std::to_string(rows);
 }
 
+// The sentence, or where the window is too narrow for it the two sizes
+// alone ("70×6 > 40×5"), so that what is said is never cut.
 std::string window_too_small_text(int columns, int rows, int window_columns, int window_rows) {
     // The sizes go into the text here: the message file's text is no format.
     std::string text = program_message(MSG_WINDOW_TOO_SMALL, "the form needs %s; the window is %s");
@@ -80,7 +86,8 @@ std::string window_too_small_text(int columns, int rows, int window_columns, int
         if (at == std::string::npos) break;
         text.replace(at, 2, size);
     }
-    return text;
+    if (static_cast<int>(text.size()) <= window_columns) return text;
+    return size_text(columns, rows) + " > " + size_text(window_columns, window_rows);
 }
 
 // In a window smaller than the form the message row says so, once for each
@@ -102,6 +109,8 @@ void tell_window_too_small(const Form& form, Screen& screen) {
     told_on_screen = true;
     screen.send(TS_SCREEN);
     screen.message_row(told_text.c_str());
+    // The fields and the line of the last row stay off it while it says so.
+    screen.hold_message_row(true);
 }
 
 }  // namespace
@@ -128,6 +137,7 @@ void paint_form(const Form& form, Screen& screen, const char* refusal) {
     // Painted as far as the window reaches: nothing is drawn past it.
     screen.update_window();
     screen.begin_paint();
+    screen.hold_message_row(false);
     screen.send(TS_CURSOR_OFF);
     screen.clear(form_lines_clear(form.settings), form.settings.screen_lines);
     screen.send(TS_SCREEN);

@@ -5,7 +5,7 @@
 
 #include "view/paint.h"
 #include "platform/locale_codec.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "text/sjis.h"
 
 namespace {
@@ -83,7 +83,12 @@ int CommandPreview::row(const Form& form, const Screen& screen) const {
 
 void CommandPreview::update(const Form& form, Screen& screen) {
     int at = row(form, screen);
-    if (at == 0) return;
+    if (at == 0) {
+        // No row now: what the message row says meanwhile is not on the
+        // preview's row when it has one again.
+        messages_seen_ = screen.message_count();
+        return;
+    }
     if (lent_ && at == screen.rows()) return;
     // Looked up at the first drawing: converting the mark fills a block of
     // the character tables, which a form without a preview need not wait for.
@@ -114,9 +119,15 @@ void CommandPreview::row_back(const Form& form, Screen& screen) {
 void CommandPreview::draw(Screen& screen, int row, const std::string& text) {
     int attribute = screen.attribute();
     screen.send(TS_SCREEN);
-    screen.move(row, 1);
-    screen.erase_to_end();
-    screen.text(text.c_str());
+    if (row == screen.rows()) {
+        // The message row: the preview takes it over from what it said.
+        screen.message_row(text.c_str());
+        messages_seen_ = screen.message_count();
+    } else {
+        screen.move(row, 1);
+        screen.erase_to_end();
+        screen.text(text.c_str());
+    }
     screen.send(attribute);
     shown_ = text;
 }

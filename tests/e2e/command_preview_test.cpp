@@ -207,7 +207,8 @@ TEST(CommandPreview, CutAtTheEdgeOfANarrowWindow) {
                              "output\necho >1\n.\n",
                              40, 8));
     ASSERT_TRUE(w.ok());
-    ASSERT_TRUE(w.wait_for("the window is 40")) << w.screen();
+    // Too narrow for the sentence: the two sizes (48×1 and 40×8).
+    ASSERT_TRUE(w.wait_for("48\xC3\x97" "1 > 40\xC3\x97" "8")) << w.screen();
     EXPECT_EQ(w.screen().find("$ echo"), std::string::npos) << w.screen();
     w.type("y");
     EXPECT_TRUE(row_is(w, 8, "$ echo y")) << w.screen();
@@ -289,6 +290,51 @@ TEST(CommandPreviewBytes, EachKeyIsStillOneWrite) {
     // Every key but the last (ESC, which waits for the rest of a sequence
     // and then ends the program) is answered by exactly one write.
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(counts[i], 1) << "key " << i << "\n" << dir.read("calls");
+}
+
+// One event, one write: a key, a field move, a paste and a resize each
+// reach the terminal in a single write, however much they change.
+TEST(ScreenWrites, OneWritePerEvent) {
+    TempDir dir;
+    dir.write("form.zvl", NAME_FORM);
+    RunOptions o;
+    o.program = "/usr/bin/strace";
+    o.args = {"-qq", "-s", "2000", "-e", "trace=read,write", "-e", "signal=none", "-o", dir.file("calls"), ZARVEL_BINARY, "form", "now"};
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}};
+    o.answer = RunOptions::Answer::None;
+    e2e::Session s(o);
+    ASSERT_TRUE(s.wait_for_err("Dir")) << s.err_so_far();
+    s.type("a", 100);
+    s.type(NEXT, 100);
+    s.type("\x1b[200~pasted text\x1b[201~", 100);
+    s.resize(20, 60);
+    s.type("b", 100);
+    s.type(ESC, 100);
+    e2e::RunResult r = s.finish();
+    ASSERT_EQ(r.status, 255) << r.err;
+    // After the first key: each write follows a read (of a key, or of the
+    // wake-up pipe for the resize) with no second write before the next.
+    std::istringstream in(dir.read("calls"));
+    std::string line;
+    bool started = false, wrote = false;
+    int writes = 0, doubled = 0;
+    while (std::getline(in, line)) {
+        std::size_t call = line.find_first_not_of("0123456789 ");
+        if (call == std::string::npos) continue;
+        std::string rest = line.substr(call);
+        if (rest.rfind("read(", 0) == 0 && rest.find(" = -1") == std::string::npos) {
+            started = started || rest.rfind("read(0,", 0) == 0;
+            wrote = false;
+        } else if (started && rest.rfind("write(2,", 0) == 0) {
+            if (wrote) ++doubled;
+            wrote = true;
+            ++writes;
+        }
+    }
+    EXPECT_EQ(doubled, 0) << dir.read("calls");
+    // a, the move, the paste, the resize, b; then the end (the form taken off).
+    EXPECT_EQ(writes, 6) << dir.read("calls");
 }
 
 // Without w the screen gets no byte of a preview: the paintings and the

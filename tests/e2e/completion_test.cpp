@@ -257,7 +257,7 @@ TEST(Completion, TmuxShowsTheListingAndGivesTheLastRowBack) {
     EXPECT_EQ(t.cursor(), std::make_pair(13, 1));
 
     t.resize(20, 10);
-    ASSERT_TRUE(t.wait_for("the form needs")) << t.screen();
+    ASSERT_TRUE(t.wait_for("25\xC3\x97" "10 > 20\xC3\x97" "10")) << t.screen();  // too narrow for the sentence
     t.type("\x08\x08\x08\x08\x08\x08");  // backspace down to nothing
     t.type(TAB);
     ASSERT_TRUE(t.wait_for("more")) << t.screen();

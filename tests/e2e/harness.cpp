@@ -306,6 +306,14 @@ void Session::hang_up() {
     tty_open_ = false;
 }
 
+void Session::resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ioctl(slave_, TIOCSWINSZ, &ws);
+    pump(30);
+}
+
 void Session::send_signal(int sig) {
     if (pid_ > 0 && !reaped_) kill(pid_, sig);
 }

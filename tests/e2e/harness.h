@@ -85,6 +85,8 @@ public:
     void send_signal(int sig);
     // Closes the pty master: the terminal goes away under the program.
     void hang_up();
+    // Gives the terminal a new size (the program gets SIGWINCH).
+    void resize(int rows, int columns);
     int pid() const { return pid_; }
     // Milliseconds since the program was started.
     long elapsed() const;

@@ -8,7 +8,7 @@
 #include "driver/command_line.h"
 #include "errors/error_report.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 
 namespace {
 

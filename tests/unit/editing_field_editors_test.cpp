@@ -14,7 +14,7 @@
 #include "editing/line_editing.h"
 #include "model/field_kinds.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/default_keys.h"
 #include "tests/unit/scripted_events.h"
 #include "terminal/terminal_strings.h"

@@ -13,7 +13,7 @@
 #include "editing/key_map.h"
 #include "platform/streams.h"
 #include "terminal/key_service.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/scripted_events.h"
 #include "terminal/terminal_strings.h"
 

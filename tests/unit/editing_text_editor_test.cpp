@@ -16,7 +16,7 @@
 #include "editing/message_row.h"
 #include "editing/text_editor.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/default_keys.h"
 #include "tests/unit/scripted_events.h"
 #include "terminal/terminal_strings.h"

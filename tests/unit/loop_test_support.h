@@ -16,7 +16,7 @@
 #include "model/records.h"
 #include "terminal/keyboard.h"
 #include "platform/streams.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/fed_keys.h"
 #include "tests/unit/test_form.h"
 #include "text/sjis.h"

@@ -11,7 +11,7 @@
 #include "model/linking.h"
 #include "model/records.h"
 #include "platform/heap.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/param_name.h"
 #include "tests/unit/test_form.h"
 

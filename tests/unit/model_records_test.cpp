@@ -12,7 +12,7 @@
 #include "errors/error_report.h"
 #include "model/records.h"
 #include "platform/heap.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/test_form.h"
 
 namespace {

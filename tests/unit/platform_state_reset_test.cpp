@@ -16,7 +16,7 @@
 #include "platform/state_reset.h"
 #include "script/blocks.h"
 #include "script/script_reader.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "terminal/terminal_strings.h"
 #include "tests/unit/test_form.h"
 

@@ -10,7 +10,7 @@
 #include "model/records.h"
 #include "platform/heap.h"
 #include "script/blocks.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/test_form.h"
 
 namespace {

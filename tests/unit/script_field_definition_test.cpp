@@ -13,7 +13,7 @@
 #include "model/records.h"
 #include "platform/heap.h"
 #include "platform/system.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/param_name.h"
 #include "tests/unit/test_form.h"
 

@@ -8,7 +8,7 @@
 #include "tests/unit/test_form.h"
 #include "errors/error_report.h"
 #include "script/lexical.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/heap.h"
 #include "script/option_lines.h"
 #include "script/script_reader.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "terminal/terminal_strings.h"
 #include "tests/unit/test_form.h"
 

@@ -17,7 +17,7 @@
 #include "platform/text_file.h"
 #include "script/blocks.h"
 #include "script/script_reader.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "tests/unit/test_form.h"
 
 namespace {

@@ -8,8 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include <pty.h>
+#include <unistd.h>
+
+#include "platform/program_exit.h"
 #include "tests/unit/test_form.h"
-#include "script/settings.h"
+#include "script/setting_rules.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_strings.h"
 
@@ -267,6 +271,37 @@ TEST_F(ScreenFlush, AWideCharacterIsWrittenWholeAndCutOnesBecomeBlanks) {
     screen.text("x");  // over the right half of あ
     EXPECT_EQ(screen.row_text(4).substr(0, 3), " xb");
     EXPECT_EQ(flushed(screen), "\x1b[4;1H x");
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal gone (its pseudo-terminal's other side closed): the flush
+// that cannot be written ends the program through its exit handlers, and
+// nothing is written after that.
+TEST(TerminalScreenGone, AWriteThatFailsEndsTheProgramOnce) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    close(master);
+    {
+        OutStream gone(slave);
+        Screen screen(5, 20);
+        screen.write_to(&gone);
+        screen.move(1, 1);
+        screen.text("x");
+        bool ended = false;
+        try {
+            screen.flush();
+        } catch (const ProgramExit& e) {
+            ended = true;
+            EXPECT_NE(e.status, 0);
+        }
+        EXPECT_TRUE(ended);
+        screen.text("y");
+        EXPECT_NO_THROW(screen.flush()) << "ended once: nothing is written after";
+    }
+    close(slave);
 }
 
 }  // namespace

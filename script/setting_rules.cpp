@@ -1,4 +1,4 @@
-#include "script/settings.h"
+#include "script/setting_rules.h"
 
 #include <cstring>
 
