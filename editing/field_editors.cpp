@@ -4,7 +4,6 @@
 
 #include "editing/field_drawing.h"
 #include "editing/key_map.h"
-#include "errors/error_report.h"
 #include "model/field_kinds.h"
 #include "model/field_values.h"
 #include "terminal/keyboard.h"
@@ -56,7 +55,7 @@ int text_length(const char* text) { return static_cast<int>(std::strlen(text)); 
 // ---- Template fields
 
 TemplateEditor::TemplateEditor(char* value, int width, int column, int row, int16_t& cursor,
-                               const char* tmpl, const char* set, uint16_t flags)
+                               const char* tmpl, const char* set, uint16_t flags, MessageRow* messages)
     : value_(value),
       width_(width),
       column_(column),
@@ -65,7 +64,8 @@ TemplateEditor::TemplateEditor(char* value, int width, int column, int row, int1
       template_{tmpl, tmpl ? text_length(tmpl) : 0},
       set_(set),
       flags_(flags),
-      length_(text_length(value)) {
+      length_(text_length(value)),
+      message_(messages) {
     if (template_.length > width) template_.length = width;
 }
 
@@ -94,13 +94,43 @@ KeyUse TemplateEditor::use(int& key) const {
 
 // The cursor goes by the columns the terminal draws, as in a text field.
 void TemplateEditor::draw(Screen& screen) {
+    message_.draw(screen);
     scroll_ = value_scroll(screen, value_, width_, Align::RIGHT, column_, scroll_, pos_);
     draw_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll_);
     move_into_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll_, pos_);
     screen.send(TS_CURSOR_ON);
 }
 
+void TemplateEditor::close(Screen& screen) { message_.close(screen); }
+
+void TemplateEditor::form_repainted(Screen&) { message_.repainted(); }
+
+void TemplateEditor::paste(const std::string& text) {
+    int left_out = 0;
+    bool at_end = false;  // the last free position is written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int key = static_cast<unsigned char>(text[i]);
+        KeyUse u = use(key);
+        if (u == KeyUse::LEAD) {
+            ++i;  // a double-byte character is never taken
+            continue;
+        }
+        if (u != KeyUse::TEXT) continue;
+        if (at_end) {
+            ++left_out;
+            continue;
+        }
+        int before = pos_;
+        take({Action::BYTE, key, 0, CMD_NONE});
+        at_end = pos_ == before;
+    }
+    if (left_out == 0) return;
+    message_.ring();
+    message_.set(paste_cut_message(left_out));
+}
+
 Outcome TemplateEditor::take(const Action& action) {
+    message_.set("");
     const Template& t = template_;
     if (action.kind == Action::PAIR) return stay();
     if (action.kind == Action::BYTE) {
@@ -149,7 +179,7 @@ NumberEditor::NumberEditor(char* value, int width, int column, int row, uint16_t
       flags_(flags),
       ignore_(ignore),
       clear_((flags & FLAG_CLEAR) != 0),
-      messages_(messages) {}
+      message_(messages) {}
 
 int NumberEditor::length() const { return text_length(value_); }
 
@@ -166,8 +196,6 @@ void NumberEditor::append(char byte) {
     if (n < width_) {
         value_[n] = byte;
         value_[n + 1] = '\0';
-    } else {
-        ++no_room_;
     }
 }
 
@@ -183,19 +211,7 @@ void NumberEditor::sign(char s) {
     } else if (n < width_) {
         std::memmove(value_ + 1, value_, static_cast<std::size_t>(n + 1));
         value_[0] = s;
-    } else {
-        ++no_room_;
     }
-}
-
-void NumberEditor::paste(const std::string& text) {
-    no_room_ = 0;
-    FieldEditor::paste(text);
-    if (no_room_ == 0) return;
-    said_ = program_message(MSG_PASTE_CUT, "the paste does not fit in the field; bytes left out: %s",
-                            {std::to_string(no_room_)});
-    say_ = true;
-    take_back_ = false;
 }
 
 void NumberEditor::open(Screen& screen) {
@@ -203,19 +219,16 @@ void NumberEditor::open(Screen& screen) {
     screen.send(TS_CURSOR_OFF);
 }
 
-// The repaint drew the form plainly and showed the cursor; the count is
-// said again on the new message row.
+// The repaint drew the form plainly and showed the cursor.
 void NumberEditor::form_repainted(Screen& screen) {
+    message_.repainted();
     open(screen);
-    if (!said_.empty() && !take_back_) say_ = true;
 }
 
 // Left: the number plain again, the cursor shown. A command that replaces
 // the value keeps the highlight: the editor is opened again at once.
 void NumberEditor::close(Screen& screen) {
-    if (!said_.empty() && !say_ && messages_) messages_->restore(screen);
-    said_.clear();
-    say_ = take_back_ = false;
+    message_.close(screen);
     if (!left_) return;
     screen.send(TS_FIELD);
     draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
@@ -231,15 +244,7 @@ KeyUse NumberEditor::use(int& key) const {
 // The cursor stands on the last column, where digits come; a field the
 // window cuts shows its end.
 void NumberEditor::draw(Screen& screen) {
-    if (say_) {
-        screen.bell();
-        if (messages_) messages_->show(screen, said_.c_str());
-        say_ = false;
-    } else if (take_back_) {
-        if (messages_) messages_->restore(screen);
-        said_.clear();
-        take_back_ = false;
-    }
+    message_.draw(screen);
     if (!value_cut(screen, column_, width_)) {
         draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
         screen.move(row_, column_ + width_ - 1);
@@ -250,8 +255,30 @@ void NumberEditor::draw(Screen& screen) {
     move_into_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll, width_ - 1);
 }
 
+// A byte the field would grow by: a digit, the first point, the first sign.
+bool NumberEditor::grows_by(int key) const {
+    if (in_set(ignore_, key)) return false;
+    if (key == '.') return std::strchr(value_, '.') == nullptr;
+    if (key == '+' || key == '-') return value_[0] != '+' && value_[0] != '-';
+    return true;
+}
+
+void NumberEditor::paste(const std::string& text) {
+    int left_out = 0;
+    for (char c : text) {
+        int key = static_cast<unsigned char>(c);
+        if (use(key) != KeyUse::TEXT) continue;
+        bool full = !clear_ && length() >= width_ && grows_by(key);
+        take({Action::BYTE, key, 0, CMD_NONE});
+        if (full) ++left_out;
+    }
+    if (left_out == 0) return;
+    message_.ring();
+    message_.set(paste_cut_message(left_out));
+}
+
 Outcome NumberEditor::take(const Action& action) {
-    if (!said_.empty() && !say_) take_back_ = true;
+    message_.set("");
     if (action.kind != Action::COMMAND) {
         int key = action.key;
         if (in_set(ignore_, key)) {
