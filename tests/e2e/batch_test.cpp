@@ -218,6 +218,21 @@ TEST(Batch, WritesOneJsonObject) {
         EXPECT_EQ(j["fields"][2], (nlohmann::json{{"number", 3}, {"name", "mode"}, {"kind", "selection"},
                                                    {"value", "z"}, {"label", "gzip"}}));
     }
+    // A label padded with blanks for the screen is given without them, as
+    // the record file and --set take it.
+    {
+        TempDir padded;
+        padded.write("pick.zvl", "format\n >1>>>>>>>>>>>>>>>>>\n.\n>1s 2 'gzip   ' 'z' 'bzip2' 'j'\n"
+                                  "output\necho >1\n.\n");
+        RunResult r = e2e::run(without_terminal(padded, {"--batch", "--json", "pick"}));
+        nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+        EXPECT_EQ(j["fields"][0]["label"], "bzip2");
+        r = e2e::run(without_terminal(padded, {"--batch", "--json", "--set", "1=gzip", "pick"}));
+        j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+        EXPECT_EQ(j["fields"][0]["label"], "gzip");
+    }
     RunOptions closed = without_terminal(dir, {"--batch", "--json", "--set", "archive=a", "tar"});
     closed.stdout_kind = RunOptions::Stdout::Closed;
     RunResult r = e2e::run(closed);
