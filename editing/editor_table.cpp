@@ -9,13 +9,13 @@ FieldEditor* text_editor(AnyEditor& slot, Field* f, int16_t& edited, MessageRow*
     return &slot.emplace<TextEditor>(f->value, f->width, f->column, f->row, f->cursor, edited, messages, deleted);
 }
 
-FieldEditor* template_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {
+FieldEditor* template_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow* messages, ByteRing*) {
     return &slot.emplace<TemplateEditor>(f->value, f->width, f->column, f->row, f->cursor, template_text(f),
-                                         template_set(f), f->flags);
+                                         template_set(f), f->flags, messages);
 }
 
-FieldEditor* number_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {
-    return &slot.emplace<NumberEditor>(f->value, f->width, f->column, f->row, f->flags, ignore_set(f));
+FieldEditor* number_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow* messages, ByteRing*) {
+    return &slot.emplace<NumberEditor>(f->value, f->width, f->column, f->row, f->flags, ignore_set(f), messages);
 }
 
 FieldEditor* selection_editor(AnyEditor& slot, Field* f, int16_t&, MessageRow*, ByteRing*) {

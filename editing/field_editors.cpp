@@ -55,7 +55,7 @@ int text_length(const char* text) { return static_cast<int>(std::strlen(text)); 
 // ---- Template fields
 
 TemplateEditor::TemplateEditor(char* value, int width, int column, int row, int16_t& cursor,
-                               const char* tmpl, const char* set, uint16_t flags)
+                               const char* tmpl, const char* set, uint16_t flags, MessageRow* messages)
     : value_(value),
       width_(width),
       column_(column),
@@ -64,7 +64,8 @@ TemplateEditor::TemplateEditor(char* value, int width, int column, int row, int1
       template_{tmpl, tmpl ? text_length(tmpl) : 0},
       set_(set),
       flags_(flags),
-      length_(text_length(value)) {
+      length_(text_length(value)),
+      message_(messages) {
     if (template_.length > width) template_.length = width;
 }
 
@@ -93,13 +94,43 @@ KeyUse TemplateEditor::use(int& key) const {
 
 // The cursor goes by the columns the terminal draws, as in a text field.
 void TemplateEditor::draw(Screen& screen) {
+    message_.draw(screen);
     scroll_ = value_scroll(screen, value_, width_, Align::RIGHT, column_, scroll_, pos_);
     draw_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll_);
     move_into_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll_, pos_);
     screen.send(TS_CURSOR_ON);
 }
 
+void TemplateEditor::close(Screen& screen) { message_.close(screen); }
+
+void TemplateEditor::form_repainted(Screen&) { message_.repainted(); }
+
+void TemplateEditor::paste(const std::string& text) {
+    int left_out = 0;
+    bool at_end = false;  // the last free position is written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int key = static_cast<unsigned char>(text[i]);
+        KeyUse u = use(key);
+        if (u == KeyUse::LEAD) {
+            ++i;  // a double-byte character is never taken
+            continue;
+        }
+        if (u != KeyUse::TEXT) continue;
+        if (at_end) {
+            ++left_out;
+            continue;
+        }
+        int before = pos_;
+        take({Action::BYTE, key, 0, CMD_NONE});
+        at_end = pos_ == before;
+    }
+    if (left_out == 0) return;
+    message_.ring();
+    message_.set(paste_cut_message(left_out));
+}
+
 Outcome TemplateEditor::take(const Action& action) {
+    message_.set("");
     const Template& t = template_;
     if (action.kind == Action::PAIR) return stay();
     if (action.kind == Action::BYTE) {
@@ -139,14 +170,16 @@ Outcome TemplateEditor::take(const Action& action) {
 
 // ---- Number fields
 
-NumberEditor::NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore)
+NumberEditor::NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore,
+                           MessageRow* messages)
     : value_(value),
       width_(width),
       column_(column),
       row_(row),
       flags_(flags),
       ignore_(ignore),
-      clear_((flags & FLAG_CLEAR) != 0) {}
+      clear_((flags & FLAG_CLEAR) != 0),
+      message_(messages) {}
 
 int NumberEditor::length() const { return text_length(value_); }
 
@@ -187,11 +220,15 @@ void NumberEditor::open(Screen& screen) {
 }
 
 // The repaint drew the form plainly and showed the cursor.
-void NumberEditor::form_repainted(Screen& screen) { open(screen); }
+void NumberEditor::form_repainted(Screen& screen) {
+    message_.repainted();
+    open(screen);
+}
 
 // Left: the number plain again, the cursor shown. A command that replaces
 // the value keeps the highlight: the editor is opened again at once.
 void NumberEditor::close(Screen& screen) {
+    message_.close(screen);
     if (!left_) return;
     screen.send(TS_FIELD);
     draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
@@ -207,6 +244,7 @@ KeyUse NumberEditor::use(int& key) const {
 // The cursor stands on the last column, where digits come; a field the
 // window cuts shows its end.
 void NumberEditor::draw(Screen& screen) {
+    message_.draw(screen);
     if (!value_cut(screen, column_, width_)) {
         draw_value(screen, row_, column_, value_, width_, Align::RIGHT);
         screen.move(row_, column_ + width_ - 1);
@@ -217,7 +255,30 @@ void NumberEditor::draw(Screen& screen) {
     move_into_value(screen, row_, column_, value_, width_, Align::RIGHT, scroll, width_ - 1);
 }
 
+// A byte the field would grow by: a digit, the first point, the first sign.
+bool NumberEditor::grows_by(int key) const {
+    if (in_set(ignore_, key)) return false;
+    if (key == '.') return std::strchr(value_, '.') == nullptr;
+    if (key == '+' || key == '-') return value_[0] != '+' && value_[0] != '-';
+    return true;
+}
+
+void NumberEditor::paste(const std::string& text) {
+    int left_out = 0;
+    for (char c : text) {
+        int key = static_cast<unsigned char>(c);
+        if (use(key) != KeyUse::TEXT) continue;
+        bool full = !clear_ && length() >= width_ && grows_by(key);
+        take({Action::BYTE, key, 0, CMD_NONE});
+        if (full) ++left_out;
+    }
+    if (left_out == 0) return;
+    message_.ring();
+    message_.set(paste_cut_message(left_out));
+}
+
 Outcome NumberEditor::take(const Action& action) {
+    message_.set("");
     if (action.kind != Action::COMMAND) {
         int key = action.key;
         if (in_set(ignore_, key)) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "editing/editor_message.h"
 #include "editing/event_loop.h"
 #include "model/records.h"
 
@@ -19,12 +20,18 @@ struct Template {
 // fixed positions are never touched.
 class TemplateEditor final : public FieldEditor {
 public:
+    // What a paste leaves out is said on `messages` (none: the bell only).
     TemplateEditor(char* value, int width, int column, int row, int16_t& cursor, const char* tmpl,
-                   const char* set, uint16_t flags);
+                   const char* set, uint16_t flags, MessageRow* messages = nullptr);
     void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
     void draw(Screen& screen) override;
+    void close(Screen& screen) override;
+    void form_repainted(Screen& screen) override;
+    // Fills the free positions from the cursor on; what comes after the
+    // last one is left out, and said.
+    void paste(const std::string& text) override;
 
 private:
     char* value_;
@@ -38,22 +45,28 @@ private:
     int length_;
     int pos_ = 0;
     int scroll_ = 0;  // the first byte shown of a field the window cuts
+    EditorMessage message_;
 };
 
 // Digits, the point and the signs are only ever added or removed at the
 // right end (the sign at the left); the cursor stays hidden.
 class NumberEditor final : public FieldEditor {
 public:
-    NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore);
+    // What a paste leaves out is said on `messages` (none: the bell only).
+    NumberEditor(char* value, int width, int column, int row, uint16_t flags, const char* ignore,
+                 MessageRow* messages = nullptr);
     void open(Screen& screen) override;
     KeyUse use(int& key) const override;
     Outcome take(const Action& action) override;
     void draw(Screen& screen) override;
     void close(Screen& screen) override;
     void form_repainted(Screen& screen) override;
+    // Typed; the digits, point and sign a full field cannot take are said.
+    void paste(const std::string& text) override;
 
 private:
     int length() const;
+    bool grows_by(int key) const;
     void start_fresh();
     void append(char byte);
     void sign(char s);
@@ -66,6 +79,7 @@ private:
     const char* ignore_;
     bool clear_;  // the first digit, sign or point typed clears the old value
     bool left_ = false;  // the field is left (not a command that replaces the value)
+    EditorMessage message_;
 };
 
 // One choice among labels: moved by the cursor keys or the labels' initials.

@@ -12,15 +12,6 @@
 
 namespace {
 
-// A message of the message file with `what` in place of its %s (the
-// file's texts are no formats).
-std::string message_with(MessageNumber number, const char* fallback, const std::string& what) {
-    std::string text = program_message(number, fallback);
-    std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, what);
-    return text;
-}
-
 // The message that a completion did not fit, with the whole word it would
 // have made, shown as the listing shows names.
 std::string cut_message(const std::string& word) {
@@ -55,7 +46,7 @@ TextEditor::TextEditor(char* value, int width, int column, int row, int16_t& cur
       row_(row),
       cursor_(cursor),
       edited_(edited),
-      messages_(messages) {}
+      message_(messages) {}
 
 void TextEditor::open(Screen& screen) {
     listing_columns_ = screen.columns();
@@ -79,9 +70,7 @@ KeyUse TextEditor::use(int& key) const {
 void TextEditor::draw(Screen& screen) {
     const char* value = line_.text;
     int width = line_.width;
-    if (bell_) screen.bell();
-    bell_ = false;
-    draw_message(screen);
+    message_.draw(screen);
     // A stored cursor on a second byte is shown on its lead byte.
     int shown = pos_;
     if (first_ && pos_ <= line_.length && sjis_byte_type(value, pos_) == 2) shown = pos_ - 1;
@@ -104,41 +93,19 @@ void TextEditor::draw(Screen& screen) {
     screen.send(TS_CURSOR_ON);
 }
 
-// The message row: the editor's text when it changed, the form's row again
-// when the text is gone. Giving the row back may draw this field too.
-void TextEditor::draw_message(Screen& screen) {
-    if (message_drawn_) return;
-    message_drawn_ = true;
-    if (!messages_) return;
-    if (!message_.empty()) {
-        messages_->show(screen, message_.c_str());
-        message_shown_ = true;
-    } else if (message_shown_) {
-        messages_->restore(screen);
-        message_shown_ = false;
-    }
-}
-
 // The form was painted afresh: its message row too.
 void TextEditor::form_repainted(Screen& screen) {
-    message_shown_ = false;
     listing_columns_ = screen.columns();
-    if (listed_) message_ = completion_listing(completion_, listing_columns_);  // for the new width
-    message_drawn_ = message_.empty();
+    if (listed_) message_.set(completion_listing(completion_, listing_columns_));  // for the new width
+    message_.repainted();
     scroll_ = 0;
-}
-
-void TextEditor::set_message(std::string text) {
-    if (text == message_) return;
-    message_ = std::move(text);
-    message_drawn_ = false;
 }
 
 void TextEditor::end_completion() {
     completing_ = false;
     listed_ = false;
     step_ = -1;
-    set_message("");
+    message_.set("");
 }
 
 // Inserts text at the cursor as typing it would: a full field pushes its
@@ -173,9 +140,8 @@ void TextEditor::paste(const std::string& text) {
 }
 
 void TextEditor::paste_cut(int left_out) {
-    bell_ = true;
-    set_message(message_with(MSG_PASTE_CUT, "the paste does not fit in the field; bytes left out: %s",
-                             std::to_string(left_out)));
+    message_.ring();
+    message_.set(paste_cut_message(left_out));
 }
 
 // CMD_COMPLETE: the word before the cursor completed as a file name. A
@@ -196,7 +162,7 @@ void TextEditor::complete() {
         const char* home = env_get("HOME");
         completion_ = complete_file_name(word, ".", home ? home : "");
         if (completion_.candidates.empty()) {
-            bell_ = true;
+            message_.ring();
             return;
         }
         if (!completion_.insert.empty()) {
@@ -208,12 +174,12 @@ void TextEditor::complete() {
     }
     listed_ = fits && completing_;
     if (!fits) {
-        bell_ = true;
+        message_.ring();
         std::string whole = step_ >= 0 ? completion_candidate_word(completion_, step_)
                                        : completion_.typed_directory + completion_.typed_name + completion_.insert;
-        set_message(cut_message(whole));
+        message_.set(cut_message(whole));
     } else if (completing_) {
-        set_message(completion_listing(completion_, listing_columns_));
+        message_.set(completion_listing(completion_, listing_columns_));
     }
 }
 
@@ -238,9 +204,7 @@ Outcome TextEditor::leave(int code) {
 
 // No draw follows: the message row is given back now.
 void TextEditor::close(Screen& screen) {
-    if (message_shown_ && messages_) messages_->restore(screen);
-    message_shown_ = false;
-    message_drawn_ = true;
+    message_.close(screen);
 }
 
 Outcome TextEditor::take(const Action& action) {

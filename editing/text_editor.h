@@ -7,6 +7,7 @@
 #include "editing/event_loop.h"
 #include "editing/file_completion.h"
 #include "editing/line_editing.h"
+#include "editing/editor_message.h"
 #include "editing/message_row.h"
 
 class TextEditor final : public FieldEditor {
@@ -48,8 +49,6 @@ private:
     void complete();
     int insert_text(const std::string& text);
     void end_completion();
-    void set_message(std::string text);
-    void draw_message(Screen& screen);
 
     ByteRing overflow_;      // what typing pushed out of the full field, while it is edited
     ByteRing own_deleted_;   // the deletion ring when the owner keeps none
@@ -64,18 +63,14 @@ private:
     int scroll_ = 0;     // the first byte shown of a field the window cuts
     int listing_columns_ = 0;  // the window's width, for a completion's listing
 
+    bool words_ = false;  // completion takes the word after the last blank
     // A completion of several names, which the next CMD_COMPLETE steps
     // through: the names, where the word begins, the name in place (-1:
     // none yet). Any other action ends it.
-    MessageRow* messages_;
-    bool words_ = false;
     Completion completion_;
     bool completing_ = false;
     bool listed_ = false;  // the message is the listing of the names
     int word_start_ = 0;
     int step_ = -1;
-    std::string message_;        // for the message row; empty: the row as the form has it
-    bool message_shown_ = false;  // the message row holds a text of this editor
-    bool message_drawn_ = true;   // the message row shows message_
-    bool bell_ = false;           // the next draw rings the bell
+    EditorMessage message_;  // the listing, or what did not fit
 };

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "manual/page_file.h"
+#include "platform/locale_codec.h"
 
 namespace {
 
@@ -40,25 +41,6 @@ const char* named_char(std::string_view name) {
     return nullptr;
 }
 
-void append_utf8(uint32_t cp, std::string& out) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text a named character stands for ("" when unknown).
 std::string named_text(std::string_view name) {
     if (const char* text = named_char(name)) return text;
@@ -68,8 +50,10 @@ std::string named_text(std::string_view name) {
             if (!std::isxdigit(static_cast<unsigned char>(c))) return "";
             cp = cp * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
         }
+        // No NUL, surrogate or code point past Unicode's last.
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "";
         std::string out;
-        append_utf8(cp, out);
+        utf8_append(out, cp);
         return out;
     }
     return "";

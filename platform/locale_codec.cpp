@@ -472,6 +472,11 @@ std::vector<char*> converted_argv;
 
 }  // namespace
 
+void utf8_append(std::string& out, uint32_t cp) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(utf8_encode(cp, bytes)));
+}
+
 namespace codec_steps {
 
 bool converting() { return codec.mode != Mode::NONE; }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,8 @@ bool codec_raw_user_byte(char c);
 // Whether bytes are valid UTF-8 (no overlong forms, surrogates or code
 // points above U+10FFFF).
 bool utf8_valid(std::string_view bytes);
+// Appends code point cp (at most U+10FFFF) as UTF-8.
+void utf8_append(std::string& out, uint32_t cp);
 // Whether bytes are valid in the locale's encoding (always true when
 // nothing is converted).
 bool codec_valid_external(std::string_view bytes);

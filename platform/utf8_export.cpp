@@ -9,20 +9,7 @@
 
 namespace {
 
-void put_code_point(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-void put_invalid_byte(std::string& out, unsigned char byte) { put_code_point(out, 0xEF00u + byte); }
+void put_invalid_byte(std::string& out, unsigned char byte) { utf8_append(out, 0xEF00u + byte); }
 
 // The length of the valid UTF-8 sequence at the start of `rest`; 0 when
 // its first byte begins none.

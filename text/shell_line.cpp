@@ -72,19 +72,8 @@ private:
 };
 
 void LineReader::skip_single_quoted(std::size_t& i) {
-    for (++i; i < s_.size();) {
-        char c = s_[i];
-        if (c == '\'') {
-            ++i;
-            return;
-        }
-        if (fish() && c == '\\' && (at(i + 1) == '\\' || at(i + 1) == '\'')) {
-            i += 2;
-            continue;
-        }
-        i += char_length(i);
-    }
-    closed_ = false;
+    std::string ignored;
+    read_single_quoted(i, ignored);
 }
 
 void LineReader::skip_double_quoted(std::size_t& i) {

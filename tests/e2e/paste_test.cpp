@@ -128,6 +128,7 @@ TEST(Paste, WhatDoesNotFitRingsTheBellAndIsCountedOnTheLastRow) {
         {{pasted("abcdefghijklmnopq"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", "5"},
         {{"abcdefghij", LEFT, LEFT, pasted("xyz"), RUN_EXIT}, "echo [abcdefghxyzi] [] [y]\n", "1"},
         {{pasted("abcdefghijkl"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", ""},
+        {{NEXT, pasted("12345678"), RUN_EXIT}, "echo [] [123456] [y]\n", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);

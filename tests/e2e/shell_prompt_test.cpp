@@ -47,6 +47,23 @@ const std::string RUN_FORM =
 
 const std::string LINE = "cp a.txt 'my dir'";
 
+// The manual page of a command that has no form: the key makes its form
+// from the page.
+const std::string TOOL_PAGE =
+    ".TH TOOL 1\n"
+    ".SH NAME\n"
+    "tool \\- do a thing\n"
+    ".SH SYNOPSIS\n"
+    ".B tool\n"
+    "[\\fIOPTION\\fR]... [\\fIFILE\\fR]...\n"
+    ".SH OPTIONS\n"
+    ".TP\n"
+    "\\fB\\-a\\fR, \\fB\\-\\-all\\fR\n"
+    "do not ignore entries\n"
+    ".TP\n"
+    "\\fB\\-C\\fR \\fIDIR\\fR\n"
+    "change to directory DIR\n";
+
 struct ShellCase {
     std::string name;
     std::string program;                // the shell, found along PATH
@@ -107,6 +124,7 @@ protected:
         forms_.write("cp.zvl", CP_FORM);
         forms_.write("touchit.zvl", RUN_FORM);
         work_.write("a.txt", "copied\n");
+        man_.write("man1/tool.1", TOOL_PAGE);
     }
 
     TmuxOptions options() const {
@@ -115,7 +133,8 @@ protected:
         o.cwd = work_.path();
         o.command = {"env", "-i", "HOME=" + home_.path(), "ZDOTDIR=" + home_.path(),
                      "PATH=" + program_dir() + ":/usr/bin:/bin", "TERM=xterm-256color",
-                     "ZARVELPATH=" + forms_.path(), "ASAN_OPTIONS=detect_leaks=0", c.program};
+                     "ZARVELPATH=" + forms_.path(), "MANPATH=" + man_.path(), "ASAN_OPTIONS=detect_leaks=0",
+                     c.program};
         for (const auto& w : c.words) o.command.push_back(w == "RC" ? home_.file(c.rc_file) : w);
         return o;
     }
@@ -145,7 +164,7 @@ protected:
         ASSERT_TRUE(t.wait_for("$ " + LINE)) << t.screen();
     }
 
-    TempDir home_, forms_, work_;
+    TempDir home_, forms_, work_, man_;
 };
 
 bool has_row(const std::vector<std::string>& rows, const std::function<bool(const std::string&)>& match) {
@@ -211,6 +230,28 @@ TEST_P(ShellPrompt, KeyTurnsTheLineIntoAFormAndTheBuiltLineBack) {
     EXPECT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
         return has_row(rows, [](const std::string& r) { return r == "$ touchit"; });
     })) << t.screen();
+}
+
+// A command without a form gets one from its manual page, filled with the
+// words typed; unchanged, the line comes back as it was typed, globs and
+// quotes and all.
+TEST_P(ShellPrompt, ACommandWithoutAFormGetsOneFromItsManualPage) {
+    TmuxScreen t(options());
+    ASSERT_NO_FATAL_FAILURE(started(t));
+    const std::string typed = "tool -C 'my dir' *.txt";
+    t.type(typed);
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("tool - do a thing")) << t.screen();
+    t.press({"Enter"});
+    ASSERT_TRUE(t.wait_for("$ " + typed)) << t.screen();
+    EXPECT_EQ(t.row(1), "$ " + typed);
+    // The first field, -a, switched on in the form.
+    fresh_prompt(t);
+    t.type("tool x");
+    t.press({"M-z"});
+    ASSERT_TRUE(t.wait_for("tool - do a thing")) << t.screen();
+    t.press({"C-d", "Enter"});
+    ASSERT_TRUE(t.wait_for("$ tool -a x")) << t.screen();
 }
 
 // The form turns the terminal's bracketed paste off as it leaves; the key's

@@ -449,8 +449,52 @@ TEST_F(EditingFieldsPaste, TemplateStoresSetMembersAtItsFreePositions) {
     EXPECT_EQ(run(TemplateEditor(value, 6, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE)),
               CMD_NEXT_FIELD);
     screen();
-    EXPECT_STREQ(value, "20-249");
+    EXPECT_STREQ(value, "20-241");  // the 9 after the last free position is left out
     EXPECT_EQ(cursor, 5);
+}
+
+// What the message row is asked to do, in order.
+struct RecordedRow final : MessageRow {
+    std::vector<std::string> calls;
+    void show(Screen&, const char* text) override { calls.push_back(std::string("show ") + text); }
+    void restore(Screen&) override { calls.push_back("restore"); }
+};
+
+// What a number or template field cannot take of a paste rings the bell
+// and is counted on the message row until the next key; what the field
+// refuses as it refuses typing (a second point, a letter) is not counted.
+TEST_F(EditingFieldsPaste, WhatDoesNotFitIsSaidOnTheMessageRow) {
+    const std::string SAID = "show the paste does not fit in the field; bytes left out: ";
+    struct Case {
+        bool number;  // else the date template
+        std::string value;
+        int width;
+        std::string pasted;
+        std::string want;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {true, "", 3, "12345", "123", {SAID + "2", "restore"}},
+        {true, "12", 3, "+.5", "+12", {SAID + "2", "restore"}},  // the sign goes in front, the point finds no room
+        {true, "", 6, "-1.2.3", "-1.23", {}},
+        {false, "  -   ", 6, "2024-1q9", "20-241", {SAID + "1", "restore"}},
+        {false, "  -   ", 6, "1234", "12-34 ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        std::vector<char> value(static_cast<std::size_t>(c.width) + 1, '\0');
+        std::memcpy(value.data(), c.value.data(), c.value.size());
+        int16_t cursor = 0;
+        RecordedRow row;
+        feed_paste(c.pasted, K_RIGHT K_NEXT);
+        if (c.number) {
+            run(NumberEditor(value.data(), c.width, 10, 3, KIND_NUMBER, "", &row));
+        } else {
+            run(TemplateEditor(value.data(), c.width, 10, 3, cursor, DATE.c_str(), DIGITS.c_str(), KIND_TEMPLATE, &row));
+        }
+        EXPECT_EQ(std::string(value.data()), c.want);
+        EXPECT_EQ(row.calls, c.calls);
+    }
 }
 
 TEST_F(EditingFieldsPaste, SelectionIgnoresIt) {
