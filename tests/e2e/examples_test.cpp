@@ -70,7 +70,7 @@ TEST(E2eExamplesTyped, CopyFormChoosesByInitialAndReplacesTheNumber) {
     RunResult r = run_example(dir, {"cp", "a.txt"},
                               {"/tmp/dest", NEXT, "k", NEXT, "7", "5", "5", RUN, ESC});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "install -m 755 -p -- a.txt /tmp/dest && echo a.txt copied to /tmp/dest on " + today() + "\n");
+    EXPECT_EQ(r.out, "install -m 755 -p -- a.txt /tmp/dest && echo copied a.txt to /tmp/dest on " + today() + "\n");
     // The history lies under HOME, for the next start.
     EXPECT_NE(dir.read(".zarvel-cp.his").find("\t\"/tmp/dest\"\n"), std::string::npos);
 }
@@ -91,17 +91,18 @@ TEST(E2eExamplesTyped, CopyFormQuotesWhatTheShellWouldSplit) {
     std::size_t n = std::fread(said, 1, sizeof said - 1, p);
     said[n] = '\0';
     EXPECT_EQ(pclose(p), 0) << r.out;
-    EXPECT_EQ(std::string(said), "my file.txt copied to it's here on " + today() + "\n");
+    EXPECT_EQ(std::string(said), "copied my file.txt to it's here on " + today() + "\n");
     EXPECT_EQ(dir.read("it's here/my file.txt"), "content\n") << r.out;
 }
 
 // A file whose name begins with - is a file to install and to tar (--
 // ends their options); the copy's message comes only after a copy that
-// worked; the words typed into tar's "more files" are each one file, and
-// nothing in them runs.
+// worked, and names even a file called -n; the words typed into tar's
+// "more files" are each one file, and nothing in them runs.
 TEST(E2eExamplesTyped, FileOperandsStayFilesAndOnlyASuccessIsSaid) {
     TempDir dir;
     dir.write("-rf.txt", "content\n");
+    dir.write("-n", "content\n");
     ASSERT_EQ(std::system(("mkdir '" + dir.file("dest") + "'").c_str()), 0);
     struct Case {
         std::vector<std::string> args;
@@ -109,7 +110,8 @@ TEST(E2eExamplesTyped, FileOperandsStayFilesAndOnlyASuccessIsSaid) {
         std::string said;  // what the shell prints running the built lines
     };
     const Case cases[] = {
-        {{"cp", "-rf.txt"}, {"dest", RUN_EXIT}, "-rf.txt copied to dest on " + today() + "\n"},
+        {{"cp", "-rf.txt"}, {"dest", RUN_EXIT}, "copied -rf.txt to dest on " + today() + "\n"},
+        {{"cp", "-n"}, {"dest", RUN_EXIT}, "copied -n to dest on " + today() + "\n"},
         {{"cp", "-rf.txt"}, {"nowhere/x", RUN_EXIT}, ""},
         {{"tar", "-rf.txt"}, {NEXT, "t.tar", NEXT, NEXT, NEXT, "'my file' $(touch Pa)", RUN_EXIT}, ""},
     };
@@ -149,7 +151,7 @@ TEST(E2eExamplesTyped, PathFieldsCompleteFileNamesOnTab) {
         std::vector<std::string> keys;
         std::string line;
     } cases[] = {
-        {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  -- a.txt targets/ && echo a.txt copied to targets/ on " + today() + "\n"},
+        {{"cp", "a.txt"}, {"tar", TAB, RUN, ESC}, "install -m 644  -- a.txt targets/ && echo copied a.txt to targets/ on " + today() + "\n"},
         {{"find"}, {CLEAR, "tar", TAB, "ins", TAB, RUN, ESC}, "find targets/inside -maxdepth 10 -name '*' -print\n"},
         {{"rsync-ja"}, {CLEAR, "tar", TAB, RUN, ESC}, "rsync -a   -- targets/ /backup\n"},
         {{"tar"}, {NEXT, CUT, "tar", TAB, NEXT, NEXT, NEXT, PASTE, RUN, ESC}, "tar -czf targets/ --  backup.tar.gz\n"},

@@ -56,7 +56,7 @@ std::vector<FormCase> form_cases() {
     const std::string UP_TO_LAST = UP;  // from the first field, the last
     return {
         {"cp", "Copy a file", true,
-         {{"cp", "-rf.txt"}, {"-dest", RUN_EXIT}, "install -m 644  -- -rf.txt -dest && echo -rf.txt copied to -dest on " + date_today() + "\n", ""},
+         {{"cp", "-rf.txt"}, {"-dest", RUN_EXIT}, "install -m 644  -- -rf.txt -dest && echo copied -rf.txt to -dest on " + date_today() + "\n", ""},
          {{"cp", "a.txt"}, {CLEAR, NEXT, NEXT, CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "a directory to copy into is needed"}},
         {"find", "Find files", true,
          {{"find"}, {"./-x", NEXT, "-y", RUN_EXIT}, "find ./-x -maxdepth 10 -name -y -print\n", ""},
