@@ -53,6 +53,7 @@ struct LoopState {
     ByteRing deleted;
     bool all_read_only;   // no field can be edited: commands are waited for
     CommandPreview preview{next_run_lines};  // the command lines a run would build, on their row
+    bool scrolled = false;  // a page key moved the rows shown: the form is painted again
     bool check_told = false;  // the message row says why a field's value fails a check
     std::string check_text;   // what it says, for the repaint after a resize
 };
@@ -264,6 +265,28 @@ Field* step_field(const Form& form, Field* f, bool forward) {
     return f;
 }
 
+// The field a window's height of rows on (or back) from f: the first one at
+// or past that row, or the last of the form when none is; read-only text
+// fields, which no editor edits, are passed over.
+Field* page_field(const LoopState& st, Field* f, bool down) {
+    int rows = page_rows(st.form, st.screen);
+    int target = f->row + (down ? rows : -rows);
+    auto before = [](const Field* a, const Field* b) {
+        return a->row != b->row ? a->row < b->row : a->column < b->column;
+    };
+    Field* found = nullptr;  // the nearest past the target
+    Field* end = nullptr;    // else the farthest in that direction
+    for (Field* g = st.form.fields.next; g != &st.form.fields; g = g->next) {
+        if (is_read_only(g) || g == f) continue;
+        bool past = down ? g->row >= target : g->row <= target;
+        if (past && (!found || (down ? before(g, found) : before(found, g)))) found = g;
+        if (!end || (down ? before(end, g) : before(g, end))) end = g;
+    }
+    Field* to = found ? found : end;
+    if (!to || (down ? !before(f, to) : !before(to, f))) return f;
+    return to;
+}
+
 void toggle_typing(LoopState& st, Field* f) {
     if (!is_free_text(f)) return;
     if (is_typing(f)) {
@@ -299,6 +322,18 @@ bool act_on_code(LoopState& st, int code, Field*& current) {
         if (st.form.settings.input_method_control) fep_leave(f);
         current = step_field(st.form, f, code != CMD_PREV_FIELD);
         return false;
+    case CMD_PAGE_UP:
+    case CMD_PAGE_DOWN: {
+        series = false;
+        if (!field_may_be_left(st, f)) return false;
+        if (st.form.settings.input_method_control) fep_leave(f);
+        // The rows shown move by a window's height first, then the field.
+        int top = st.screen.view_top(), height = st.screen.view_height();
+        if (height > 0)
+            st.scrolled = scroll_to_row(st.form, st.screen, code == CMD_PAGE_DOWN ? top + 2 * height - 1 : top - height);
+        current = page_field(st, f, code == CMD_PAGE_DOWN);
+        return false;
+    }
     case CMD_CLEAR_FIELD:
         series = false;
         save_value(st, f);
@@ -446,6 +481,13 @@ int form_loop(Form& form, EventSource& events, Screen& screen) {
             st.series = false;
             for (;;) {
                 if (settings.input_method_control) fep_enter(current);
+                // The current field is always in sight: a form taller than
+                // the window scrolls to it.
+                if (scroll_to_row(form, screen, current->row) || st.scrolled) {
+                    st.scrolled = false;
+                    paint_showing(form, st.preview, screen);
+                    blank_typed_labels(screen, current);
+                }
                 last = edit_field(st, current, last);
                 if (act_on_code(st, last, current)) break;
             }

@@ -24,8 +24,9 @@ constexpr int SHIFT_F1 = 10;
 const NamedKey NAMED_KEYS[] = {
     {KEY_PC_HOME, CMD_START, -1},
     {KEY_PC_END, CMD_END, -1},
-    {KEY_PC_PAGE_UP, CMD_NONE, EDIT + FK_ROLL_UP},
-    {KEY_PC_PAGE_DOWN, CMD_NONE, EDIT + FK_ROLL_DOWN},
+    // The page moves, unless the table gives the roll keys a string.
+    {KEY_PC_PAGE_UP, CMD_PAGE_UP, EDIT + FK_ROLL_UP},
+    {KEY_PC_PAGE_DOWN, CMD_PAGE_DOWN, EDIT + FK_ROLL_DOWN},
     {KEY_PC_INSERT, CMD_NONE, EDIT + FK_INS},
     {KEY_PC_DELETE, CMD_NONE, EDIT + FK_DEL},
     {KEY_PC_UP, CMD_NONE, EDIT + FK_UP},

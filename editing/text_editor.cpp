@@ -236,6 +236,8 @@ Outcome TextEditor::take_command(int code) {
     case CMD_PREV_FIELD:
     case CMD_NEXT_FIELD:
     case CMD_NEXT_FIELD_ALT:
+    case CMD_PAGE_UP:
+    case CMD_PAGE_DOWN:
         edited_ = 0;
         return leave(code);
     case CMD_CHAR_LEFT:

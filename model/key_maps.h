@@ -34,12 +34,16 @@ enum {
     CMD_START = 27,  // start of the value (no default key)
     CMD_END = 28,   // end of the value (no default key)
     CMD_COMPLETE = 29,  // complete the word before the cursor as a file name (no default key)
-    CMD_SLOTS = 30,
+    CMD_PAGE_UP = 30,    // a window's height of the form back (PgUp)
+    CMD_PAGE_DOWN = 31,  // a window's height on (PgDn)
+    CMD_SLOTS = 32,
 };
 
 // The codes that return to the form loop from every editor: codes 1-6
-// (quitting, running, moving to another field).
-inline bool leaves_field(int code) { return code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT; }
+// (quitting, running, moving to another field) and the page moves.
+inline bool leaves_field(int code) {
+    return (code >= CMD_QUIT && code <= CMD_NEXT_FIELD_ALT) || code == CMD_PAGE_UP || code == CMD_PAGE_DOWN;
+}
 
 // A key map: slot c holds the key that invokes command c, as a key code (a
 // byte, or a named key or a key with modifiers); 0 means no key.

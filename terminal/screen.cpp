@@ -214,11 +214,23 @@ void Screen::send(int n) {
     if (painting_) pending_ += term_strings[n];
 }
 
+void Screen::set_view(int top, int height) {
+    view_top_ = top < 1 ? 1 : top;
+    view_height_ = height < 0 ? 0 : height;
+}
+
+// The window's row of a row drawn, 0 for one outside the view.
+int Screen::window_row(int row) const {
+    if (view_height_ <= 0 || window_rows_) return row;
+    int shown = row - view_top_ + 1;
+    return shown >= 1 && shown <= view_height_ ? shown : 0;
+}
+
 void Screen::move(int row, int column) {
-    pen_row_ = row;
+    pen_row_ = window_row(row);
     pen_column_ = column;
     placed_ = true;
-    if (painting_) csi(pending_, row, 'H', column);
+    if (painting_ && pen_row_ > 0) csi(pending_, pen_row_, 'H', column);
 }
 
 void Screen::move_into(int row, int column, const char* text, int offset) {
@@ -264,9 +276,10 @@ void Screen::screen_line(int row, const char* text, const int* stops, int count,
     std::string piece;
     auto place = [&](int column) {
         if (!quick) return move(row, column);
-        pen_row_ = row;
+        pen_row_ = window_row(row);
         pen_column_ = column;
-        csi(piece, row, 'H', column);
+        placed_ = true;
+        if (pen_row_ > 0) csi(piece, pen_row_, 'H', column);
     };
     auto run = [&](const char* from, std::size_t n) {
         if (!quick) return this->text(from, n);
@@ -295,7 +308,7 @@ void Screen::screen_line(int row, const char* text, const int* stops, int count,
 }
 
 void Screen::erase_to_end() {
-    if (painting_) pending_ += "\x1b[K";
+    if (painting_ && pen_row_ > 0) pending_ += "\x1b[K";
     int row = pen_row_;
     int last = columns_ > 0 ? columns_ : wanted_.columns;
     for (int c = std::max(pen_column_, 1); c <= last; ++c)
@@ -306,9 +319,12 @@ void Screen::message_row(const char* text) {
     if (rows_ <= 0 || columns_ <= 0) return;
     ++messages_;
     in_message_ = true;
+    bool own = window_rows_;
+    window_rows_ = true;
     move(rows_, 1);
     erase_to_end();  // first: the text may reach the last column
     this->text(text);
+    window_rows_ = own;
     in_message_ = false;
 }
 
@@ -615,7 +631,9 @@ void Screen::reset() {
     bell_ = false;
     messages_ = 0;
     screen_saved_ = paste_marked_ = synchronized_ = gone_ = painted_ = false;
-    message_held_ = in_message_ = false;
+    message_held_ = in_message_ = window_rows_ = false;
+    view_top_ = 1;
+    view_height_ = 0;
     written_.clear();
     sink_ = nullptr;
     last_flush_ = 0;

@@ -65,6 +65,17 @@ public:
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
+    // ---- A form taller than the window
+    // Rows `top` to top + height - 1 of what is drawn show on the window's
+    // rows 1 to height; the others are not drawn. Height 0: every row where
+    // it is (the form fits).
+    void set_view(int top, int height);
+    int view_top() const { return view_height_ > 0 ? view_top_ : 1; }
+    int view_height() const { return view_height_; }
+    // While on, rows are the window's own (the preview's, the message row),
+    // whatever the view.
+    void window_rows(bool on) { window_rows_ = on; }
+
     // ---- Drawing into the frame
     // Terminal string n: an attribute is used for the cells drawn next, the
     // cursor strings say whether the cursor shows; TS_END and TS_CLEAR are
@@ -200,6 +211,10 @@ private:
     int term_attribute_ = TS_END;
     bool term_cursor_ = true;
 
+    int window_row(int row) const;
+    int view_top_ = 1;
+    int view_height_ = 0;
+    bool window_rows_ = false;
     bool message_held_ = false;
     bool in_message_ = false;  // message_row is drawing
     bool painting_ = false;

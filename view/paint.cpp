@@ -98,7 +98,8 @@ void tell_window_too_small(const Form& form, Screen& screen) {
     if (window_rows <= 0 || window_columns <= 0) return;
     int rows, columns;
     form_size(form, rows, columns);
-    if (rows <= window_rows && columns <= window_columns) {
+    // A form that scrolls is too small only in its width.
+    if ((rows <= window_rows || screen.view_height() > 0) && columns <= window_columns) {
         forget_told_size();
         return;
     }
@@ -114,6 +115,38 @@ void tell_window_too_small(const Form& form, Screen& screen) {
 }
 
 }  // namespace
+
+// The view of a form taller than the window: its top kept where it was
+// (within the form), the window's rows less the message row.
+static void set_form_view(const Form& form, Screen& screen, int top) {
+    int rows, columns;
+    form_size(form, rows, columns);
+    int window_rows = screen.rows();
+    if (window_rows < 2 || rows <= window_rows) {
+        screen.set_view(1, 0);
+        return;
+    }
+    int height = window_rows - 1;
+    screen.set_view(std::clamp(top, 1, rows - height + 1), height);
+}
+
+bool scroll_to_row(const Form& form, Screen& screen, int row) {
+    int height = screen.view_height();
+    if (height <= 0) return false;
+    int top = screen.view_top();
+    int wanted = top;
+    if (row < top) wanted = row;
+    if (row > top + height - 1) wanted = row - height + 1;
+    set_form_view(form, screen, wanted);
+    return screen.view_top() != top;
+}
+
+int page_rows(const Form& form, const Screen& screen) {
+    if (screen.view_height() > 0) return screen.view_height();
+    int rows, columns;
+    form_size(form, rows, columns);
+    return rows;
+}
 
 void form_size(const Form& form, int& rows, int& columns) {
     rows = columns = 0;
@@ -136,6 +169,7 @@ void form_size(const Form& form, int& rows, int& columns) {
 void paint_form(const Form& form, Screen& screen, const char* refusal) {
     // Painted as far as the window reaches: nothing is drawn past it.
     screen.update_window();
+    set_form_view(form, screen, screen.view_top());
     screen.begin_paint();
     screen.hold_message_row(false);
     screen.send(TS_CURSOR_OFF);
@@ -180,6 +214,10 @@ void paint_message_row(const Form& form, Screen& screen) {
         return;
     }
     screen.message_row("");
+    if (screen.view_height() > 0) {  // no line of a scrolled form is on it
+        screen.send(TS_FIELD);
+        return;
+    }
     int n = 1;
     const LineNode* line = form.screen_lines.next;
     for (; line && n < row; line = line->next) ++n;

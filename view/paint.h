@@ -16,6 +16,15 @@ void tell_at_first_painting(const std::string& text);
 // fields there, or what the painting said there (the window too small).
 void paint_message_row(const Form& form, Screen& screen);
 
+// A form taller than the window shows a window's height of its rows less
+// the message row, scrolled with the current field. Makes row `row` of the
+// form shown; true when the rows shown changed (the form is to be painted
+// again). A form that fits never scrolls.
+bool scroll_to_row(const Form& form, Screen& screen, int row);
+// The rows a page key moves by: the rows shown of a form taller than the
+// window, else all of the form's.
+int page_rows(const Form& form, const Screen& screen);
+
 // The rows and columns the form takes: its screen lines (without their
 // trailing blanks), fields and run counter.
 void form_size(const Form& form, int& rows, int& columns);

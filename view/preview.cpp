@@ -73,6 +73,7 @@ int CommandPreview::row(const Form& form, const Screen& screen) const {
     if (form.settings.preview_row == PREVIEW_OFF) return 0;
     if (form.settings.preview_row == PREVIEW_LAST_ROW) {
         if (window_rows <= 0) return 0;
+        if (screen.view_height() > 0) return window_rows;  // a scrolled form keeps off the last row
         int rows, columns;
         form_size(form, rows, columns);
         return rows < window_rows ? window_rows : 0;
@@ -119,6 +120,7 @@ void CommandPreview::row_back(const Form& form, Screen& screen) {
 void CommandPreview::draw(Screen& screen, int row, const std::string& text) {
     int attribute = screen.attribute();
     screen.send(TS_SCREEN);
+    screen.window_rows(true);  // where it is whatever rows of the form show
     if (row == screen.rows()) {
         // The message row: the preview takes it over from what it said.
         screen.message_row(text.c_str());
@@ -128,6 +130,7 @@ void CommandPreview::draw(Screen& screen, int row, const std::string& text) {
         screen.erase_to_end();
         screen.text(text.c_str());
     }
+    screen.window_rows(false);
     screen.send(attribute);
     shown_ = text;
 }

@@ -102,7 +102,7 @@ TEST(E2eMessageLanguage, ContextAndLineFollowTheMessageFile) {
     const std::vector<Case> cases = {
         {"field", FORM + ">9 'x'\n# end\n", 201, 4, 5, " (field 9)", " (\x91\xe6 9 \x97\x93)"},
         {"per_field_option", FORM + "-m 7 2\n\n", 57, 4, 5, " (field 7)", " (\x91\xe6 7 \x97\x93)"},
-        {"beyond", "-k 29 AB\n", 26, 1, 1, " (from `B' on)", " (`B'\x88\xc8\x8d\x7e)"},
+        {"beyond", "-k 31 AB\n", 26, 1, 1, " (from `B' on)", " (`B'\x88\xc8\x8d\x7e)"},
         {"key_number", "-F 99 'x'\n", 20, 1, 1, " (key number 99)",
          " (\x83\x4c\x81\x5b\x94\xd4\x8d\x86 99)"},
         {"option", "-H\n", 53, 1, 1, " (option -H)", " (-H \xb5\xcc\xdf\xbc\xae\xdd)"},

@@ -18,17 +18,17 @@ using e2e::TmuxScreen;
 
 const std::string TIMES = "\xC3\x97";  // ×
 
-// Six rows, 70 columns; the first field is on the fifth row, where a
-// window of five rows has its message row.
+// Six rows, 92 columns; the first field is on the last row, where the
+// window has its message row.
 const char* const FORM =
     "-w\n"
     "format\n"
     "A form of six rows\n"
-    "row 2\n"
+    "row 2 ...................................................................................end\n"
     "row 3\n"
     "row 4\n"
+    "row 5\n"
     "Name  >1>>>>>>>>>>>>>>>>>>\n"
-    "row 6 .............................................................end\n"
     ".\n"
     ">1 'Ada'\n"
     "output\n"
@@ -41,7 +41,7 @@ TEST(SmallWindow, TheMessageRowSaysItWholeAndGivesTheRowBack) {
     dir.write("six.zvl", FORM);
     e2e::TmuxOptions o;
     o.columns = 80;
-    o.rows = 5;
+    o.rows = 6;
     o.args = {"six"};
     o.cwd = dir.path();
     o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C.UTF-8"}, {"LANGUAGE", ""}, {"LC_MESSAGES", "C"}};
@@ -52,9 +52,9 @@ TEST(SmallWindow, TheMessageRowSaysItWholeAndGivesTheRowBack) {
         std::string message;  // the last row
     } cases[] = {
         // Not drawn over by the field on that row.
-        {80, 5, "the form needs 70" + TIMES + "6; the window is 80" + TIMES + "5"},
+        {80, 6, "the form needs 92" + TIMES + "6; the window is 80" + TIMES + "6"},
         // Too narrow for the sentence: the sizes alone, not cut.
-        {40, 5, "70" + TIMES + "6 > 40" + TIMES + "5"},
+        {40, 6, "92" + TIMES + "6 > 40" + TIMES + "6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.columns);
@@ -68,11 +68,11 @@ TEST(SmallWindow, TheMessageRowSaysItWholeAndGivesTheRowBack) {
         EXPECT_EQ(t.row(c.rows), c.message);
     }
     // Room again: the preview is back on the last row without a key.
-    t.resize(80, 10);
+    t.resize(100, 10);
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
         return rows.size() == 10 && rows[9] == "$ echo Ada";
     })) << t.screen();
-    EXPECT_EQ(t.row(5), "Name  Ada");
+    EXPECT_EQ(t.row(6), "Name  Ada");
 }
 
 }  // namespace

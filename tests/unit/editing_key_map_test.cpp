@@ -219,8 +219,8 @@ TEST_F(EditingKeys, NamedKeysMeanTheirCommandsOrTypeTheirEntries) {
         {KEY_PC_DOWN, CMD_NONE, "DO", "DO"},
         {KEY_PC_LEFT, CMD_NONE, "LE", "LE"},
         {KEY_PC_RIGHT, CMD_NONE, "RI", "RI"},
-        {KEY_PC_PAGE_UP, CMD_NONE, "PU", "PU"},
-        {KEY_PC_PAGE_DOWN, CMD_NONE, "PD", "PD"},
+        {KEY_PC_PAGE_UP, CMD_PAGE_UP, "PU", "PU"},  // the string, where the table has one, goes first
+        {KEY_PC_PAGE_DOWN, CMD_PAGE_DOWN, "PD", "PD"},
         {KEY_PC_INSERT, CMD_NONE, "IN", "IN"},
         {KEY_PC_DELETE, CMD_NONE, "DE", "DE"},
         {key_code(KEY_PC_HOME, MOD_SHIFT), CMD_NONE, "HO", "HO"},

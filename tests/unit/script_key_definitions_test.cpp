@@ -95,8 +95,11 @@ TEST_F(KeysDefinition, LettersWithoutOffsetStartAtSlotZeroAndFoldCase) {
     k("27NP");  // Home and End
     EXPECT_EQ(form().keys.default_map.keys[CMD_START], 0x0E);
     EXPECT_EQ(form().keys.default_map.keys[CMD_END], 0x10);
-    k("29 I");  // completion, the last slot
+    k("29 I");  // completion
     EXPECT_EQ(form().keys.default_map.keys[CMD_COMPLETE], 0x09);
+    k("30 <pgdn><pgup>");  // the page moves, the last slots
+    EXPECT_EQ(form().keys.default_map.keys[CMD_PAGE_UP], KEY_PC_PAGE_DOWN);
+    EXPECT_EQ(form().keys.default_map.keys[CMD_PAGE_DOWN], KEY_PC_PAGE_UP);
 }
 
 // Key names in angle brackets, among control letters, one slot each: the
@@ -271,22 +274,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'F', "10 'L' 'abcdefgh\x82\xa0'", 113, KEY_NUMBER "10)"},
         ErrorCase{'F', "21 'abcdef'", 114, KEY_NUMBER "21)"},
         ErrorCase{'F', "31 'ab\x82\xa0\x82\xa0'", 114, KEY_NUMBER "31)"},
-        ErrorCase{'k', "=Q 28 'abc'", 25, " (`c" BEYOND},
-        ErrorCase{'k', "=Q 29 '^Mz'", 25, " (`z" BEYOND},
-        ErrorCase{'k', "29 AB", 26, " (`B" BEYOND},
-        ErrorCase{'k', "+ 20 ABCDEFGHIJK", 26, " (`K" BEYOND},
+        ErrorCase{'k', "=Q 30 'abc'", 25, " (`c" BEYOND},
+        ErrorCase{'k', "=Q 31 '^Mz'", 25, " (`z" BEYOND},
+        ErrorCase{'k', "31 AB", 26, " (`B" BEYOND},
+        ErrorCase{'k', "+ 20 ABCDEFGHIJKLM", 26, " (`M" BEYOND},
         ErrorCase{'k', "5 Q1", 27, " (`1')"},
         ErrorCase{'k', "5 \x82", 27, " (`\x82')"},  // a lead byte alone
         ErrorCase{'k', "+ -", 27, " (`-')"},
         ErrorCase{'k', "=", 28, ""},
         ErrorCase{'k', "=1 'x'", 29, " (`1')"},
         ErrorCase{'k', "= Q 'x'", 29, " (` ')"},
-        ErrorCase{'k', "=Q 30 'x'", 30, ""},
+        ErrorCase{'k', "=Q 32 'x'", 30, ""},
         ErrorCase{'k', "=Q 3 x", 31, ""},
         ErrorCase{'k', "=Q 3", 31, ""},
         ErrorCase{'k', "=Q 'abc", 32, ""},
-        ErrorCase{'k', "30 A", 33, ""},
-        ErrorCase{'k', "+30 A", 33, ""},
+        ErrorCase{'k', "32 A", 33, ""},
+        ErrorCase{'k', "+32 A", 33, ""},
         ErrorCase{'k', "", 34, ""},
         ErrorCase{'k', " 5 ", 34, ""},
         ErrorCase{'k', "+", 34, ""},
@@ -306,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{'k', "5 <>", 115, " (`<>')"},
         ErrorCase{'k', "5 <A-x", 115, " (`<A-x')"},
         ErrorCase{'k', "5 <Up", 115, " (`<Up')"},
-        ErrorCase{'k', "29 A<Up>", 26, " (`<" BEYOND},
+        ErrorCase{'k', "31 A<Up>", 26, " (`<" BEYOND},
         ErrorCase{'F', "<C-a> 'x'", 115, " (`<C-a>')"},
         ErrorCase{'F', "<Enter> 'x'", 115, " (`<Enter>')"},
         ErrorCase{'F', "<A-x> x", 23, ""},
