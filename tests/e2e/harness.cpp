@@ -220,6 +220,9 @@ void Session::pump(int wait_ms) {
     if (out_i >= 0 && fds[out_i].revents && !drain(out_fd_, out_)) out_open_ = false;
     if (err_i >= 0 && fds[err_i].revents && !drain(err_fd_, err_)) err_open_ = false;
     if (tty_i >= 0 && fds[tty_i].revents && !drain(master_, tty_)) tty_open_ = false;
+    // A query just read is answered now, as a terminal would, not at the
+    // next wait.
+    answer_queries();
     if (in_i >= 0 && fds[in_i].revents) {
         if (fds[in_i].revents & (POLLERR | POLLHUP)) {
             close_fd(in_fd_);
