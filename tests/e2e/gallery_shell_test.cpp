@@ -11,6 +11,7 @@
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/tmux_screen.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -151,23 +152,30 @@ private:
 
 }  // namespace
 
-TEST(GalleryInAShell, DashValuesEmptyFieldsAndASessionWithoutARun) {
+// One form a case, each in a shell of its own, so that a slow machine
+// takes one form's sessions at a time within a test's time.
+class GalleryInAShell : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(GalleryInAShell, DashValuesEmptyFieldsAndASessionWithoutARun) {
     ASSERT_TRUE(e2e::tmux_available()) << "tmux is needed (./test.sh installs it)";
+    const FormCase& c = GetParam();
     TempDir home;
     home.write("-dir/notes.txt", "-x marks it\n");
     GalleryShell shell(home);
     ASSERT_TRUE(shell.ready()) << shell.screen();
-    for (const FormCase& c : form_cases()) {
-        SCOPED_TRACE(c.form);
-        EXPECT_EQ(shell.run(c.dash, c.shown), c.dash.out) << "values beginning with -";
-        const std::string history = ".zarvel-" + c.form + ".his";
-        const std::string saved = home.read(history);
-        if (c.dash.refused.empty()) {
-            EXPECT_EQ(saved.find("\t\"-") != std::string::npos, c.history) << "the run's values are saved";
-        }
-        EXPECT_EQ(shell.run({c.dash.words, {ESC}, "", ""}, c.shown), "");
-        EXPECT_EQ(home.read(history), saved) << "left without a run";
-        EXPECT_EQ(home.exists(history), c.history);
-        EXPECT_EQ(shell.run(c.empty, c.shown), c.empty.out) << "empty values";
+    EXPECT_EQ(shell.run(c.dash, c.shown), c.dash.out) << "values beginning with -";
+    const std::string history = ".zarvel-" + c.form + ".his";
+    const std::string saved = home.read(history);
+    if (c.dash.refused.empty()) {
+        EXPECT_EQ(saved.find("\t\"-") != std::string::npos, c.history) << "the run's values are saved";
     }
+    EXPECT_EQ(shell.run({c.dash.words, {ESC}, "", ""}, c.shown), "");
+    EXPECT_EQ(home.read(history), saved) << "left without a run";
+    EXPECT_EQ(home.exists(history), c.history);
+    EXPECT_EQ(shell.run(c.empty, c.shown), c.empty.out) << "empty values";
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, GalleryInAShell, ::testing::ValuesIn(form_cases()),
+                         [](const ::testing::TestParamInfo<FormCase>& info) {
+                             return param_name(info.param.form + " " + std::to_string(info.index), info.index);
+                         });
