@@ -55,6 +55,7 @@ struct LoopState {
     CommandPreview preview{next_run_lines};  // the command lines a run would build, on their row
     bool scrolled = false;  // a page key moved the rows shown: the form is painted again
     bool check_told = false;  // the message row says why a field's value fails a check
+    std::string check_text;   // what it says, for the repaint after a resize
 };
 
 // ---- Checks
@@ -152,6 +153,7 @@ struct Editing final : MessageRow {
     const Field* field;
     CommandPreview& preview;
     Screen& screen;
+    const std::string* told = nullptr;  // a check's reason the row says, shown again after a repaint
 
     void show(Screen& on, const char* text) override {
         preview.lend_row();
@@ -174,8 +176,9 @@ struct Editing final : MessageRow {
 void tell_failure(LoopState& st, Field* f, const CheckFailure& failure) {
     if (failure.position >= 0 && (is_text(f) || is_template(f) || is_typing(f)))
         f->cursor = static_cast<int16_t>(failure.position > f->width ? f->width : failure.position);
+    st.check_text = failure_text(st.form, f, failure);
     Editing row{st.form, f, st.preview, st.screen};
-    row.show(st.screen, failure_text(st.form, f, failure).c_str());
+    row.show(st.screen, st.check_text.c_str());
     st.check_told = true;
 }
 
@@ -223,6 +226,7 @@ void repaint_form(void* context) {
     Editing* editing = static_cast<Editing*>(context);
     paint_showing(editing->form, editing->preview, editing->screen);
     blank_typed_labels(editing->screen, editing->field);
+    if (editing->told) editing->show(editing->screen, editing->told->c_str());
 }
 
 void update_preview(void* context) {
@@ -235,6 +239,7 @@ void update_preview(void* context) {
 int edit_field(LoopState& st, Field* f, int last) {
     AnyEditor slot;
     Editing editing{st.form, f, st.preview, st.screen};
+    if (st.check_told) editing.told = &st.check_text;
     FieldEditor* editor =
         st.all_read_only ? &slot.emplace<CommandWait>()
                          : open_editor(slot, f, st.edited, &editing, &st.deleted);

@@ -51,7 +51,9 @@ void take(const Form& form, bool from_run) {
     for (const Field* f = form.first_field(); f != form.end(); f = f->next) {
         FieldValue v{f->number, "", kind_name(f), std::string(field_text(f)), "", "", !is_read_only(f)};
         if (const FieldProperties* p = form.properties.find(f->number)) v.name = p->name;
-        if (is_select(f)) v.label = is_typing(f) ? std::string(f->value) : choice_label_of(f, current_choice(f));
+        // The label without the blanks that pad it for the screen.
+        if (is_select(f))
+            v.label = is_typing(f) ? std::string(f->value) : std::string(trimmed_label(f, current_choice(f)));
         v.given = is_select(f) && !is_typing(f) ? std::string(trimmed_label(f, current_choice(f)))
                                                 : std::string(f->value);
         snapshot.fields.push_back(std::move(v));

@@ -283,6 +283,8 @@ int start_batch(Form& form) {
     open_output_file(form.settings);
     open_history_file(form);
     if (history_file_open()) register_exit_handler(save_histories);
+    // No message row: what it would say about the history goes with the messages.
+    if (std::string told = take_first_notice(); !told.empty()) message_stream().printf("zarvel: %s\n", told.c_str());
     if (form.settings.debug_report) {
         write_debug_report();
         exit_program(1);

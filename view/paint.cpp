@@ -204,6 +204,12 @@ void tell_at_first_painting(const std::string& text) {
     first_notice += text;
 }
 
+std::string take_first_notice() {
+    std::string told;
+    told.swap(first_notice);
+    return told;
+}
+
 void paint_message_row(const Form& form, Screen& screen) {
     int row = screen.rows();
     if (row <= 0 || screen.columns() <= 0) return;

@@ -12,6 +12,9 @@ void paint_form(const Form& form, Screen& screen, const char* refusal = "");
 // A text the message row shows when the form is first painted (texts told
 // before that painting are shown one after the other).
 void tell_at_first_painting(const std::string& text);
+// What was told for the first painting and not yet shown, forgotten now:
+// a form filled in without a screen says it elsewhere.
+std::string take_first_notice();
 // The window's last row again as the painting left it: the form's line and
 // fields there, or what the painting said there (the window too small).
 void paint_message_row(const Form& form, Screen& screen);

@@ -218,6 +218,21 @@ TEST(Batch, WritesOneJsonObject) {
         EXPECT_EQ(j["fields"][2], (nlohmann::json{{"number", 3}, {"name", "mode"}, {"kind", "selection"},
                                                    {"value", "z"}, {"label", "gzip"}}));
     }
+    // A label padded with blanks for the screen is given without them, as
+    // the record file and --set take it.
+    {
+        TempDir padded;
+        padded.write("pick.zvl", "format\n >1>>>>>>>>>>>>>>>>>\n.\n>1s 2 'gzip   ' 'z' 'bzip2' 'j'\n"
+                                  "output\necho >1\n.\n");
+        RunResult r = e2e::run(without_terminal(padded, {"--batch", "--json", "pick"}));
+        nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+        EXPECT_EQ(j["fields"][0]["label"], "bzip2");
+        r = e2e::run(without_terminal(padded, {"--batch", "--json", "--set", "1=gzip", "pick"}));
+        j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+        EXPECT_EQ(j["fields"][0]["label"], "gzip");
+    }
     RunOptions closed = without_terminal(dir, {"--batch", "--json", "--set", "archive=a", "tar"});
     closed.stdout_kind = RunOptions::Stdout::Closed;
     RunResult r = e2e::run(closed);
@@ -308,6 +323,41 @@ TEST(Checks, KeepThePersonInTheFieldAndSayWhy) {
     int status = -1;
     ASSERT_TRUE(t.wait_exit(status));
     EXPECT_EQ(status, 0);
+}
+
+// The reason stays on the message row when the window is resized, with the
+// command preview sharing the row or without it, until the value passes.
+TEST(Checks, TheReasonOutlivesAResize) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "no tmux";
+    for (const std::string options : {"", "-w\n"}) {
+        SCOPED_TRACE("options: " + options);
+        TempDir dir;
+        dir.write("tar.zvl", options + TAR_FORM);
+        TmuxOptions o;
+        o.columns = 80;
+        o.rows = 6;
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
+        o.args = {"tar"};
+        TmuxScreen t(o);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t.wait_for("Archive"));
+        const std::string said = "field archive: an archive name is needed";
+        t.type(RUN);
+        ASSERT_TRUE(t.wait_for(said)) << t.screen();
+        t.resize(70, 5);
+        ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>& rows) {
+            return rows.size() == 5 && rows[4] == said;
+        })) << t.screen();
+        t.type("a");
+        t.type(NEXT);
+        ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+            return rows.size() < 5 || rows[4].find("field") == std::string::npos;
+        })) << t.screen();
+        t.type(ESC);
+        int status = -1;
+        ASSERT_TRUE(t.wait_exit(status));
+    }
 }
 
 // Every form of the gallery works without a person: with its defaults it

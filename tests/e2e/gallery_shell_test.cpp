@@ -68,7 +68,7 @@ std::vector<FormCase> form_cases() {
         {"grep", "Search files with grep", true,
          {{"grep"}, {"-x", NEXT, "-dir", RUN_EXIT}, "-dir/notes.txt:1:-x marks it\n", ""},
          {{"grep"}, {CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "a pattern to search for is needed"}},
-        {"rsync-ja", "rsync", true,
+        {"rsync-ja", "(rsync)", true,
          {{"rsync-ja"}, {"-src/", NEXT, "-dest", RUN_EXIT}, "rsync -a   -- -src/ -dest\n", ""},
          {{"rsync-ja"}, {CLEAR, NEXT, CLEAR, RUN_EXIT}, "", "\xE5\x85\x83\xE3\x81\xAE"}},  // 元の
         {"ssh", "Connect", true,

@@ -294,3 +294,36 @@ TEST(HistorySessions, AHistoryPathWithAnUnsetVariableIsNotWritten) {
         EXPECT_FALSE(dir.exists("x/form.his"));
     }
 }
+
+// Without a person there is no message row: what the form would say there
+// about its history file goes to standard error.
+TEST(HistorySessions, WithoutAPersonTheHistoryNoticesGoToStandardError) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string history;
+        std::string told;
+    };
+    const std::string FORM_ONLY = FORM.substr(FORM.find("format"));
+    const std::vector<Case> cases = {
+        {"not read whole", FORM, ">1h" + entry("old") + "\t\"mid\n",
+         "zarvel: history form.his line 2 not read: string not closed; the file is kept as form.his.bad\n"},
+        {"an unset variable", "-I? x%ZARVEL_E2E_DIR%/form.his\n-H x%ZARVEL_E2E_DIR%/form.his\n" + FORM_ONLY, "",
+         "zarvel: the history is not saved: %ZARVEL_E2E_DIR% is unset or empty\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("form.zvl", c.script);
+        if (!c.history.empty()) dir.write("form.his", c.history);
+        RunOptions o = in_dir(dir);
+        o.args = {"--batch", "--set", "1=v", "form"};
+        o.pipe_stdin = true;
+        o.no_terminal = true;
+        o.pipe_stderr = true;
+        RunResult r = e2e::run(o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "echo v\n");
+        EXPECT_EQ(r.err, c.told);
+    }
+}

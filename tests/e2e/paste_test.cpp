@@ -128,7 +128,11 @@ TEST(Paste, WhatDoesNotFitRingsTheBellAndIsCountedOnTheLastRow) {
         {{pasted("abcdefghijklmnopq"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", "5"},
         {{"abcdefghij", LEFT, LEFT, pasted("xyz"), RUN_EXIT}, "echo [abcdefghxyzi] [] [y]\n", "1"},
         {{pasted("abcdefghijkl"), RUN_EXIT}, "echo [abcdefghijkl] [] [y]\n", ""},
+        // A number field: the digits beyond its width are counted; what no
+        // number holds (a comma, a unit) is not.
         {{NEXT, pasted("12345678"), RUN_EXIT}, "echo [] [123456] [y]\n", "2"},
+        {{NEXT, pasted("-1,234.5 kg"), RUN_EXIT}, "echo [] [-1234.] [y]\n", "1"},
+        {{NEXT, pasted("1,234.5 kg"), RUN_EXIT}, "echo [] [1234.5] [y]\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
