@@ -270,7 +270,12 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
             definitions += ">" + std::to_string(n) + "s";
             if (chosen > 0) definitions += " " + std::to_string(chosen + 1);
             definitions += "\n";
-            for (auto& c : choices) definitions += quoted(c.first) + " " + quoted(c.second) + "\n";
+            // The labels stand side by side on the screen: a blank after
+            // each but the last keeps them apart.
+            for (std::size_t c = 0; c < choices.size(); ++c) {
+                std::string shown = choices[c].first + (c + 1 < choices.size() ? " " : "");
+                definitions += quoted(shown) + " " + quoted(choices[c].second) + "\n";
+            }
             output += " >[>" + std::to_string(n) + ">]";
             continue;
         }
@@ -292,8 +297,11 @@ std::string write_form_script(const PageOptions& page, const std::vector<std::st
             definitions += ">" + std::to_string(n) + "s";
             if (chosen > 0) definitions += " " + std::to_string(chosen + 1);
             definitions += "\n";
-            definitions += quoted("-") + " ''\n";
-            for (std::size_t c = 1; c < labels.size(); ++c) definitions += quoted(labels[c]) + " " + quoted(labels[c]) + "\n";
+            definitions += quoted("- ") + " ''\n";
+            for (std::size_t c = 1; c < labels.size(); ++c) {
+                std::string shown = labels[c] + (c + 1 < labels.size() ? " " : "");
+                definitions += quoted(shown) + " " + quoted(labels[c]) + "\n";
+            }
             output += " >[" + output_text(prefix) + ">" + std::to_string(n) + ">]";
             continue;
         }

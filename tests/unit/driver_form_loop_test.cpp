@@ -96,6 +96,16 @@ TEST_F(LoopTest, MovingForwardFromLastFieldGoesToFirst) {
     EXPECT_EQ(r.out, "ad,b,c\n");
 }
 
+// In a form that fits the window, the page keys go to the last and the
+// first field (by row).
+TEST_F(LoopTest, PageKeysInAFormThatFitsGoToTheLastAndTheFirstField) {
+    place_fields({{1, 3, 1, 1}, {2, 3, 1, 2}, {3, 3, 1, 3}});
+    add_output({ref(1), lit(","), ref(2), lit(","), ref(3)});
+    const std::string PAGE_DOWN = "\x1b[6~", PAGE_UP = "\x1b[5~";
+    LoopResult r = run_loop("a" + PAGE_DOWN + "b" + PAGE_UP + "c" + RUN_EXIT);
+    EXPECT_EQ(r.out, "ac,,b\n");
+}
+
 // A field whose value fails its check is not left, and a run is refused
 // while any field fails: the first failing field becomes the current one,
 // so that what is typed next goes there; nothing is built until all pass.

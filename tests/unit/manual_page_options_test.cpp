@@ -273,12 +273,12 @@ TEST(ManualPageFile, LargePage) {
 TEST(ManualFormScript, OneFieldPerOptionAndTheArguments) {
     PageOptions page = options_of(MAN_PAGE);
     std::string script = write_form_script(page, {"made here"});
-    EXPECT_NE(script.find(">1s\n'off' ''\n'on' '-a'\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(">1s\n'off ' ''\n'on' '-a'\n"), std::string::npos) << script;
     EXPECT_NE(script.find(">2\n"), std::string::npos);
     EXPECT_NE(script.find("-k 29 I"), std::string::npos);  // a directory field completes file names
-    EXPECT_NE(script.find("'always' 'always'"), std::string::npos);
+    EXPECT_NE(script.find("'always ' 'always'"), std::string::npos);
     EXPECT_NE(script.find(">4n\n"), std::string::npos);  // NUM: a number field
-    EXPECT_NE(script.find("'twice' '-vv'"), std::string::npos);
+    EXPECT_NE(script.find("'twice ' '-vv'"), std::string::npos);
     EXPECT_NE(script.find("\ntool >[>1>] >[--directory=>'2>] >[--color=>3>] >[-n >'4>] >[>5>] >[--sort=>6>] >[>@7>] >[-- >[>@8>] >[>'9>]>]\n"),
               std::string::npos)
         << script;

@@ -251,6 +251,26 @@ TEST_F(ScreenFlush, ANewSizeWritesTheWholeFrameAgain) {
     EXPECT_NE(out.find("Yes"), std::string::npos);
 }
 
+// A view of a taller form: its rows 4 to 7 show on the window's rows 1 to
+// 4, the others are not drawn; the window's own rows stay where they are.
+TEST_F(TerminalScreen, AViewShowsItsRowsAndKeepsTheWindowsOwn) {
+    Screen screen(5, 10);
+    screen.clear(false, 0);
+    screen.set_view(4, 4);
+    for (int row = 1; row <= 9; ++row) {
+        screen.move(row, 1);
+        screen.text(("r" + std::to_string(row)).c_str());
+    }
+    screen.window_rows(true);
+    screen.move(5, 1);
+    screen.text("own");
+    screen.window_rows(false);
+    for (int row = 1; row <= 4; ++row) EXPECT_EQ(screen.row_text(row).substr(0, 2), "r" + std::to_string(row + 3));
+    EXPECT_EQ(screen.row_text(5).substr(0, 3), "own");
+    screen.move(2, 1);  // a row not shown has no place on the window
+    EXPECT_EQ(screen.cursor_row(), 0);
+}
+
 TEST_F(ScreenFlush, CursorStringsHideTheCursorWhileCellsChange) {
     std::strcpy(term_strings[TS_CURSOR_ON], "<on>");
     std::strcpy(term_strings[TS_CURSOR_OFF], "<off>");
