@@ -487,6 +487,8 @@ int form_loop(Form& form, EventSource& events, Screen& screen) {
                     st.scrolled = false;
                     paint_showing(form, st.preview, screen);
                     blank_typed_labels(screen, current);
+                    // A refused run may have scrolled to the field: it still says why.
+                    if (st.check_told) Editing{form, current, st.preview, screen}.show(screen, st.check_text.c_str());
                 }
                 last = edit_field(st, current, last);
                 if (act_on_code(st, last, current)) break;

@@ -3,6 +3,7 @@
 // checks as a person meets them on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -358,6 +359,33 @@ TEST(Checks, TheReasonOutlivesAResize) {
         int status = -1;
         ASSERT_TRUE(t.wait_exit(status));
     }
+}
+
+// A refused run makes a field out of sight the current one: the form
+// scrolls to it and the message row still says why.
+TEST(Checks, AFieldScrolledToKeepsTheReason) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "no tmux";
+    std::string format;
+    for (int row = 1; row <= 20; ++row) format += row == 18 ? " Far >2>>>>>\n" : row == 1 ? " A >1>>>\n" : "line\n";
+    TempDir dir;
+    dir.write("tall.zvl", "format\n" + format + ".\n>2:name far\n>2:required 'far is needed'\noutput\necho >1 >2\n.\n");
+    TmuxOptions o;
+    o.columns = 40;
+    o.rows = 8;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
+    o.args = {"tall"};
+    TmuxScreen t(o);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.wait_for("line"));
+    t.type(RUN);
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        return rows.size() == 8 && rows[7] == "field far: far is needed" &&
+               std::find(rows.begin(), rows.end(), " Far") != rows.end();
+    })) << t.screen();
+    t.type(ESC);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(status));
 }
 
 // Every form of the gallery works without a person: with its defaults it
