@@ -77,26 +77,8 @@ void LineReader::skip_single_quoted(std::size_t& i) {
 }
 
 void LineReader::skip_double_quoted(std::size_t& i) {
-    for (++i; i < s_.size();) {
-        char c = s_[i];
-        if (c == '"') {
-            ++i;
-            return;
-        }
-        if (c == '\\') {
-            i += 1 + (i + 1 < s_.size() ? char_length(i + 1) : 0);
-        } else if (c == '$' && (at(i + 1) == '(' || (posix() && at(i + 1) == '{'))) {
-            char open = at(i + 1);
-            i += 2;
-            skip_group(i, open == '(' ? ')' : '}');
-        } else if (posix() && c == '`') {
-            ++i;
-            skip_group(i, '`');
-        } else {
-            i += char_length(i);
-        }
-    }
-    closed_ = false;
+    LineWord ignored;
+    read_double_quoted(i, ignored);
 }
 
 void LineReader::skip_group(std::size_t& i, char close) {
