@@ -292,6 +292,18 @@ TEST(Batch, ATimeOutLeavesTheFormWithItsStatus) {
     EXPECT_EQ(r.out, "tar czf a -n 5\n");
 }
 
+// A window of the given size showing the form named, from dir, in the C
+// locale.
+TmuxOptions form_window(const TempDir& dir, const std::string& form, int columns, int rows) {
+    TmuxOptions o;
+    o.columns = columns;
+    o.rows = rows;
+    o.cwd = dir.path();
+    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
+    o.args = {form};
+    return o;
+}
+
 // With a person: a failing field is not left and a run is refused; the
 // message row names the field and says why, and the cursor stands in the
 // field where the value is wrong.
@@ -299,13 +311,7 @@ TEST(Checks, KeepThePersonInTheFieldAndSayWhy) {
     if (!e2e::tmux_available()) GTEST_SKIP() << "no tmux";
     TempDir dir;
     dir.write("tar.zvl", TAR_FORM + ">1:length 1 6 'six letters at most'\n");
-    TmuxOptions o;
-    o.columns = 80;
-    o.rows = 6;
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
-    o.args = {"tar"};
-    TmuxScreen t(o);
+    TmuxScreen t(form_window(dir, "tar", 80, 6));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("Archive"));
     t.type(RUN);
@@ -334,13 +340,7 @@ TEST(Checks, TheReasonOutlivesAResize) {
         SCOPED_TRACE("options: " + options);
         TempDir dir;
         dir.write("tar.zvl", options + TAR_FORM);
-        TmuxOptions o;
-        o.columns = 80;
-        o.rows = 6;
-        o.cwd = dir.path();
-        o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
-        o.args = {"tar"};
-        TmuxScreen t(o);
+        TmuxScreen t(form_window(dir, "tar", 80, 6));
         ASSERT_TRUE(t.ok());
         ASSERT_TRUE(t.wait_for("Archive"));
         const std::string said = "field archive: an archive name is needed";
@@ -369,13 +369,7 @@ TEST(Checks, AFieldScrolledToKeepsTheReason) {
     for (int row = 1; row <= 20; ++row) format += row == 18 ? " Far >2>>>>>\n" : row == 1 ? " A >1>>>\n" : "line\n";
     TempDir dir;
     dir.write("tall.zvl", "format\n" + format + ".\n>2:name far\n>2:required 'far is needed'\noutput\necho >1 >2\n.\n");
-    TmuxOptions o;
-    o.columns = 40;
-    o.rows = 8;
-    o.cwd = dir.path();
-    o.env = {{"ZARVELPATH", dir.path()}, {"LC_ALL", "C"}};
-    o.args = {"tall"};
-    TmuxScreen t(o);
+    TmuxScreen t(form_window(dir, "tall", 40, 8));
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.wait_for("line"));
     t.type(RUN);
