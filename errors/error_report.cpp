@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/state_reset.h"
 #include "platform/streams.h"
@@ -100,9 +101,22 @@ const char* kept_source_name() {
     return names.insert(error_record.source).first->c_str();
 }
 
+// Whether `name` is longer than `suffix` and ends with it, ASCII letters in
+// either case.
+static bool has_suffix_in_any_case(const std::string& name, std::string_view suffix) {
+    if (name.size() <= suffix.size()) return false;
+    std::size_t at = name.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = name[at + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
 void set_message_file(const std::string& program_path) {
     std::size_t n = program_path.size();
-    if (n > 4 && strncasecmp(program_path.c_str() + n - 4, ".exe", 4) == 0) {
+    if (has_suffix_in_any_case(program_path, ".exe")) {
         // The new suffix follows the case of the old one, letter by letter,
         // so that ZARVEL.EXE finds ZARVEL.HLP on a case-sensitive system.
         std::string path = program_path.substr(0, n - 3);
@@ -139,7 +153,7 @@ static TextFile* open_message_file(bool& english) {
     std::string name = path.substr(dir.size());
     std::string english_name;
     std::size_t n = name.size();
-    if (n > 4 && strncasecmp(name.c_str() + n - 4, ".hlp", 4) == 0 && !messages_in_japanese())
+    if (has_suffix_in_any_case(name, ".hlp") && !messages_in_japanese())
         english_name = name.substr(0, n - 4) + ".en" + name.substr(n - 4);
     for (const std::string& place : {dir, dir + "../share/zarvel/"}) {
         english = true;

@@ -1,7 +1,7 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <vector>
@@ -42,12 +42,50 @@ bool count_bytes(TextFile* file, std::size_t n, std::size_t tail, bool line_ende
     return true;
 }
 
+constexpr int END = -1;
+
+// Up to cap bytes from the file's source, past its buffer; 0 at its end or
+// when reading failed. Reads go straight to the descriptor (a FIFO or a
+// terminal gives what it has); a signal that only interrupts is waited out.
+std::size_t read_source(TextFile* file, char* out, std::size_t cap) {
+    if (file->at_end) return 0;
+    if (file->memory) {
+        std::size_t n = std::min(cap, file->memory->size() - file->memory_taken);
+        std::memcpy(out, file->memory->data() + file->memory_taken, n);
+        file->memory_taken += n;
+        if (n == 0) file->at_end = true;
+        return n;
+    }
+    for (;;) {
+        ssize_t n = ::read(file->fd, out, cap);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) {
+            check_termination();
+            continue;
+        }
+        if (n < 0) file->failed = true;
+        file->at_end = true;
+        return 0;
+    }
+}
+
+// Up to cap bytes: what the buffer holds first, then from the source.
+std::size_t read_some(TextFile* file, char* out, std::size_t cap) {
+    if (file->taken < file->buffered) {
+        std::size_t n = std::min(cap, file->buffered - file->taken);
+        std::memcpy(out, file->buffer + file->taken, n);
+        file->taken += n;
+        return n;
+    }
+    return read_source(file, out, cap);
+}
+
 // Reads the rest of the file and converts it in, once.
 void read_whole(TextFile* file) {
     std::string bytes;
     char chunk[8192];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file->file)) > 0) {
+    while ((n = read_some(file, chunk, sizeof chunk)) > 0) {
         check_termination();
         const void* last = ::memrchr(chunk, '\n', n);
         std::size_t tail = last ? n - 1 - static_cast<std::size_t>(static_cast<const char*>(last) - chunk) : n;
@@ -82,26 +120,35 @@ void forget_opened_files() {
 }
 const StateReset state_reset{"text files", ResetStage::platform, forget_opened_files};
 
-// The next byte of the file, or EOF.
+// The next byte of the file, or END.
 int next_byte(TextFile* file) {
-    if (!file->whole) return std::getc(file->file);
-    if (file->next >= file->text.size()) return EOF;
-    return static_cast<unsigned char>(file->text[file->next++]);
+    if (file->whole) {
+        if (file->next >= file->text.size()) return END;
+        return static_cast<unsigned char>(file->text[file->next++]);
+    }
+    if (file->taken == file->buffered) {
+        file->buffered = read_source(file, file->buffer, sizeof file->buffer);
+        file->taken = 0;
+        if (file->buffered == 0) return END;
+    }
+    return static_cast<unsigned char>(file->buffer[file->taken++]);
 }
 
-void put_back(TextFile* file, int c) {
+// Gives back the byte next_byte has just given.
+void put_back(TextFile* file) {
     if (file->whole) {
         --file->next;
     } else {
-        std::ungetc(c, file->file);
+        --file->taken;
     }
 }
 
 const std::map<std::string, std::string>* memory_files = nullptr;
 
-TextFile* owned_text_file(std::FILE* file) {
+TextFile* owned_text_file(int fd, const std::string* memory) {
     TextFile* text = new TextFile;
-    text->file = file;
+    text->fd = fd;
+    text->memory = memory;
     return text;
 }
 
@@ -113,34 +160,33 @@ TextFile* text_open(const char* path) {
     if (memory_files) {
         auto found = memory_files->find(path);
         if (found == memory_files->end()) return nullptr;
-        const std::string& bytes = found->second;
-        // An empty file needs a buffer too; it reads as empty all the same.
-        std::FILE* file = bytes.empty() ? ::fmemopen(const_cast<char*>(""), 1, "rb")
-                                        : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-        if (!file) return nullptr;
-        if (bytes.empty()) std::fseek(file, 0, SEEK_END);
-        return owned_text_file(file);
+        return owned_text_file(-1, &found->second);
     }
-    std::FILE* file = std::fopen(codec_file_name(path).c_str(), "rb");
-    if (!file) {
+    int fd = ::open(codec_file_name(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         // Waiting for a FIFO's writer, say: a terminating signal ends it.
         if (errno == EINTR) check_termination();
         return nullptr;
     }
     // A directory opens for reading here but holds no lines: it is no file.
     struct stat st;
-    if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
         errno = EISDIR;
         return nullptr;
     }
     if (S_ISREG(st.st_mode)) opened_files.push_back(identity_of(st));
-    return owned_text_file(file);
+    return owned_text_file(fd, nullptr);
 }
 
 TextFile* text_stdin() {
     static TextFile in;
-    in.file = stdin;
+    in.fd = 0;
+    in.memory = nullptr;
+    in.buffered = 0;
+    in.taken = 0;
+    in.at_end = false;
+    in.failed = false;
     in.owned = false;
     in.whole = false;
     in.text.clear();
@@ -174,24 +220,24 @@ bool text_read_line(TextFile* file, char* buf, std::size_t cap) {
     if (file->ended) return false;
     if (!file->whole && codec_active()) read_whole(file);
     std::size_t n = 0;
-    int c = EOF;
+    int c = END;
     while (n + 1 < cap) {
         c = next_byte(file);
-        if (c == EOF) break;
+        if (c == END) break;
         if (c == '\r') {
             // A CR right before the LF is dropped.
             int next = next_byte(file);
             if (next == '\n') {
                 c = '\n';
             } else {
-                if (next != EOF) put_back(file, next);
+                if (next != END) put_back(file);
             }
         }
         buf[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
     buf[n] = '\0';
-    if (c == EOF) check_termination();  // the read was cut short by it
+    if (c == END) check_termination();  // the read was cut short by it
     // Read whole, the file was measured as it came in.
     if (!file->whole && n > 0 && !count_bytes(file, n, 0, buf[n - 1] == '\n', false)) {
         buf[0] = '\0';
@@ -211,7 +257,7 @@ bool text_read_raw(TextFile* file, std::string& bytes) {
     bytes.clear();
     char chunk[8192];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file->file)) > 0) {
+    while ((n = read_some(file, chunk, sizeof chunk)) > 0) {
         check_termination();
         file->total += n;
         if (file->total > heap_limit_bytes()) {
@@ -221,13 +267,13 @@ bool text_read_raw(TextFile* file, std::string& bytes) {
         bytes.append(chunk, n);
     }
     check_termination();
-    return std::ferror(file->file) == 0;
+    return !file->failed;
 }
 
 void text_close(TextFile* file) {
     if (!file) return;
     if (file->owned) {
-        if (file->file) std::fclose(file->file);
+        if (file->fd >= 0) ::close(file->fd);
         delete file;
     }
 }
@@ -238,9 +284,7 @@ bool reopen_stdin_on_console() {
     // The descriptor the console writer has, so that the device is opened once.
     int fd = terminal_descriptor();
     if (fd < 0) return false;
-    if (fd != 0 && ::dup2(fd, 0) < 0) return false;
-    clearerr(stdin);
-    return true;
+    return fd == 0 || ::dup2(fd, 0) >= 0;
 }
 
 bool text_read_whole_line(TextFile* file, std::string& line) {

@@ -15,13 +15,19 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
 struct TextFile {
-    std::FILE* file = nullptr;
+    int fd = -1;                           // the file's descriptor, when read from one
+    const std::string* memory = nullptr;   // or the bytes of a file installed in memory
+    std::size_t memory_taken = 0;
+    char buffer[8192];                     // bytes read and not yet taken
+    std::size_t buffered = 0;
+    std::size_t taken = 0;
+    bool at_end = false;                   // the source gave its end, or failed
+    bool failed = false;                   // a read failed
     bool owned = true;
     bool whole = false;   // read whole and converted: lines come from text
     std::string text;

@@ -46,11 +46,15 @@ bool read_decimal(const char*& p, double& value) {
     return true;
 }
 
+// Whether a finite number not below 0 has no fraction: every double from 2^53 up is whole.
+// (Written out rather than with std::floor, which would bring in the maths library.)
+bool is_whole(double x) { return x >= 0x1p53 || x == static_cast<double>(static_cast<unsigned long long>(x)); }
+
 // Two bounds, the first not above the second.
 const char* read_bounds(const char* p, FieldCheck& check, bool whole_numbers, int number) {
     for (double* bound : {&check.low, &check.high}) {
         p = skip_blanks(p);
-        if (!read_decimal(p, *bound) || (whole_numbers && (*bound < 0 || *bound != std::floor(*bound))))
+        if (!read_decimal(p, *bound) || (whole_numbers && (*bound < 0 || !is_whole(*bound))))
             raise_error_ctx(ERR_CHECK_BOUNDS, CTX_FIELD, number);
     }
     if (check.low > check.high) raise_error_ctx(ERR_CHECK_BOUNDS, CTX_FIELD, number);
