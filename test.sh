@@ -12,6 +12,8 @@ command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v clang++ >/dev/null 2>&1 || missing="$missing clang"
+# The program is linked with lld, which lays out the code a form uses together.
+command -v ld.lld >/dev/null 2>&1 || missing="$missing lld"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 # Compressed manual pages are read with zlib.
 [ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"

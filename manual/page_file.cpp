@@ -3,9 +3,34 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dlfcn.h>
 #include <zlib.h>
 
 namespace {
+
+// zlib is loaded when the first compressed page is read: most runs read no
+// manual page, and a library linked in is mapped and loaded at every start.
+struct Zlib {
+    decltype(&inflateInit2_) init;
+    decltype(&::inflate) run;
+    decltype(&inflateReset) reset;
+    decltype(&inflateEnd) end;
+};
+
+const Zlib* zlib() {
+    static const Zlib* loaded = [] () -> const Zlib* {
+        void* library = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static Zlib z;
+        z.init = reinterpret_cast<decltype(z.init)>(dlsym(library, "inflateInit2_"));
+        z.run = reinterpret_cast<decltype(z.run)>(dlsym(library, "inflate"));
+        z.reset = reinterpret_cast<decltype(z.reset)>(dlsym(library, "inflateReset"));
+        z.end = reinterpret_cast<decltype(z.end)>(dlsym(library, "inflateEnd"));
+        if (z.init && z.run && z.reset && z.end) return &z;
+        return nullptr;
+    }();
+    return loaded;
+}
 
 bool is_gzip(const std::string& data) {
     return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
@@ -15,10 +40,15 @@ bool is_gzip(const std::string& data) {
 
 PageFile inflate_page(const std::string& data) {
     PageFile page;
+    const Zlib* z = zlib();
+    if (!z) {
+        page.errno_value = ELIBACC;
+        return page;
+    }
     page.opened = true;
     z_stream zs{};
     // 15 + 16: gzip data only, with the largest window.
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) {
+    if (z->init(&zs, 15 + 16, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
         page.damaged = true;
         return page;
     }
@@ -28,7 +58,7 @@ PageFile inflate_page(const std::string& data) {
     for (;;) {
         zs.next_out = reinterpret_cast<Bytef*>(out);
         zs.avail_out = sizeof out;
-        int rc = inflate(&zs, Z_NO_FLUSH);
+        int rc = z->run(&zs, Z_NO_FLUSH);
         std::size_t got = sizeof out - zs.avail_out;
         if (page.text.size() + got > PAGE_TEXT_BOUND) {
             page.text.append(out, PAGE_TEXT_BOUND - page.text.size());
@@ -39,7 +69,7 @@ PageFile inflate_page(const std::string& data) {
         if (rc == Z_STREAM_END) {
             // Another member may follow (gzip files can be concatenated).
             if (zs.avail_in == 0 || !is_gzip(std::string(reinterpret_cast<char*>(zs.next_in), zs.avail_in < 2 ? zs.avail_in : 2))) break;
-            inflateReset(&zs);
+            z->reset(&zs);
             continue;
         }
         if (rc == Z_OK) continue;
@@ -48,7 +78,7 @@ PageFile inflate_page(const std::string& data) {
         page.damaged = true;
         break;
     }
-    inflateEnd(&zs);
+    z->end(&zs);
     return page;
 }
 

@@ -167,6 +167,9 @@ else
     done
     depends=$(dpkg-deb -f "$deb" Depends)
     case "$depends" in *libc6*) ;; *) fail "package depends on: $depends" ;; esac
+    # zlib is loaded only when a compressed manual page is read: the package
+    # names it, and the program does not load it at start.
+    case "$depends" in *zlib1g*) ;; *) fail "package depends on: $depends (no zlib1g)" ;; esac
     dpkg-deb -f "$deb" Version | grep -q '^1\.3\.' || fail "package version: $(dpkg-deb -f "$deb" Version)"
     dpkg-deb -x "$deb" "$tmp/deb"
     # The packaged completion offers the packaged forms for "zarvel c".

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -74,6 +76,19 @@ TEST(E2eNewForm, WritesTheFormWhereTheSearchFindsIt) {
     dir.write("data/zarvel/tool.zvl", "format\n>1\n.\noutput\necho from data\n.\n");
     r = zarvel(dir, {"tool"}, {RUN_EXIT}, {{"XDG_DATA_HOME", dir.file("data")}});
     EXPECT_EQ(r.out, "echo from data\n");
+}
+
+// Pages as Debian installs them, compressed: the program loads zlib for
+// them when it needs it, and the form is the same as from the plain page.
+TEST(E2eNewForm, ACompressedPageGivesTheSameForm) {
+    TempDir dir;
+    dir.write("man/man1/tool.1", TOOL_PAGE);
+    ASSERT_EQ(std::system(("gzip -n '" + dir.file("man/man1/tool.1") + "'").c_str()), 0);
+    RunResult r = zarvel(dir, {"--new", "tool"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(dir.file("man/man1/tool.1.gz") + ": 2 options, 1 with a value"), std::string::npos) << r.err;
+    r = zarvel(dir, {"tool"}, {CHOICE_RIGHT, NEXT, "d", RUN_EXIT});
+    EXPECT_EQ(r.out, "tool -a --directory=d\n");
 }
 
 TEST(E2eNewForm, ReplacesAFileOnlyWithForce) {
