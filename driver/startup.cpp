@@ -113,6 +113,12 @@ void end_key_protocol() {
     flush_screen_at_exit();
 }
 
+// Reads the replies to queries sent at start-up when the program ends
+// before the form has read them.
+void read_pending_replies() {
+    if (terminal_queries_pending()) query_terminal(terminal_keyboard());
+}
+
 // Reads standard input as a script, then gives the keyboard back to the
 // form by reopening standard input on the terminal.
 void read_stdin_script(ScriptReader& reader) {
@@ -323,6 +329,19 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
         set_program_arguments(argc - script - 1, argv + script + 1);
         script_name = argv[script];
     }
+    // A form for a person on a terminal: the terminal is asked what it can
+    // do now, and answers while the scripts are read (the replies are read
+    // before the first painting). Echo and line editing are off from here,
+    // so that the replies do not show; they are read at exit too when the
+    // program ends before the form, so that none is left for the shell.
+    bool asked_early = false;
+    if (on_terminal && !form.settings.batch && !form.settings.debug_report && &events == &keyboard_events() &&
+        script_name != "-" && screen_stream().is_terminal() && terminal_save_and_quiet()) {
+        register_exit_handler(terminal_restore);
+        send_terminal_queries();
+        register_exit_handler(read_pending_replies);
+        asked_early = true;
+    }
 
     read_scripts(form, script_name.c_str(), form.settings.prompt_line, form.settings.prompt_line ? &prompt : nullptr);
     link_step(form);
@@ -348,7 +367,7 @@ int start_and_run(Form& form, int argc, char** argv, EventSource& events, bool o
     if (history_file_open()) register_exit_handler(save_histories);
 
     bool raw = terminal_save_and_raw();
-    register_exit_handler(terminal_restore);
+    if (!asked_early) register_exit_handler(terminal_restore);
 
     signals_ignore_interrupt();
 

@@ -32,13 +32,29 @@ void switch_to_raw() {
     set_mode(raw);
 }
 
+// Saves the mode once: a later switch keeps the mode the program found.
+bool save_mode() {
+    if (isatty(0) != 1) return false;
+    if (!mode_saved && tcgetattr(0, &saved_mode) != 0) return false;
+    mode_saved = true;
+    return true;
+}
+
 }  // namespace
 
 bool terminal_save_and_raw() {
-    if (isatty(0) != 1) return false;
-    if (tcgetattr(0, &saved_mode) != 0) return false;
-    mode_saved = true;
+    if (!save_mode()) return false;
     switch_to_raw();
+    return true;
+}
+
+bool terminal_save_and_quiet() {
+    if (!save_mode()) return false;
+    struct termios quiet = saved_mode;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    set_mode(quiet);
     return true;
 }
 

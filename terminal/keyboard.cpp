@@ -27,28 +27,43 @@ public:
     // watches the wake-up pipe, which it empties: a terminating signal ends
     // the program through its exit handlers, a resize is handed up.
     Got read(unsigned char& byte, int wait_ms) override {
+        Got got;
+        read_some(&byte, 1, wait_ms, got);
+        return got;
+    }
+
+    std::size_t read_some(unsigned char* out, std::size_t cap, int wait_ms, Got& got) override {
+        got = Got::BYTE;
         if (typed_ahead_taken < typed_ahead.size()) {
-            byte = static_cast<unsigned char>(typed_ahead[typed_ahead_taken++]);
-            return Got::BYTE;
+            std::size_t n = std::min(cap, typed_ahead.size() - typed_ahead_taken);
+            std::copy_n(typed_ahead.data() + typed_ahead_taken, n, out);
+            typed_ahead_taken += n;
+            return n;
         }
         for (;;) {
             check_termination();
             pollfd fds[2] = {{0, POLLIN, 0}, {wakeup_fd(), POLLIN, 0}};
             int r = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
-            if (r == 0) return Got::TIMEOUT;
+            if (r == 0) {
+                got = Got::TIMEOUT;
+                return 0;
+            }
             if (r < 0) {
                 if (errno == EINTR) continue;
-                return Got::END;
+                got = Got::END;
+                return 0;
             }
             if (fds[1].fd >= 0 && fds[1].revents != 0 && drain_wakeup()) {
                 check_termination();
-                return Got::RESIZE;
+                got = Got::RESIZE;
+                return 0;
             }
             if (fds[0].revents == 0) continue;  // woken by a signal: checked above
-            ssize_t n = ::read(0, &byte, 1);
-            if (n == 1) return Got::BYTE;
+            ssize_t n = ::read(0, out, cap);
+            if (n > 0) return static_cast<std::size_t>(n);
             if (n < 0 && errno == EINTR) continue;
-            return Got::END;
+            got = Got::END;
+            return 0;
         }
     }
 };

@@ -19,6 +19,12 @@ public:
     // The next byte, waiting at most wait_ms (-1: without limit): a byte,
     // the wait passed, no more input, or the terminal changed its size.
     virtual Got read(unsigned char& byte, int wait_ms) = 0;
+    // Up to cap bytes that have come, waiting as read does for the first:
+    // their count, or 0 with what ended the wait in `got`.
+    virtual std::size_t read_some(unsigned char* out, std::size_t cap, int wait_ms, Got& got) {
+        got = read(out[0], wait_ms);
+        return got == Got::BYTE && cap > 0 ? 1 : 0;
+    }
 
 protected:
     ~KeyBytes() = default;

@@ -18,6 +18,9 @@ constexpr char QUERIES[] = "\x1b[?u\x1b[?2026$p\x1b[c";
 
 TerminalAnswers answers;
 bool protocol_pushed = false;
+// Queries written whose replies are not read yet, and until when to wait.
+bool queries_pending = false;
+std::chrono::steady_clock::time_point replies_until;
 
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool in_sequence(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
@@ -98,26 +101,42 @@ void ReplyScanner::finish(std::string& typed) {
     overlong_ = false;
 }
 
-TerminalAnswers query_terminal(Keyboard& keyboard) {
+void send_terminal_queries() {
+    if (queries_pending) return;
     // After what the screen holds (the user's screen put away), in one write.
     Screen& screen = terminal_screen();
     screen.control(QUERIES);
     screen.flush();
+    queries_pending = true;
+    replies_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(QUERY_WAIT_MS);
+}
+
+bool terminal_queries_pending() { return queries_pending; }
+
+TerminalAnswers query_terminal(Keyboard& keyboard) {
+    send_terminal_queries();
+    queries_pending = false;
+    Screen& screen = terminal_screen();
     ReplyScanner scanner;
     std::string typed;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(QUERY_WAIT_MS);
+    const Clock::time_point until = replies_until;
     bool over = false;
     while (!over) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
         if (left <= 0) break;
-        unsigned char byte = 0;
-        KeyBytes::Got got = keyboard.bytes().read(byte, static_cast<int>(left));
-        if (got == KeyBytes::Got::BYTE) {
-            over = scanner.feed(byte, typed);
-        } else if (got != KeyBytes::Got::RESIZE) {
-            break;  // the wait passed, or no more input
+        // The replies come in a few reads, not a read a byte.
+        unsigned char bytes[256];
+        KeyBytes::Got got;
+        std::size_t n = keyboard.bytes().read_some(bytes, sizeof bytes, static_cast<int>(left), got);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (over) {
+                typed += static_cast<char>(bytes[i]);  // typed after the last reply
+            } else {
+                over = scanner.feed(bytes[i], typed);
+            }
         }
+        if (n == 0 && got != KeyBytes::Got::RESIZE) break;  // the wait passed, or no more input
         // A resize before the first painting changes nothing: the painting
         // takes the size afresh.
     }
@@ -142,6 +161,7 @@ bool term_key_protocol_on() { return protocol_pushed; }
 void terminal_query_reset() {
     answers = TerminalAnswers();
     protocol_pushed = false;
+    queries_pending = false;
 }
 
 static const StateReset state_reset{"terminal query", ResetStage::platform, terminal_query_reset};

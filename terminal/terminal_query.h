@@ -49,10 +49,17 @@ private:
     TerminalAnswers answers_;
 };
 
+// Writes the queries to the terminal's screen now, once, so that the
+// terminal answers while start-up goes on; query_terminal reads the replies.
+// The terminal must not echo them meanwhile (terminal_save_and_quiet).
+void send_terminal_queries();
+// Whether queries were sent and their replies not read yet.
+bool terminal_queries_pending();
 // Asks the terminal of the key reader, once: writes the queries to the
-// screen, then reads the keyboard for at most QUERY_WAIT_MS until the
-// attributes reply; bytes typed meanwhile go to the reader as keys, in
-// order. The answers are kept (terminal_answers).
+// screen unless they were sent already, then reads the keyboard until the
+// attributes reply, at most QUERY_WAIT_MS after they were sent; bytes typed
+// meanwhile go to the reader as keys, in order. The answers are kept
+// (terminal_answers).
 TerminalAnswers query_terminal(Keyboard& keyboard);
 // What the round found (nothing before it or without one).
 const TerminalAnswers& terminal_answers();

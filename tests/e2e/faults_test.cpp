@@ -391,7 +391,7 @@ TEST(Faults, HistoryPathThatIsNoRegularFile) {
         const mode_t type = kind_of(dir.file("odd")).type;
         RunResult r = e2e::run(in_dir(dir), {"one", RUN, ESC});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("zarvel error: can't open `odd': ") + c.reason + "\n");
+        EXPECT_EQ(e2e::after_start_queries(r.err), std::string("zarvel error: can't open `odd': ") + c.reason + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(kind_of(dir.file("odd")).type, type);
     }
@@ -473,7 +473,7 @@ TEST(Faults, HistoryThatCannotBeOpenedSaysWhy) {
     o.env.push_back({"LC_ALL", "ja_JP.UTF-8"});
     RunResult r = e2e::run(o, {ESC});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `no-dir/form.his': \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
+    EXPECT_EQ(e2e::after_start_queries(r.err), "zarvel error: can't open `no-dir/form.his': \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
                      "\xE3\x81\x8C\xE3\x81\x82\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\n");  // ファイルがありません
 }
 
@@ -539,7 +539,7 @@ TEST(Faults, EndlessInputEndsWithAMessage) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, c.status);
         // Read in pieces, a long line counts a line a piece.
-        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(e2e::after_start_queries(r.err).rfind(c.message, 0), 0u) << r.err;
         EXPECT_TRUE(c.status != 1 || r.err.ends_with(too_long)) << r.err;
     }
 }

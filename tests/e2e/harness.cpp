@@ -458,6 +458,11 @@ static bool take_text(const std::string& t, std::size_t& i, const std::string& e
     return true;
 }
 
+std::string after_start_queries(const std::string& err) {
+    const std::string queries = "\x1b[?u\x1b[?2026$p\x1b[c";
+    return err.starts_with(queries) ? err.substr(queries.size()) : err;
+}
+
 bool is_debug_report(const std::string& text) {
     std::size_t i = 0;
     return take_text(text, i, "zarvel debug: Near Heep memory can be used\n") &&

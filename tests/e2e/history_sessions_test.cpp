@@ -269,7 +269,7 @@ TEST(HistorySessions, OnlyTheHistoryFileIsReadPastItsFailures) {
         dir.write("form.his", ">1h\t\"x\n");
         RunResult r = e2e::run(in_dir(dir), {ESC});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(e2e::after_start_queries(r.err), c.err);
         EXPECT_EQ(dir.read("form.his"), ">1h\t\"x\n");
         EXPECT_FALSE(dir.exists("form.his.bad"));
     }

@@ -117,7 +117,7 @@ TEST(KeysTerminal, KeyStringTooLongForItsKeyIsAnError) {
         SCOPED_TRACE(options);
         RunResult r = run_form(options, {});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Error two.zvl 1: " + message + "\n");
+        EXPECT_EQ(e2e::after_start_queries(r.err), "Error two.zvl 1: " + message + "\n");
     }
 }
 

@@ -231,7 +231,7 @@ TEST(E2eLocale, ScriptNamedInUtf8IsFoundAndNamedInItsErrors) {
     dir.write(MEETING + ".zvl", "format\nA >1>>>>\n.\n-Z\n");
     RunResult r = e2e::run(in_locale(dir, {MEETING}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("Error " + MEETING + ".zvl 4: ", 0), 0u) << r.err;
+    EXPECT_EQ(e2e::after_start_queries(r.err).rfind("Error " + MEETING + ".zvl 4: ", 0), 0u) << r.err;
 }
 
 TEST(E2eLocale, ErrorMessagesAreReadable) {

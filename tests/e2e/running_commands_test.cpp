@@ -280,7 +280,7 @@ TEST(LoopMainPath, UnopenableHistoryFileEndsBeforeTheForm) {
     dir.write("h.zvl", "-H nodir/h.his\nformat\nName: >1>>>\n.\n");
     RunResult r = e2e::run(in_dir(dir, {"h"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zarvel error: can't open `nodir/h.his': No such file or directory\n");
+    EXPECT_EQ(e2e::after_start_queries(r.err), "zarvel error: can't open `nodir/h.his': No such file or directory\n");
     EXPECT_TRUE(r.mode_restored);
 }
 
@@ -297,7 +297,7 @@ TEST(LoopMainPath, EndingBeforeTheFormLeavesItsMessageOnTheUsersScreen) {
         RunResult r = e2e::run(in_dir(dir, {"s"}));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.find("\x1b[?1049h"), std::string::npos) << ::testing::PrintToString(r.err);
-        EXPECT_TRUE(r.err.find("zarvel error: can't open") == 0 || e2e::is_debug_report(r.err)) << r.err;
+        EXPECT_TRUE(e2e::after_start_queries(r.err).find("zarvel error: can't open") == 0 || e2e::is_debug_report(e2e::after_start_queries(r.err))) << r.err;
     }
 }
 

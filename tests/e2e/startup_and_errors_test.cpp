@@ -37,6 +37,41 @@ RunResult run_in(const TempDir& dir, const std::vector<std::string>& args,
     return e2e::run(o);
 }
 
+// A form for a person asks the terminal what it can do before its scripts
+// are read. An ending before the form still reads the replies, however late
+// they come within the wait, so that none is left for the shell to take as
+// typed: here the shell that started the program reads what is left.
+TEST(E2eStartQueries, AnEndingBeforeTheFormLeavesNoReplyForTheShell) {
+    struct Case {
+        RunOptions::Answer answer;
+        int delay_ms;
+        const char* script;  // nullptr: none
+    };
+    const Case cases[] = {
+        {RunOptions::Answer::Xterm, 0, nullptr},
+        {RunOptions::Answer::Xterm, 40, nullptr},
+        {RunOptions::Answer::Kitty, 20, "format\nA >1>>>>\n.\n-Z\n"},
+        {RunOptions::Answer::None, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.script) dir.write("form.zvl", c.script);
+        RunOptions o;
+        o.program = "/bin/sh";
+        o.args = {"-c", "\"$0\" form; echo \"status $?\"; stty -icanon min 0 time 2; od -An -c", ZARVEL_BINARY};
+        o.cwd = dir.path();
+        o.env = {{"ZARVELPATH", dir.path()}};
+        o.answer = c.answer;
+        o.answer_delay_ms = c.delay_ms;
+        RunResult r = e2e::run(o);
+        SCOPED_TRACE(::testing::PrintToString(r.err));
+        EXPECT_EQ(r.out, "status 1\n");
+        EXPECT_TRUE(r.err.starts_with("\x1b[?u\x1b[?2026$p\x1b[c"));
+        EXPECT_TRUE(e2e::after_start_queries(r.err).starts_with(c.script ? "Error form.zvl 4: "
+                                                                          : "zarvel error: can't open `form.zvl'"));
+    }
+}
+
 TEST(E2eMessages, ShippedFileHasTheMessagesTheTestsUse) {
     for (int n : {1, 2, 14, 41, 46, 49, 108, 201})
         EXPECT_FALSE(e2e::shipped_message(n).empty()) << "no message for " << n;
@@ -258,7 +293,7 @@ TEST(E2eScriptArgument, MissingScriptIsReportedWithTheNameSearched) {
         // A name too long for the extension is the program's own limit:
         // too long a name all the same.
         const char* reason = c.shown.size() >= 76 && c.shown.back() == 'a' ? "File name too long" : "No such file or directory";
-        EXPECT_EQ(r.err, "zarvel error: can't open `" + c.shown + "': " + reason + "\n" + searched);
+        EXPECT_EQ(e2e::after_start_queries(r.err), "zarvel error: can't open `" + c.shown + "': " + reason + "\n" + searched);
         EXPECT_EQ(r.out, "");
     }
 }
