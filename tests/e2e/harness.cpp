@@ -459,8 +459,7 @@ static bool take_text(const std::string& t, std::size_t& i, const std::string& e
 }
 
 std::string after_start_queries(const std::string& err) {
-    const std::string queries = "\x1b[?u\x1b[?2026$p\x1b[c";
-    return err.starts_with(queries) ? err.substr(queries.size()) : err;
+    return err.starts_with(START_QUERIES) ? err.substr(START_QUERIES.size()) : err;
 }
 
 bool is_debug_report(const std::string& text) {

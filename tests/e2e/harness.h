@@ -154,8 +154,11 @@ std::string copy_program(const TempDir& dir, const std::string& name = "zarvel")
 
 // Whether `text` is exactly the debug report (two lines, any figures).
 bool is_debug_report(const std::string& text);
-// The screen's bytes without the terminal queries a form for a person sends
-// first, at start-up: what an ending before the form leaves on the screen.
+// The terminal queries a form for a person sends first, at start-up, in one
+// write.
+inline const std::string START_QUERIES = "\x1b[?u\x1b[?2026$p\x1b[c";
+// The screen's bytes without them: what an ending before the form leaves on
+// the screen.
 std::string after_start_queries(const std::string& err);
 
 }  // namespace e2e

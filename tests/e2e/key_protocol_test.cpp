@@ -19,7 +19,7 @@ using e2e::TempDir;
 
 const std::string PUSH = "\x1b[>1u";
 const std::string POP = "\x1b[<u";
-const std::string QUERIES = "\x1b[?u\x1b[?2026$p\x1b[c";
+const std::string& QUERIES = e2e::START_QUERIES;
 
 // The keys as the protocol reports them.
 const std::string K_ESC = "\x1b[27u";

@@ -66,7 +66,7 @@ TEST(E2eStartQueries, AnEndingBeforeTheFormLeavesNoReplyForTheShell) {
         RunResult r = e2e::run(o);
         SCOPED_TRACE(::testing::PrintToString(r.err));
         EXPECT_EQ(r.out, "status 1\n");
-        EXPECT_TRUE(r.err.starts_with("\x1b[?u\x1b[?2026$p\x1b[c"));
+        EXPECT_TRUE(r.err.starts_with(e2e::START_QUERIES));
         EXPECT_TRUE(e2e::after_start_queries(r.err).starts_with(c.script ? "Error form.zvl 4: "
                                                                           : "zarvel error: can't open `form.zvl'"));
     }
